@@ -1,0 +1,232 @@
+#include "data/GameData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+namespace {
+
+constexpr const char* kSessionNumKey = "GameSessionNum";
+constexpr const char* kTotalTimeKey = "GameTotalTime";
+constexpr const char* kVersionCodeKey = "GameVersionCode";
+constexpr const char* kEnableShakeKey = "EnableShake";
+constexpr const char* kEnableBgMusicKey = "EnableBgAudio";
+constexpr const char* kEnableEffectMusicKey = "EnableEffectAudio";
+constexpr const char* kCurLevelKey = "curLevel";
+constexpr const char* kCurFtueStepKey = "CurFtueStep";
+constexpr const char* kCurFtueRecordKey = "CurFtueRecord";
+constexpr const char* kGameCurLevelKey = "curSelectLevel";
+constexpr const char* kGamePlayedTypeKey = "GamePlayedType";
+constexpr const char* kCurCoinsKey = "GameCointNum";
+constexpr const char* kHaveNewContainerKey = "HaveNewContainer";
+constexpr const char* kUnlockContainerProgressKey = "UnlockContainerProgress";
+
+// Stored as the integer 1 or 0; only an exact 1 reads as true, a missing key as pDefault.
+bool GetBool(const char* pKey, bool pDefault) { return engine::Prefs::GetInt(pKey, pDefault ? 1 : 0) == 1; }
+void SetBool(const char* pKey, bool pValue) { engine::Prefs::SetInt(pKey, pValue ? 1 : 0); }
+
+constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+std::string FormatLocalTime(std::chrono::system_clock::time_point pTime) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(pTime);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::ostringstream out;
+    out << std::put_time(&local, kTimeFormat);
+    return out.str();
+}
+
+std::optional<std::chrono::system_clock::time_point> ParseLocalTime(const std::string& pText) {
+    std::tm local{};
+    std::istringstream in(pText);
+    in >> std::get_time(&local, kTimeFormat);
+    if (in.fail()) return std::nullopt;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(t);
+}
+
+// A decimal 32-bit integer with optional surrounding spaces and sign; nullopt otherwise.
+std::optional<std::int32_t> ParseDecimal(std::string_view pText) {
+    while (!pText.empty() && (pText.front() == ' ' || pText.front() == '\t')) pText.remove_prefix(1);
+    while (!pText.empty() && (pText.back() == ' ' || pText.back() == '\t')) pText.remove_suffix(1);
+    if (pText.starts_with('+')) pText.remove_prefix(1);
+    if (pText.empty()) return std::nullopt;
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(pText.data(), pText.data() + pText.size(), value);
+    if (ec != std::errc() || end != pText.data() + pText.size()) return std::nullopt;
+    return value;
+}
+
+std::vector<engine::Vector3> LayoutFor(const std::vector<int>& pRowSizes) {
+    static constexpr float kOneRow[] = {GameData::m_Z_1};
+    static constexpr float kTwoRows[] = {GameData::m_Z_2_1, GameData::m_Z_2_2};
+    static constexpr float kThreeRows[] = {GameData::m_Z_3_1, GameData::m_Z_3_2, GameData::m_Z_3_3};
+    const float* rowsZ = pRowSizes.size() == 1 ? kOneRow : pRowSizes.size() == 2 ? kTwoRows : kThreeRows;
+    std::vector<engine::Vector3> positions;
+    for (std::size_t r = 0; r < pRowSizes.size(); ++r) {
+        const int count = pRowSizes[r];
+        const float spacing = count == 5 ? GameData::m_S_X : GameData::m_N_X;
+        for (int j = 0; j < count; ++j)
+            positions.emplace_back((static_cast<float>(j) - static_cast<float>(count - 1) * 0.5f) * spacing, 0.0f,
+                                   rowsZ[r]);
+    }
+    return positions;
+}
+
+}  // namespace
+
+GameData& GameData::Instance() {
+    static GameData instance;
+    return instance;
+}
+
+GameData::GameData()
+    : FtueStepList{1, 3, 1, 3, 2, 1, 2, 3, 2, 1, 2, 3},
+      FtuePosArray{engine::Vector3(-170.0f, -245.0f, 0.0f), engine::Vector3(0.0f, -245.0f, 0.0f),
+                   engine::Vector3(170.0f, -245.0f, 0.0f)} {
+    static const std::map<int, std::vector<int>> kRowSizes = {
+        {3, {3}},       {4, {4}},       {5, {5}},       {6, {3, 3}},       {7, {3, 4}},
+        {8, {4, 4}},    {9, {4, 5}},    {10, {5, 5}},   {11, {3, 4, 4}},   {12, {4, 4, 4}},
+        {13, {4, 4, 5}}, {14, {4, 5, 5}}, {15, {5, 5, 5}}};
+    for (const auto& [count, rows] : kRowSizes) ContainerPosDic[count] = LayoutFor(rows);
+}
+
+int GameData::SessionNum() const { return engine::Prefs::GetInt(kSessionNumKey, 0); }
+void GameData::SetSessionNum(int pValue) { engine::Prefs::SetInt(kSessionNumKey, pValue); }
+
+int GameData::TotalTime() const { return engine::Prefs::GetInt(kTotalTimeKey, 0); }
+void GameData::SetTotalTime(int pValue) { engine::Prefs::SetInt(kTotalTimeKey, pValue); }
+
+std::chrono::system_clock::time_point GameData::InstallTime() const {
+    const auto now = std::chrono::system_clock::now();
+    if (!engine::Prefs::HasKey(InstallTimeTimeKey)) return now;
+    return ParseLocalTime(engine::Prefs::GetString(InstallTimeTimeKey)).value_or(now);
+}
+
+std::string GameData::VersionCode() const { return engine::Prefs::GetString(kVersionCodeKey, "0.0.1"); }
+void GameData::SetVersionCode(const std::string& pValue) { engine::Prefs::SetString(kVersionCodeKey, pValue); }
+
+bool GameData::EnableShake() const { return GetBool(kEnableShakeKey, true); }
+void GameData::SetEnableShake(bool pValue) { SetBool(kEnableShakeKey, pValue); }
+
+bool GameData::EnableBgMusic() const { return GetBool(kEnableBgMusicKey, true); }
+void GameData::SetEnableBgMusic(bool pValue) { SetBool(kEnableBgMusicKey, pValue); }
+
+bool GameData::EnableEffectMusic() const { return GetBool(kEnableEffectMusicKey, true); }
+void GameData::SetEnableEffectMusic(bool pValue) { SetBool(kEnableEffectMusicKey, pValue); }
+
+// A stored level below 1 (an old or hand-edited store) would name a level that has no board.
+int GameData::CurLevel() const { return std::max(1, engine::Prefs::GetInt(kCurLevelKey, 1)); }
+void GameData::SetCurLevel(int pValue) { engine::Prefs::SetInt(kCurLevelKey, std::max(1, pValue)); }
+
+int GameData::CurFtueStep() const { return engine::Prefs::GetInt(kCurFtueStepKey, 0); }
+void GameData::SetCurFtueStep(int pValue) { engine::Prefs::SetInt(kCurFtueStepKey, pValue); }
+
+std::string GameData::CurFtueRecord() const { return engine::Prefs::GetString(kCurFtueRecordKey, ""); }
+void GameData::SetCurFtueRecord(const std::string& pValue) { engine::Prefs::SetString(kCurFtueRecordKey, pValue); }
+
+int GameData::GameCurLevel() const { return std::max(1, engine::Prefs::GetInt(kGameCurLevelKey, 1)); }
+void GameData::SetGameCurLevel(int pValue) { engine::Prefs::SetInt(kGameCurLevelKey, std::max(1, pValue)); }
+
+std::string GameData::GamePlayedType() const { return engine::Prefs::GetString(kGamePlayedTypeKey, "Normal"); }
+void GameData::SetGamePlayedType(const std::string& pValue) { engine::Prefs::SetString(kGamePlayedTypeKey, pValue); }
+
+int GameData::CurCoins() const { return std::max(0, engine::Prefs::GetInt(kCurCoinsKey, 0)); }
+
+bool GameData::HaveNewContainer() const { return GetBool(kHaveNewContainerKey, false); }
+void GameData::SetHaveNewContainer(bool pValue) { SetBool(kHaveNewContainerKey, pValue); }
+
+int GameData::UnlockContainerProgress() const { return engine::Prefs::GetInt(kUnlockContainerProgressKey, 0); }
+void GameData::SetUnlockContainerProgress(int pValue) { engine::Prefs::SetInt(kUnlockContainerProgressKey, pValue); }
+
+void GameData::AddCoins(std::int32_t pAmount) {
+    const long long sum = static_cast<long long>(CurCoins()) + pAmount;
+    engine::Prefs::SetInt(kCurCoinsKey,
+                          static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max())));
+}
+
+void GameData::InitGame() {
+    SetSessionNum(SessionNum() + 1);
+    InitGLD();
+}
+
+void GameData::InitCommonData() {
+    SetSessionNum(SessionNum() + 1);
+    if (!engine::Prefs::HasKey(InstallTimeTimeKey))
+        engine::Prefs::SetString(InstallTimeTimeKey, FormatLocalTime(std::chrono::system_clock::now()));
+}
+
+void GameData::InitGLD() {
+    AllLevelDic.clear();
+    m_MaxLevel = 1;
+
+    LevelGld_1_100 = GameGldBase{};
+    LevelGld_1_100.Init(LevelGldFile_1_100);
+    // Without the header every row is taken as a level row; the settings rows then fail the
+    // level-number check and are skipped with a warning each.
+    const int header = LevelGld_1_100.GetStartIndex("LevelName", 0);
+    AddLevelRows(LevelGld_1_100, header + 1, LevelGldFile_1_100);
+
+    LevelGld_101_200 = GameGldBase{};
+    LevelGld_101_200.Init(LevelGldFile_101_200);
+    AddLevelRows(LevelGld_101_200, 0, LevelGldFile_101_200);
+
+    for (const auto& [level, rows] : AllLevelDic)
+        if (rows.size() > 15)
+            engine::Log::Warning("Level " + std::to_string(level) + " has " + std::to_string(rows.size()) +
+                                 " containers; a board has places for 15");
+}
+
+void GameData::AddLevelRows(const GameGldBase& pTable, int pFirstRow, const std::string& pPath) {
+    if (!pTable.All) return;
+    const auto& rows = *pTable.All;
+    for (std::size_t r = static_cast<std::size_t>(std::max(pFirstRow, 0)); r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        // A blank line has no cells; like a row with an empty first cell it is no level row.
+        if (row->empty() || (*row)[0].empty()) continue;
+        const std::string where = "GLD [" + pPath + "] row " + std::to_string(r) + ": ";
+        const auto level = ParseDecimal((*row)[0]);
+        if (!level || *level < 1) {
+            engine::Log::Warning(where + "\"" + (*row)[0] + "\" is not a level number; row skipped");
+            continue;
+        }
+        if (row->size() < 5)
+            engine::Log::Warning(where + "level " + std::to_string(*level) + " row has " + std::to_string(row->size()) +
+                                 " cells, fewer than 5; the missing cells hold no ball");
+        AllLevelDic[*level].push_back(row);
+        m_MaxLevel = std::max(m_MaxLevel, *level);
+    }
+}
+
+GameBoard GameData::GetContainerByLevel(std::int32_t tLevel) const {
+    GameBoard board;
+    const auto found = AllLevelDic.find(tLevel);
+    if (found == AllLevelDic.end()) {
+        engine::Log::Error("第" + std::to_string(tLevel) + "关,关卡数据异常");
+        return board;
+    }
+    for (std::size_t r = 0; r < found->second.size(); ++r) {
+        const auto& row = *found->second[r];
+        auto container = std::make_shared<GameBallContainer>();
+        for (std::size_t col = 1; col <= 4 && col < row.size(); ++col) {
+            if (row[col].empty()) continue;
+            const auto colour = ParseDecimal(row[col]);
+            if (!colour) {
+                engine::Log::Error("Level " + std::to_string(tLevel) + " container " + std::to_string(r) + " column " +
+                                   std::to_string(col) + ": \"" + row[col] + "\" is not a colour id; no ball there");
+                continue;
+            }
+            container->AllBalls.push_back(GameBallInfo{*colour});
+        }
+        board.push_back(std::move(container));
+    }
+    return board;
+}

@@ -1,0 +1,134 @@
+#include "data/GameGldBase.h"
+
+#include "engine/Log.h"
+#include "engine/TextAssets.h"
+
+void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
+    All.reset();
+    std::optional<std::string> loaded;
+    if (pContent.empty()) {
+        engine::Log::Warning("GLD content is empty, loading [" + pPath + "] from the packaged resources");
+        loaded = engine::TextAssets::Load(pPath);
+        if (!loaded) {
+            engine::Log::Warning("GLD初始化传入的地址[" + pPath + "]有错误，请检查地址及文件");
+            return;
+        }
+        pContent = *loaded;
+    }
+    std::vector<RowPtr> rows;
+    for (auto& row : ParseCsv(pContent, pPath)) rows.push_back(std::make_shared<const Row>(std::move(row)));
+    All = std::move(rows);
+}
+
+int GameGldBase::RowCount() const { return All ? static_cast<int>(All->size()) : 0; }
+
+std::string GameGldBase::Cell(int pRow, int pCol) const {
+    const int rows = RowCount();
+    if (pRow < 0 || pRow >= rows) {
+        engine::Log::Warning("GLD " + FilePath + " 总行数" + std::to_string(rows) + "不够" + std::to_string(pRow) +
+                             "，检查GLD：");
+        return {};
+    }
+    const Row& row = *(*All)[static_cast<std::size_t>(pRow)];
+    const int cols = static_cast<int>(row.size());
+    if (pCol < 0 || pCol >= cols) {
+        engine::Log::Warning("GLD " + FilePath + " 第" + std::to_string(pRow) + "行总列数" + std::to_string(cols) +
+                             "不够" + std::to_string(pCol) + "，检查GLD：");
+        return {};
+    }
+    return row[static_cast<std::size_t>(pCol)];
+}
+
+int GameGldBase::GetStartIndex(const std::string& pKey, int pCol) const {
+    for (int row = 0, rows = RowCount(); row < rows; ++row)
+        if (Cell(row, pCol) == pKey) return row;
+    engine::Log::Warning("未查找到匹配" + pKey + "的有效开始行");
+    return -1;
+}
+
+int GameGldBase::GetEndIndex(int pStartIndex, int pCol) const {
+    const int rows = RowCount();
+    if (pStartIndex < 0 || pStartIndex >= rows || Cell(pStartIndex, pCol).empty()) {
+        engine::Log::Error("开始行" + std::to_string(pStartIndex) + "未查找到列" + std::to_string(pCol) + "匹配的有效开始行");
+        return -1;
+    }
+    int last = pStartIndex;
+    while (last + 1 < rows && !Cell(last + 1, pCol).empty()) ++last;
+    return last;
+}
+
+int GameGldBase::GetStartColumn(const std::string& pKey, int pRow) const {
+    if (pRow < 0 || pRow >= RowCount()) {
+        engine::Log::Warning("注意设定的行 超过了总行数!!!");
+        return -1;
+    }
+    const Row& row = *(*All)[static_cast<std::size_t>(pRow)];
+    for (std::size_t col = 0; col < row.size(); ++col)
+        if (row[col] == pKey) return static_cast<int>(col);
+    engine::Log::Warning("未查找到匹配" + pKey + "的有效开始列");
+    return -1;
+}
+
+std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, const std::string& pName) {
+    if (pText.starts_with("\xEF\xBB\xBF")) pText.remove_prefix(3);
+    std::vector<Row> rows;
+    const std::size_t n = pText.size();
+    std::size_t i = 0;
+    auto atLineEnd = [&] { return i < n && (pText[i] == '\r' || pText[i] == '\n'); };
+    // Steps over the line end at i: CR, LF or CR LF.
+    auto consumeLineEnd = [&] {
+        if (pText[i] == '\r' && i + 1 < n && pText[i + 1] == '\n') i += 2;
+        else ++i;
+    };
+    bool warnedOpenQuote = false;
+    while (i < n) {
+        Row row;
+        if (atLineEnd()) {
+            consumeLineEnd();
+            rows.push_back(std::move(row));
+            continue;
+        }
+        while (true) {
+            std::string cell;
+            if (i < n && pText[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const char ch = pText[i];
+                    if (ch == '"') {
+                        if (i + 1 < n && pText[i + 1] == '"') {
+                            cell += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (ch == '\r' || ch == '\n') {
+                        consumeLineEnd();
+                        cell += "\r\n";
+                        continue;
+                    }
+                    cell += ch;
+                    ++i;
+                }
+                if (!closed && !warnedOpenQuote) {
+                    engine::Log::Warning("CSV [" + pName + "] ends inside a quoted cell; the cell runs to the end");
+                    warnedOpenQuote = true;
+                }
+            }
+            // Unquoted text, or text after a closing quote, runs to the next comma or line end.
+            while (i < n && pText[i] != ',' && !atLineEnd()) cell += pText[i++];
+            row.push_back(std::move(cell));
+            if (i < n && pText[i] == ',') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (atLineEnd()) consumeLineEnd();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/AudioClip.h"
+
+namespace engine {
+
+// Handle of one playback slot of a backend (one per audio source); 0 is no voice.
+using AudioVoice = std::uint32_t;
+
+// What actually plays sounds. Sources talk to it through voices; the listener sets the
+// master volume and pause. One backend serves the whole process (see Audio).
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    // A new, silent voice; 0 when the backend can't make one.
+    virtual AudioVoice CreateVoice() = 0;
+    virtual void DestroyVoice(AudioVoice pVoice) = 0;
+
+    // Plays the clip from its start after pDelaySeconds, replacing what the voice played.
+    virtual void Play(AudioVoice pVoice, std::shared_ptr<const AudioClip> pClip, bool pLoop, double pDelaySeconds) = 0;
+    // Ends playback; the position goes back to 0.
+    virtual void Stop(AudioVoice pVoice) = 0;
+    // Freezes a playing voice where it is.
+    virtual void Pause(AudioVoice pVoice) = 0;
+    // Carries on a paused voice from where it was.
+    virtual void Resume(AudioVoice pVoice) = 0;
+    // Changes looping of what plays now; a voice past its clip's end while looping stops at
+    // the end of the current pass.
+    virtual void SetLoop(AudioVoice pVoice, bool pLoop) = 0;
+    // Volume 0..1 with mute already applied (0 when muted).
+    virtual void SetVolume(AudioVoice pVoice, float pVolume) = 0;
+
+    // Started (or waiting out its delay), not paused and not past the end of a
+    // non-looping clip.
+    virtual bool IsPlaying(AudioVoice pVoice) const = 0;
+    virtual bool IsPaused(AudioVoice pVoice) const = 0;
+    // Seconds into the clip.
+    virtual double Position(AudioVoice pVoice) const = 0;
+
+    // Scales every voice (listener volume, 0..1).
+    virtual void SetMasterVolume(float pVolume) = 0;
+    // Freezes or releases every voice at once (listener pause) without changing whether they
+    // count as playing.
+    virtual void SetMasterPaused(bool pPaused) = 0;
+
+    // Once per frame in the animate phase, for backends that need regular work.
+    virtual void Update() {}
+};
+
+}  // namespace engine

@@ -1,0 +1,313 @@
+#include "engine/Mesh.h"
+
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+// A point of a revolution profile in the (radius, height) half-plane, with the profile's
+// outward normal there and the texture v coordinate.
+struct ProfilePoint {
+    float r, y;
+    float nr, ny;
+    float v;
+};
+
+// A run of profile points joined into one smooth band; bands meet at hard edges. A flat
+// band (a disc or ring) takes planar texture coordinates.
+struct Band {
+    std::vector<ProfilePoint> points;
+    bool planar = false;
+};
+
+// Sweeps each band around the y axis. Walking a band from point to point, its outward
+// normal must lie on the clockwise side, (t.y, -t.x) for the tangent t in (r, y);
+// triangles (a, b, c) then satisfy cross(b - a, c - a) pointing outward. Zero-radius
+// points are poles: the triangles that would collapse there are left out.
+void Revolve(Mesh& pMesh, const std::vector<Band>& pBands, int pSegments, float pPlanarRadius) {
+    for (const Band& band : pBands) {
+        // A pole gets one vertex per segment (texture u at the segment's middle), other
+        // points one per column with the seam column doubled for the texture wrap.
+        std::vector<std::uint32_t> start;
+        for (const ProfilePoint& p : band.points) {
+            start.push_back(std::uint32_t(pMesh.vertices.size()));
+            bool pole = p.r == 0;
+            int columns = pole ? pSegments : pSegments + 1;
+            for (int j = 0; j < columns; ++j) {
+                float u = (float(j) + (pole ? 0.5f : 0.0f)) / float(pSegments);
+                float theta = 2.0f * Pi * u;
+                float c = std::cos(theta), s = std::sin(theta);
+                pMesh.vertices.emplace_back(p.r * c, p.y, p.r * s);
+                pMesh.normals.push_back(glm::normalize(Vector3(p.nr * c, p.ny, p.nr * s)));
+                if (band.planar)
+                    pMesh.uvs.emplace_back(0.5f + 0.5f * p.r * c / pPlanarRadius, 0.5f + 0.5f * p.r * s / pPlanarRadius);
+                else
+                    pMesh.uvs.emplace_back(u, p.v);
+            }
+        }
+        for (size_t i = 0; i + 1 < band.points.size(); ++i) {
+            bool lowPole = band.points[i].r == 0;
+            bool highPole = band.points[i + 1].r == 0;
+            if (lowPole && highPole) continue;
+            for (int j = 0; j < pSegments; ++j) {
+                auto low = [&](int k) { return start[i] + std::uint32_t(lowPole ? j : k); };
+                auto high = [&](int k) { return start[i + 1] + std::uint32_t(highPole ? j : k); };
+                // Quad a (low, j), b (high, j), c (low, j+1), d (high, j+1); a pole
+                // collapses one of its two triangles.
+                if (!lowPole) pMesh.indices.insert(pMesh.indices.end(), {low(j), high(j), low(j + 1)});
+                if (!highPole) pMesh.indices.insert(pMesh.indices.end(), {high(j), high(j + 1), low(j + 1)});
+            }
+        }
+    }
+}
+
+float Positive(const char* pWhat, float pValue, float pFallback) {
+    if (pValue > 0 && std::isfinite(pValue)) return pValue;
+    Log::Warning(std::string("mesh ") + pWhat + " must be positive, got " + std::to_string(pValue) + "; using " +
+                 std::to_string(pFallback));
+    return pFallback;
+}
+
+int AtLeast(const char* pWhat, int pValue, int pMin) {
+    if (pValue >= pMin) return pValue;
+    Log::Warning(std::string("mesh ") + pWhat + " must be at least " + std::to_string(pMin) + ", got " +
+                 std::to_string(pValue));
+    return pMin;
+}
+
+Mesh Finish(Mesh pMesh, const char* pName) {
+    pMesh.name = pName;
+    pMesh.RecalculateBounds();
+    return pMesh;
+}
+
+// A flat band from radius pFrom to pTo at height pY facing up (pUp) or down.
+Band Disc(float pFrom, float pTo, float pY, bool pUp) {
+    float ny = pUp ? 1.0f : -1.0f;
+    return {{{pFrom, pY, 0, ny, 0}, {pTo, pY, 0, ny, 1}}, true};
+}
+
+}  // namespace
+
+Bounds Bounds::Transformed(const Matrix4& pMatrix) const {
+    Vector3 lo = min(), hi = max();
+    Bounds out;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        Vector3 w(pMatrix * Vector4(corner, 1.0f));
+        if (i == 0)
+            out = {w, Vector3(0)};
+        else
+            out.Encapsulate(w);
+    }
+    return out;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        m_Bounds = {};
+        return;
+    }
+    Vector3 lo = vertices.front(), hi = vertices.front();
+    for (const Vector3& v : vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    m_Bounds = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3(0));
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+        Vector3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    }
+    for (Vector3& n : normals) {
+        float len = glm::length(n);
+        n = len > 0 ? n / len : Vector3(0, 1, 0);
+    }
+}
+
+bool Mesh::IsValid(std::string* pWhy) const {
+    auto fail = [pWhy](std::string pText) {
+        if (pWhy) *pWhy = std::move(pText);
+        return false;
+    };
+    if (indices.size() % 3 != 0) return fail("index count " + std::to_string(indices.size()) + " is not a multiple of 3");
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] >= vertices.size())
+            return fail("index " + std::to_string(indices[i]) + " at " + std::to_string(i) + " is past the " +
+                        std::to_string(vertices.size()) + " vertices");
+    if (!normals.empty() && normals.size() != vertices.size()) return fail("normal count differs from vertex count");
+    if (!uvs.empty() && uvs.size() != vertices.size()) return fail("uv count differs from vertex count");
+    return true;
+}
+
+Mesh Mesh::Sphere(float pRadius, int pSegments, int pRings) {
+    float r = Positive("sphere radius", pRadius, 0.5f);
+    int segments = AtLeast("sphere segments", pSegments, 3);
+    int rings = AtLeast("sphere rings", pRings, 2);
+    Band band;
+    for (int i = 0; i <= rings; ++i) {
+        float phi = -0.5f * Pi + Pi * float(i) / float(rings);
+        float c = i == 0 || i == rings ? 0.0f : std::cos(phi);
+        band.points.push_back({r * c, r * std::sin(phi), c, std::sin(phi), float(i) / float(rings)});
+    }
+    Mesh mesh;
+    Revolve(mesh, {band}, segments, r);
+    return Finish(std::move(mesh), "Sphere");
+}
+
+Mesh Mesh::Cylinder(float pRadius, float pHeight, int pSegments, bool pCapped) {
+    float r = Positive("cylinder radius", pRadius, 0.5f);
+    float h = Positive("cylinder height", pHeight, 2.0f) * 0.5f;
+    int segments = AtLeast("cylinder segments", pSegments, 3);
+    std::vector<Band> bands;
+    if (pCapped) bands.push_back(Disc(0, r, -h, false));
+    bands.push_back({{{r, -h, 1, 0, 0}, {r, h, 1, 0, 1}}});
+    if (pCapped) bands.push_back(Disc(r, 0, h, true));
+    Mesh mesh;
+    Revolve(mesh, bands, segments, r);
+    return Finish(std::move(mesh), "Cylinder");
+}
+
+Mesh Mesh::Tube(float pOuterRadius, float pInnerRadius, float pHeight, int pSegments) {
+    float outer = Positive("tube outer radius", pOuterRadius, 0.5f);
+    float inner = pInnerRadius;
+    if (!(inner > 0 && inner < outer)) {
+        Log::Warning("mesh tube inner radius must lie between 0 and the outer radius " + std::to_string(outer) +
+                     ", got " + std::to_string(pInnerRadius) + "; using 90% of the outer radius");
+        inner = outer * 0.9f;
+    }
+    float h = Positive("tube height", pHeight, 2.0f) * 0.5f;
+    int segments = AtLeast("tube segments", pSegments, 3);
+    float floorY = -h + std::min(outer - inner, h);
+    std::vector<Band> bands{
+        Disc(0, outer, -h, false),
+        {{{outer, -h, 1, 0, 0}, {outer, h, 1, 0, 1}}},
+        Disc(outer, inner, h, true),
+        {{{inner, h, -1, 0, 1}, {inner, floorY, -1, 0, 0}}},
+        Disc(inner, 0, floorY, true),
+    };
+    Mesh mesh;
+    Revolve(mesh, bands, segments, outer);
+    return Finish(std::move(mesh), "Tube");
+}
+
+Mesh Mesh::Cone(float pRadius, float pHeight, int pSegments, bool pCapped) {
+    float r = Positive("cone radius", pRadius, 0.5f);
+    float height = Positive("cone height", pHeight, 1.0f);
+    float h = height * 0.5f;
+    int segments = AtLeast("cone segments", pSegments, 3);
+    float slant = std::sqrt(r * r + height * height);
+    float nr = height / slant, ny = r / slant;
+    std::vector<Band> bands;
+    if (pCapped) bands.push_back(Disc(0, r, -h, false));
+    bands.push_back({{{r, -h, nr, ny, 0}, {0, h, nr, ny, 1}}});
+    Mesh mesh;
+    Revolve(mesh, bands, segments, r);
+    return Finish(std::move(mesh), "Cone");
+}
+
+Mesh Mesh::Box(Vector3 pSize) {
+    Vector3 half(Positive("box width", pSize.x, 1.0f), Positive("box height", pSize.y, 1.0f),
+                 Positive("box depth", pSize.z, 1.0f));
+    half *= 0.5f;
+    Mesh mesh;
+    const Vector3 faces[6][2] = {
+        {{1, 0, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}}, {{0, 0, 1}, {-1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}},
+    };
+    for (const auto& face : faces) {
+        Vector3 n = face[0], u = face[1];
+        Vector3 v = glm::cross(n, u);  // so that cross(u, v) == n
+        auto base = std::uint32_t(mesh.vertices.size());
+        const Vector2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (Vector2 c : corners) {
+            mesh.vertices.push_back((n + u * c.x + v * c.y) * half);
+            mesh.normals.push_back(n);
+            mesh.uvs.emplace_back(c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f);
+        }
+        mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    return Finish(std::move(mesh), "Box");
+}
+
+Mesh Mesh::Capsule(float pRadius, float pHeight, int pSegments, int pRings) {
+    float r = Positive("capsule radius", pRadius, 0.5f);
+    float height = Positive("capsule height", pHeight, 2.0f);
+    if (height < 2 * r) {
+        Log::Warning("mesh capsule height " + std::to_string(height) + " is below its diameter; using the diameter");
+        height = 2 * r;
+    }
+    int segments = AtLeast("capsule segments", pSegments, 3);
+    int rings = AtLeast("capsule rings", pRings, 1);
+    float offset = height * 0.5f - r;
+    Band band;
+    for (int half = 0; half < 2; ++half) {
+        float centre = half == 0 ? -offset : offset;
+        // Without a straight part the two halves share their equator ring.
+        for (int i = half == 1 && offset == 0 ? 1 : 0; i <= rings; ++i) {
+            float phi = half == 0 ? -0.5f * Pi + 0.5f * Pi * float(i) / float(rings) : 0.5f * Pi * float(i) / float(rings);
+            bool pole = (half == 0 && i == 0) || (half == 1 && i == rings);
+            float c = pole ? 0.0f : std::cos(phi);
+            float y = centre + r * std::sin(phi);
+            band.points.push_back({r * c, y, c, std::sin(phi), (y + height * 0.5f) / height});
+        }
+    }
+    Mesh mesh;
+    Revolve(mesh, {band}, segments, r);
+    return Finish(std::move(mesh), "Capsule");
+}
+
+Mesh Mesh::Torus(float pMajorRadius, float pMinorRadius, int pSegments, int pSides) {
+    float major = Positive("torus major radius", pMajorRadius, 0.5f);
+    float minor = pMinorRadius;
+    if (!(minor > 0 && minor < major)) {
+        Log::Warning("mesh torus minor radius must lie between 0 and the major radius " + std::to_string(major) +
+                     ", got " + std::to_string(pMinorRadius) + "; using 30% of the major radius");
+        minor = major * 0.3f;
+    }
+    int segments = AtLeast("torus segments", pSegments, 3);
+    int sides = AtLeast("torus sides", pSides, 3);
+    Band band;
+    for (int i = 0; i <= sides; ++i) {
+        float phi = 2.0f * Pi * float(i) / float(sides);
+        float c = std::cos(phi), s = std::sin(phi);
+        band.points.push_back({major + minor * c, minor * s, c, s, float(i) / float(sides)});
+    }
+    Mesh mesh;
+    Revolve(mesh, {band}, segments, major + minor);
+    return Finish(std::move(mesh), "Torus");
+}
+
+Mesh Mesh::Plane(Vector2 pSize, int pSubdivisions) {
+    Vector2 size(Positive("plane width", pSize.x, 10.0f), Positive("plane depth", pSize.y, 10.0f));
+    int n = AtLeast("plane subdivisions", pSubdivisions, 1);
+    Mesh mesh;
+    for (int k = 0; k <= n; ++k)
+        for (int i = 0; i <= n; ++i) {
+            Vector2 t(float(i) / float(n), float(k) / float(n));
+            mesh.vertices.emplace_back((t.x - 0.5f) * size.x, 0.0f, (t.y - 0.5f) * size.y);
+            mesh.normals.emplace_back(0, 1, 0);
+            mesh.uvs.push_back(t);
+        }
+    auto at = [n](int i, int k) { return std::uint32_t(k * (n + 1) + i); };
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t p0 = at(i, k), p1 = at(i + 1, k), p2 = at(i + 1, k + 1), p3 = at(i, k + 1);
+            mesh.indices.insert(mesh.indices.end(), {p0, p2, p1, p0, p3, p2});
+        }
+    return Finish(std::move(mesh), "Plane");
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/MathTypes.h"
+
+namespace engine {
+
+// An axis-aligned box given by its centre and half-size.
+struct Bounds {
+    Vector3 center{0, 0, 0};
+    Vector3 extents{0, 0, 0};
+
+    Vector3 min() const { return center - extents; }
+    Vector3 max() const { return center + extents; }
+    Vector3 size() const { return extents * 2.0f; }
+    // The box from pMin to pMax.
+    static Bounds FromMinMax(Vector3 pMin, Vector3 pMax) { return {(pMin + pMax) * 0.5f, (pMax - pMin) * 0.5f}; }
+    // Grows the box to hold pPoint.
+    void Encapsulate(Vector3 pPoint) { *this = FromMinMax(glm::min(min(), pPoint), glm::max(max(), pPoint)); }
+    bool Contains(Vector3 pPoint) const {
+        return glm::all(glm::lessThanEqual(min(), pPoint)) && glm::all(glm::lessThanEqual(pPoint, max()));
+    }
+    // The world-space box enclosing this box after pMatrix.
+    Bounds Transformed(const Matrix4& pMatrix) const;
+};
+
+// Triangle geometry: positions, normals and texture coordinates per vertex, and a list
+// of triangles as index triples.
+//
+// Winding: a triangle (a, b, c) faces the side that cross(b - a, c - a) points to, which
+// in this left-handed world is the side from which it appears clockwise. The builders
+// below make every triangle face outward and every normal point outward. They centre the
+// shape on the origin with its axis along y; texture v grows upward.
+class Mesh {
+public:
+    std::string name;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uvs;
+    std::vector<std::uint32_t> indices;
+
+    const Bounds& bounds() const { return m_Bounds; }
+    // Recomputes bounds from the vertices (builders do this already).
+    void RecalculateBounds();
+    // Replaces the normals with area-weighted averages of the face normals at each vertex.
+    void RecalculateNormals();
+    int vertexCount() const { return int(vertices.size()); }
+    int triangleCount() const { return int(indices.size() / 3); }
+    // Checks that the index count is a multiple of 3, every index names a vertex and the
+    // normal and uv arrays are empty or as long as the vertex array. pWhy gets the first fault.
+    bool IsValid(std::string* pWhy = nullptr) const;
+
+    // A UV sphere: pSegments around y (at least 3), pRings from pole to pole (at least 2).
+    static Mesh Sphere(float pRadius = 0.5f, int pSegments = 24, int pRings = 16);
+    // A cylinder along y; with pCapped false the ends stay open.
+    static Mesh Cylinder(float pRadius = 0.5f, float pHeight = 2.0f, int pSegments = 24, bool pCapped = true);
+    // A cup along y: outer and inner walls, a rim at the open top and a floor as thick as
+    // the wall (at most half the height) at the closed bottom.
+    static Mesh Tube(float pOuterRadius = 0.5f, float pInnerRadius = 0.45f, float pHeight = 2.0f, int pSegments = 24);
+    // A cone along y with its tip at the top; with pCapped the base is closed.
+    static Mesh Cone(float pRadius = 0.5f, float pHeight = 1.0f, int pSegments = 24, bool pCapped = true);
+    // A box with one flat face per side.
+    static Mesh Box(Vector3 pSize = Vector3(1));
+    // A cylinder with hemispherical ends along y; pHeight is the total height (at least 2 pRadius).
+    static Mesh Capsule(float pRadius = 0.5f, float pHeight = 2.0f, int pSegments = 24, int pRings = 8);
+    // A ring around y: pMajorRadius to the tube's centre line, pMinorRadius of the tube.
+    static Mesh Torus(float pMajorRadius = 0.5f, float pMinorRadius = 0.15f, int pSegments = 32, int pSides = 12);
+    // A flat grid in the xz plane facing +y, pSubdivisions quads along each side.
+    static Mesh Plane(Vector2 pSize = Vector2(10), int pSubdivisions = 1);
+
+private:
+    Bounds m_Bounds;
+};
+
+}  // namespace engine

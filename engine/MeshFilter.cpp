@@ -1,0 +1,9 @@
+#include "engine/MeshFilter.h"
+
+namespace engine {
+
+MeshFilter::MeshFilter(std::shared_ptr<Mesh> pMesh) : m_Mesh(std::move(pMesh)) {}
+
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> pMesh) { m_Mesh = std::move(pMesh); }
+
+}  // namespace engine

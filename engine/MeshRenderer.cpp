@@ -1,0 +1,26 @@
+#include "engine/MeshRenderer.h"
+
+#include "engine/GameObject.h"
+#include "engine/MeshFilter.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+MeshRenderer::MeshRenderer(std::shared_ptr<Material> pMaterial) {
+    if (pMaterial) SetSharedMaterial(std::move(pMaterial));
+}
+
+MeshFilter* MeshRenderer::meshFilter() const { return gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr; }
+
+std::shared_ptr<Mesh> MeshRenderer::mesh() const {
+    MeshFilter* filter = meshFilter();
+    return filter ? filter->mesh() : nullptr;
+}
+
+Bounds MeshRenderer::bounds() const {
+    std::shared_ptr<Mesh> m = mesh();
+    if (!m || !transform()) return Renderer::bounds();
+    return m->bounds().Transformed(transform()->localToWorldMatrix());
+}
+
+}  // namespace engine

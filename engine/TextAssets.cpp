@@ -1,0 +1,54 @@
+#include "engine/TextAssets.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+#ifdef BALLSORT_ASSETS_DIR
+constexpr const char* kDefaultRoot = BALLSORT_ASSETS_DIR;
+#else
+constexpr const char* kDefaultRoot = "assets";
+#endif
+
+constexpr std::array<const char*, 3> kExtensions = {".csv", ".json", ".txt"};
+
+std::string& RootRef() {
+    static std::string root = kDefaultRoot;
+    return root;
+}
+
+std::optional<std::filesystem::path> Find(const std::string& pPath) {
+    if (pPath.empty()) return std::nullopt;
+    for (const char* ext : kExtensions) {
+        std::filesystem::path file = std::filesystem::path(RootRef()) / (pPath + ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return file;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> TextAssets::Load(const std::string& pPath) {
+    const auto file = Find(pPath);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+bool TextAssets::Exists(const std::string& pPath) { return Find(pPath).has_value(); }
+
+const std::string& TextAssets::Root() { return RootRef(); }
+
+void TextAssets::SetRoot(const std::string& pRoot) { RootRef() = pRoot; }
+
+}  // namespace engine

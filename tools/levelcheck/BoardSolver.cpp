@@ -1,0 +1,235 @@
+#include "tools/levelcheck/BoardSolver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <queue>
+#include <unordered_set>
+
+namespace {
+
+constexpr int MaxSlots = 16;
+
+// A container packed into 16 bits: ball i (0 = bottom) in bits 4i to 4i+3, 0 for no ball.
+// Balls stand without gaps, so the count follows from the highest used nibble.
+using Code = std::uint16_t;
+using Codes = std::array<Code, MaxSlots>;
+
+int Count(Code pCode) {
+    if (pCode == 0) return 0;
+    if (pCode < 0x10) return 1;
+    if (pCode < 0x100) return 2;
+    if (pCode < 0x1000) return 3;
+    return 4;
+}
+
+int Ball(Code pCode, int pIndex) { return (pCode >> (4 * pIndex)) & 0xF; }
+
+bool IsMonochrome(Code pCode, int pCount) {
+    const int bottom = pCode & 0xF;
+    for (int i = 1; i < pCount; ++i)
+        if (Ball(pCode, i) != bottom) return false;
+    return true;
+}
+
+bool IsFinished(Code pCode) {
+    const int count = Count(pCode);
+    return count == 0 || (count == 4 && IsMonochrome(pCode, count));
+}
+
+bool IsWon(const Codes& pCodes, int pCount) {
+    for (int i = 0; i < pCount; ++i)
+        if (!IsFinished(pCodes[i])) return false;
+    return true;
+}
+
+int Estimate(const Codes& pCodes, int pCount) {
+    std::array<int, 16> bestRun{};
+    int balls = 0;
+    for (int i = 0; i < pCount; ++i) {
+        const Code code = pCodes[i];
+        const int count = Count(code);
+        if (count == 0) continue;
+        balls += count;
+        const int bottom = code & 0xF;
+        int run = 1;
+        while (run < count && Ball(code, run) == bottom) ++run;
+        bestRun[bottom] = std::max(bestRun[bottom], run);
+    }
+    int kept = 0;
+    for (int run : bestRun) kept += run;
+    return balls - kept;
+}
+
+// The state with its containers in sorted order: boards that differ only by container order
+// are one state.
+struct Key {
+    Codes Sorted;
+    bool operator==(const Key&) const = default;
+};
+
+Key MakeKey(const Codes& pCodes, int pCount) {
+    Key key{};
+    key.Sorted = pCodes;
+    std::sort(key.Sorted.begin(), key.Sorted.begin() + pCount);
+    return key;
+}
+
+struct KeyHash {
+    std::size_t operator()(const Key& pKey) const {
+        std::uint64_t words[4];
+        std::memcpy(words, pKey.Sorted.data(), sizeof(words));
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t w : words) {
+            h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xBF58476D1CE4E5B9ull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+struct Node {
+    Codes State;
+    std::int32_t Parent;
+    std::uint8_t From;
+    std::uint8_t To;
+    std::uint16_t Depth;
+};
+
+struct QueueEntry {
+    std::int32_t Priority;
+    std::int32_t Estimate;
+    std::int32_t Node;
+    // Lower priority first, then the smaller estimate, then the older entry.
+    bool operator<(const QueueEntry& pOther) const {
+        if (Priority != pOther.Priority) return Priority > pOther.Priority;
+        if (Estimate != pOther.Estimate) return Estimate > pOther.Estimate;
+        return Node > pOther.Node;
+    }
+};
+
+std::vector<BallMove> PathTo(const std::vector<Node>& pNodes, int pNode) {
+    std::vector<BallMove> moves;
+    for (int at = pNode; pNodes[at].Parent >= 0; at = pNodes[at].Parent)
+        moves.push_back({pNodes[at].From, pNodes[at].To});
+    std::reverse(moves.begin(), moves.end());
+    return moves;
+}
+
+}  // namespace
+
+BoardSolver::BoardSolver(std::int64_t pMaxExpanded, int pWeight)
+    : m_MaxExpanded(pMaxExpanded), m_Weight(std::max(pWeight, 1)) {}
+
+const char* BoardSolver::OutcomeName(Outcome pOutcome) {
+    switch (pOutcome) {
+        case Outcome::Solved: return "solved";
+        case Outcome::Unsolvable: return "unsolvable";
+        case Outcome::LimitReached: return "search limit reached";
+        case Outcome::BadBoard: return "bad board";
+    }
+    return "?";
+}
+
+namespace {
+
+bool Encode(const Board& pBoard, Codes& pCodes, std::string& pError) {
+    pCodes.fill(0);
+    if (pBoard.size() > static_cast<std::size_t>(MaxSlots)) {
+        pError = std::to_string(pBoard.size()) + " containers, more than " + std::to_string(MaxSlots);
+        return false;
+    }
+    for (std::size_t i = 0; i < pBoard.size(); ++i) {
+        if (pBoard[i].size() > 4) {
+            pError = "container " + std::to_string(i + 1) + " holds more than 4 balls";
+            return false;
+        }
+        for (std::size_t b = 0; b < pBoard[i].size(); ++b) {
+            const int colour = pBoard[i][b];
+            if (colour < 1 || colour > 15) {
+                pError = "colour id " + std::to_string(colour) + " outside 1 to 15";
+                return false;
+            }
+            pCodes[i] = static_cast<Code>(pCodes[i] | (colour << (4 * b)));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int BoardSolver::LowerBound(const Board& pBoard) {
+    Codes codes;
+    std::string error;
+    if (!Encode(pBoard, codes, error)) return 0;
+    return Estimate(codes, static_cast<int>(pBoard.size()));
+}
+
+BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
+    Result result;
+    Codes start;
+    if (!Encode(pBoard, start, result.Error)) return result;
+    const int n = static_cast<int>(pBoard.size());
+    if (IsWon(start, n)) {
+        result.State = Outcome::Solved;
+        return result;
+    }
+
+    std::vector<Node> nodes;
+    std::unordered_set<Key, KeyHash> seen;
+    std::priority_queue<QueueEntry> open;
+    nodes.push_back({start, -1, 0, 0, 0});
+    seen.insert(MakeKey(start, n));
+    const int startEstimate = Estimate(start, n);
+    open.push({m_Weight * startEstimate, startEstimate, 0});
+
+    while (!open.empty()) {
+        if (result.Expanded >= m_MaxExpanded) {
+            result.State = Outcome::LimitReached;
+            return result;
+        }
+        const int current = open.top().Node;
+        open.pop();
+        ++result.Expanded;
+        const Codes state = nodes[current].State;
+        const int depth = nodes[current].Depth;
+
+        for (int from = 0; from < n; ++from) {
+            const Code source = state[from];
+            const int sourceCount = Count(source);
+            // A finished container never has to give a ball away.
+            if (sourceCount == 0 || (sourceCount == 4 && IsMonochrome(source, 4))) continue;
+            const bool sourceMonochrome = IsMonochrome(source, sourceCount);
+            const int ball = Ball(source, sourceCount - 1);
+            bool triedEmpty = false;
+            for (int to = 0; to < n; ++to) {
+                if (to == from) continue;
+                const Code target = state[to];
+                const int targetCount = Count(target);
+                if (targetCount >= 4) continue;
+                if (targetCount == 0) {
+                    // Splitting a one-colour stack into an empty container gains nothing, and
+                    // all empty containers are alike.
+                    if (sourceMonochrome || triedEmpty) continue;
+                    triedEmpty = true;
+                }
+                Codes next = state;
+                next[from] = static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))));
+                next[to] = static_cast<Code>(target | (ball << (4 * targetCount)));
+                if (!seen.insert(MakeKey(next, n)).second) continue;
+                const int index = static_cast<int>(nodes.size());
+                nodes.push_back({next, current, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                                 static_cast<std::uint16_t>(depth + 1)});
+                if (IsWon(next, n)) {
+                    result.State = Outcome::Solved;
+                    result.Moves = PathTo(nodes, index);
+                    return result;
+                }
+                const int estimate = Estimate(next, n);
+                open.push({depth + 1 + m_Weight * estimate, estimate, index});
+            }
+        }
+    }
+    result.State = Outcome::Unsolvable;
+    return result;
+}
