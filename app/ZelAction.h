@@ -16,6 +16,7 @@ enum class ZelActionInit { Empty, NoOp };
 //     ZelEvents::uiButtonClickEvent.Add<&GameManager::OnBtnClickEvent>(this);
 //     ZelEvents::uiButtonClickEvent.Remove<&GameManager::OnBtnClickEvent>(this);
 // The same pair may be added several times; Remove deletes the last occurrence only.
+// The target is compared as the pointer given, so add and remove with the same one (`this`).
 //
 // Invoke walks a snapshot of the list, so handlers may add or remove handlers (themselves
 // included) while it runs: a handler added during a raise is first called by the next raise,

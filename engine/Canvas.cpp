@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Camera.h"
 #include "engine/CanvasScaler.h"
 #include "engine/GameObject.h"
 #include "engine/GridLayoutGroup.h"
@@ -97,6 +98,9 @@ void Canvas::SetScaleFactor(float pScale) {
     m_ScaleFactor = pScale;
     UpdateRootRect();
 }
+
+Camera* Canvas::worldCamera() const { return m_WorldCamera.Get(); }
+void Canvas::SetWorldCamera(Camera* pCamera) { m_WorldCamera = Weak<Camera>(pCamera); }
 
 float Canvas::referencePixelsPerUnit() const {
     const Canvas* root = rootCanvas();

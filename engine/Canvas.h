@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class Camera;
 class GridLayoutGroup;
 class RectTransform;
 
@@ -47,8 +48,8 @@ public:
     void SetReferencePixelsPerUnit(float pValue);
 
     // The camera drawing a camera-bound canvas (kept weakly; null when unset or gone).
-    Component* worldCamera() const { return m_WorldCamera.Get(); }
-    void SetWorldCamera(Component* pCamera) { m_WorldCamera = Weak<Component>(pCamera); }
+    Camera* worldCamera() const;
+    void SetWorldCamera(Camera* pCamera);
 
     // Screen pixels (origin top-left) to this canvas's local space (UI units, y up) and back.
     Vector2 ScreenToCanvas(Vector2 pScreen) const;
@@ -76,7 +77,7 @@ private:
     bool m_OverrideSorting = false;
     float m_ScaleFactor = 1;
     float m_ReferencePixelsPerUnit = 100;
-    Weak<Component> m_WorldCamera;
+    Weak<Camera> m_WorldCamera;
 };
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 #pragma once
+#include <memory>
+
 #include "engine/Component.h"
 #include "engine/MathTypes.h"
 
 namespace engine {
 
 class Canvas;
+class Material;
 class RectTransform;
 
 // A visible UI element filling its object's rectangle. It takes pointer hits while
@@ -14,6 +17,9 @@ class Graphic : public Component {
 public:
     Color color() const { return m_Color; }
     void SetColor(Color pColor) { m_Color = pColor; }
+    // Material drawn with; null means the default UI material.
+    const std::shared_ptr<Material>& material() const { return m_Material; }
+    void SetMaterial(std::shared_ptr<Material> pMaterial) { m_Material = std::move(pMaterial); }
     // Whether this graphic can be the target of pointer events.
     bool raycastTarget() const { return m_RaycastTarget; }
     void SetRaycastTarget(bool pValue) { m_RaycastTarget = pValue; }
@@ -34,6 +40,7 @@ public:
 
 private:
     Color m_Color = Color::White();
+    std::shared_ptr<Material> m_Material;
     bool m_RaycastTarget = true;
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Automation.h"
+#include "engine/EngineSystems.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -82,6 +83,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
     }
     automation.SetPlatform(platform.get());
 
+    InstallEngineSystems();
     int firstScene = pGame.setup ? pGame.setup() : 0;
     World::Get().LoadSceneNow(firstScene);
 

@@ -41,7 +41,7 @@ TEST_F(ParticleTest, BurstsEmitTheirCountsEveryCycle) {
         {{{0, 5}}, false, 1000, 5},
         {{{0, 3}, {0.5f, 4}, {1, 2}}, false, 1000, 9},  // a burst at the very end of the cycle counts
         {{{0, 10}}, false, 6, 6},
-        {{{0, 2}, {0.5f, 1}}, true, 1000, 8},  // cycles start at 0, 1 and 2
+        {{{0, 2}, {0.5f, 1}}, true, 1000, 9},  // cycles start at 0, 1 and 2; the last ends at 2.5
     };
     for (const Case& c : cases) {
         World::Get().Reset();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineSystems.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -16,6 +17,7 @@ protected:
         engine::World::Get().Reset();
         engine::Time::Reset();
         engine::Input::Reset();
+        engine::InstallEngineSystems();
     }
     void TearDown() override {
         engine::World::Get().Reset();
