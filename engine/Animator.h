@@ -28,6 +28,7 @@ public:
     // Adds a state, or replaces the one of the same name; the first state added becomes the
     // default one (and starts at once when the animator is already running).
     void AddState(AnimatorState pState);
+    // Same, for a state at speed 1 starting at its clip's start.
     void AddState(const std::string& pName, std::shared_ptr<AnimationClip> pClip, const std::string& pNextState = "");
     bool HasState(const std::string& pName) const { return m_States.count(pName) != 0; }
     // The state, or null.

@@ -21,11 +21,10 @@ constexpr double kMultiClickSeconds = 0.3;
 
 std::vector<Weak<EventSystem>> g_Systems;
 
-// A root canvas or a nested canvas that overrides sorting: its graphics are ordered
-// together, and it is ordered against the others by sorting order, then by hierarchy.
+// A root canvas or a nested canvas that overrides sorting: the sorting order its graphics
+// are hit-tested with. Equal orders fall back to drawing order over the whole hierarchy.
 struct SortGroup {
     int order;
-    int rank;
 };
 
 struct HitWalk {
@@ -52,7 +51,7 @@ void Walk(GameObject* pObject, HitWalk& pWalk, int pGroup, bool pRaycastable, bo
             pRaycastable = canvas->renderMode() != RenderMode::WorldSpace;
         }
         if (pGroup < 0 || canvas->overrideSorting()) {
-            pWalk.groups.push_back({canvas->sortingOrder(), int(pWalk.groups.size())});
+            pWalk.groups.push_back({canvas->sortingOrder()});
             pGroup = int(pWalk.groups.size()) - 1;
         }
     }
@@ -125,10 +124,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pScreenPoint) {
     auto roots = World::Get().Roots();
     for (GameObject* root : roots) Walk(root, walk, -1, false, true);
     std::stable_sort(walk.hits.begin(), walk.hits.end(), [&walk](const auto& a, const auto& b) {
-        const SortGroup& ga = walk.groups[a.second];
-        const SortGroup& gb = walk.groups[b.second];
-        if (ga.order != gb.order) return ga.order > gb.order;
-        if (ga.rank != gb.rank) return ga.rank > gb.rank;
+        int orderA = walk.groups[a.second].order;
+        int orderB = walk.groups[b.second].order;
+        if (orderA != orderB) return orderA > orderB;
         return a.first.Depth > b.first.Depth;
     });
     std::vector<RaycastResult> out;

@@ -22,8 +22,8 @@ namespace engine {
 // Every enabled handler component on the chosen object gets the event. Switched off (or
 // inactive), no UI element gets any pointer event; a press under way is dropped, and a
 // button still held when it comes back on is ignored until released. Hits are ordered by
-// canvas sorting order (higher first; equal orders: later canvas first), then by drawing
-// order within the canvas (later siblings and children first).
+// canvas sorting order (higher first), then by drawing order: hierarchy order, so later
+// roots, later siblings and children come first.
 class EventSystem : public Component {
 public:
     // The enabled event system (the first one enabled when there are several); when none is

@@ -106,7 +106,8 @@ void ParticleSystem::OnDisable() {
 std::vector<ParticleSystem*> ParticleSystem::Family(bool pWithChildren) const {
     if (!pWithChildren || !gameObject()) return {const_cast<ParticleSystem*>(this)};
     auto all = gameObject()->GetComponentsInChildren<ParticleSystem>();
-    if (std::find(all.begin(), all.end(), this) == all.end()) all.insert(all.begin(), const_cast<ParticleSystem*>(this));
+    if (std::find(all.begin(), all.end(), this) == all.end())
+        all.insert(all.begin(), const_cast<ParticleSystem*>(this));
     return all;
 }
 

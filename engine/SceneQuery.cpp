@@ -1,10 +1,48 @@
 #include "engine/SceneQuery.h"
 
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "engine/UIUtility.h"
 
 namespace engine {
 
-std::optional<Vector2> SceneQuery::ScreenPoint(const GameObject*) { return std::nullopt; }
-std::optional<std::string> SceneQuery::ShownText(const GameObject*) { return std::nullopt; }
+namespace {
+
+// A world point as seen by the main camera; nullopt without a camera or behind it.
+std::optional<Vector2> Project(Vector3 pWorld) {
+    Camera* camera = Camera::main();
+    if (!camera) return std::nullopt;
+    Vector3 screen = camera->WorldToScreenPoint(pWorld);
+    if (screen.z <= 0) return std::nullopt;
+    return Vector2(screen.x, screen.y);
+}
+
+}  // namespace
+
+std::optional<Vector2> SceneQuery::ScreenPoint(const GameObject* pObject) {
+    if (!pObject || pObject->IsDestroyed()) return std::nullopt;
+    if (const RectTransform* rect = pObject->rectTransform()) {
+        const Canvas* canvas = Canvas::Find(pObject);
+        if (!canvas) return std::nullopt;
+        if (canvas->rootCanvas()->renderMode() != RenderMode::WorldSpace) return UIUtility::ScreenCenter(rect);
+        // A world-space canvas is a surface in the 3D scene: its rectangles are seen through the camera.
+        Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return Project((corners[0] + corners[2]) * 0.5f);
+    }
+    if (const Collider* collider = pObject->GetComponent<Collider>()) return Project(collider->bounds().center);
+    return Project(pObject->transform()->position());
+}
+
+std::optional<std::string> SceneQuery::ShownText(const GameObject* pObject) {
+    if (!pObject || pObject->IsDestroyed()) return std::nullopt;
+    if (const Text* text = pObject->GetComponent<Text>()) return text->text();
+    return std::nullopt;
+}
 
 }  // namespace engine

@@ -123,12 +123,12 @@ void ScrollRect::SetContentPosition(Vector2 pPosition) {
     if (pPosition != now) c->SetAnchoredPosition(pPosition);
 }
 
-bool ScrollRect::CursorInContentParent(const PointerEventData& pData, Vector2& pLocal) const {
+bool ScrollRect::CursorInContentParent(Vector2 pScreen, Vector2& pLocal) const {
     RectTransform* c = content();
     if (!c) return false;
     auto* space = dynamic_cast<RectTransform*>(c->parent());
     if (!space) space = viewport();
-    return UIUtility::ScreenPointToLocalPointInRectangle(space, pData.position(), pLocal);
+    return UIUtility::ScreenPointToLocalPointInRectangle(space, pScreen, pLocal);
 }
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData& pData) {
@@ -138,7 +138,7 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& pData) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& pData) {
     if (pData.button() != InputButton::Left || !isActiveAndEnabled() || !content()) return;
-    if (!CursorInContentParent(pData, m_PointerStart)) return;
+    if (!CursorInContentParent(pData.pressPosition(), m_PointerStart)) return;
     m_ContentStart = content()->anchoredPosition();
     m_Dragging = true;
 }
@@ -146,7 +146,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& pData) {
 void ScrollRect::OnDrag(PointerEventData& pData) {
     if (!m_Dragging || pData.button() != InputButton::Left || !isActiveAndEnabled() || !content()) return;
     Vector2 cursor;
-    if (!CursorInContentParent(pData, cursor)) return;
+    if (!CursorInContentParent(pData.position(), cursor)) return;
     Vector2 position = m_ContentStart + (cursor - m_PointerStart);
     Vector2 offset = CalculateOffset(position - content()->anchoredPosition());
     position += offset;

@@ -17,7 +17,8 @@ enum class MovementType {
 // A scroll view: dragging moves the content (a child rectangle of the viewport, usually
 // larger than it) along the allowed axes; after the release it glides on (inertia) and, with
 // elastic movement, springs back inside. Positions and velocity are in UI units of the
-// content's parent (the viewport). The glide runs in the late per-frame step on unscaled time.
+// content's parent (the viewport). The content stays locked to the finger from the press on
+// (the drag threshold causes no lag). The glide runs in the late per-frame step on unscaled time.
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
@@ -76,7 +77,7 @@ private:
     // How far the content, moved by pDelta, must move back to lie within the viewport.
     Vector2 CalculateOffset(Vector2 pDelta) const;
     void SetContentPosition(Vector2 pPosition);
-    bool CursorInContentParent(const PointerEventData& pData, Vector2& pLocal) const;
+    bool CursorInContentParent(Vector2 pScreen, Vector2& pLocal) const;
     float NormalizedPosition(int pAxis) const;
     void SetNormalizedPosition(float pValue, int pAxis);
 

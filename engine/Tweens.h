@@ -5,11 +5,11 @@
 
 #include "engine/Ease.h"
 #include "engine/MathTypes.h"
+#include "engine/Object.h"
 #include "engine/Tween.h"
 
 namespace engine {
 
-class Object;
 class Transform;
 
 // The tween manager: makes tweens and advances them once per frame in the World's Animate

@@ -21,8 +21,8 @@ namespace {
 class EventLog : public Component {
 public:
     void Awake() override {
-        for (const char* method : {"OnAnimEvents", "Start", "Mid", "End"})
-            RegisterMethod(method, [this, m = std::string(method)](const std::string& a) { calls.push_back(m + ":" + a); });
+        for (std::string method : {"OnAnimEvents", "Start", "Mid", "End"})
+            RegisterMethod(method, [this, method](const std::string& a) { calls.push_back(method + ":" + a); });
     }
     int Count(const std::string& pCall) const { return int(std::count(calls.begin(), calls.end(), pCall)); }
     std::vector<std::string> calls;

@@ -14,7 +14,8 @@ namespace {
 class ParticleTest : public EngineFixture {
 protected:
     // A one-second, non-looping effect that only emits in bursts.
-    ParticleSystem* MakeBurst(const char* pName, Transform* pParent = nullptr, std::vector<ParticleSystem::Burst> pBursts = {{0, 5}}) {
+    ParticleSystem* MakeBurst(const char* pName, Transform* pParent = nullptr,
+                              std::vector<ParticleSystem::Burst> pBursts = {{0, 5}}) {
         auto* ps = GameObject::Create(pName, pParent)->AddComponent<ParticleSystem>();
         ps->main().playOnAwake = false;
         ps->main().loop = false;
