@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -26,6 +27,23 @@ constexpr const char* kGamePlayedTypeKey = "GamePlayedType";
 constexpr const char* kCurCoinsKey = "GameCointNum";
 constexpr const char* kHaveNewContainerKey = "HaveNewContainer";
 constexpr const char* kUnlockContainerProgressKey = "UnlockContainerProgress";
+
+std::string UnlockedSkinsKey(const std::string& pType) { return "UnlockedSkinType_" + pType; }
+std::string CurSkinKey(const std::string& pType) { return "CurSkinFor" + pType; }
+std::string SkinTag(std::int32_t pIndex) { return "tag_" + std::to_string(pIndex); }
+
+// The comma-separated entries of a stored skin text, empty entries left out.
+std::vector<std::string_view> SkinEntries(std::string_view pText) {
+    std::vector<std::string_view> entries;
+    while (!pText.empty()) {
+        const std::size_t comma = pText.find(',');
+        const std::string_view entry = pText.substr(0, comma);
+        if (!entry.empty()) entries.push_back(entry);
+        if (comma == std::string_view::npos) break;
+        pText.remove_prefix(comma + 1);
+    }
+    return entries;
+}
 
 // Stored as the integer 1 or 0; only an exact 1 reads as true, a missing key as pDefault.
 bool GetBool(const char* pKey, bool pDefault) { return engine::Prefs::GetInt(pKey, pDefault ? 1 : 0) == 1; }
@@ -156,6 +174,103 @@ void GameData::AddCoins(std::int32_t pAmount) {
 void GameData::InitGame() {
     SetSessionNum(SessionNum() + 1);
     InitGLD();
+    InitSkinData();
+}
+
+void GameData::UnlockSkin(const std::string& pType, std::int32_t pIndex) {
+    const std::string key = UnlockedSkinsKey(pType);
+    const std::string current = engine::Prefs::GetString(key, "");
+    const std::string tag = SkinTag(pIndex);
+    if (IsSkinUnlocked(pType, pIndex)) {
+        engine::Log::Error("皮肤已经解锁类型" + pType + "里: " + std::to_string(pIndex));
+        return;
+    }
+    // A text whose last entry lost its comma (edited by hand) must not fuse with the new entry.
+    const std::string separator = current.empty() || current.back() == ',' ? "" : ",";
+    const std::string stored = current + separator + tag + ",";
+    engine::Prefs::SetString(key, stored);
+    engine::Log::Error("当前解锁皮肤类型" + pType + ": " + tag + ", 总共解锁了：" + stored);
+}
+
+// Whole entries are compared, so "tag_1" is not found inside "tag_12," when skin 1 is missing.
+bool GameData::IsSkinUnlocked(const std::string& pType, std::int32_t pIndex) const {
+    const std::string stored = engine::Prefs::GetString(UnlockedSkinsKey(pType), "");
+    const std::string tag = SkinTag(pIndex);
+    for (std::string_view entry : SkinEntries(stored))
+        if (entry == tag) return true;
+    return false;
+}
+
+int GameData::GetCurSkinByType(const std::string& pType) const { return engine::Prefs::GetInt(CurSkinKey(pType), 1); }
+
+void GameData::SetCurSkinByType(const std::string& pType, std::int32_t pIndex) {
+    engine::Prefs::SetInt(CurSkinKey(pType), pIndex);
+}
+
+void GameData::InitSkinData() {
+    struct StarterSkins {
+        const char* type;
+        std::vector<std::int32_t> skins;
+    };
+    static const StarterSkins kStarters[] = {{BallType, {1}}, {ContainerType, {1}}};
+    for (const auto& starter : kStarters)
+        for (std::int32_t skin : starter.skins) UnlockSkin(starter.type, skin);
+}
+
+std::vector<int> GameData::UnlockedSkins(const std::string& pType) const {
+    const std::string stored = engine::Prefs::GetString(UnlockedSkinsKey(pType), "");
+    std::vector<int> skins;
+    for (std::string_view entry : SkinEntries(stored)) {
+        if (!entry.starts_with("tag_")) continue;
+        if (const auto number = ParseDecimal(entry.substr(4))) skins.push_back(*number);
+    }
+    return skins;
+}
+
+int GameData::UnlockedSkinCount(const std::string& pType) const {
+    int count = 0;
+    for (int skin = 1; skin <= MaxSkins(pType); ++skin)
+        if (IsSkinUnlocked(pType, skin)) ++count;
+    return count;
+}
+
+int GameData::MaxSkins(const std::string& pType) {
+    if (pType == BallType) return MaxBallSkins;
+    if (pType == ContainerType) return MaxContainerSkins;
+    return 0;
+}
+
+int GameData::NextBallSkinPrice(int pBasePrice) const {
+    return UnlockedSkinCount(BallType) * 50 + pBasePrice - 50;
+}
+
+bool GameData::UnlockHintShown(int pBasePrice) const {
+    if (HaveNewContainer()) return true;
+    return UnlockedSkinCount(BallType) < MaxBallSkins && CurCoins() >= NextBallSkinPrice(pBasePrice);
+}
+
+bool GameData::AddUnlockContainerProgress(int pPercent) {
+    if (pPercent < 0) {
+        engine::Log::Warning("container unlock progress: negative step " + std::to_string(pPercent) + " counts as 0");
+        pPercent = 0;
+    }
+    // A stored value outside 0..99 (edited by hand) is brought back into range first.
+    const long long current = std::clamp(UnlockContainerProgress(), 0, 99);
+    const long long sum = current + pPercent;
+    SetUnlockContainerProgress(static_cast<int>(sum % 100));
+    return sum >= 100;
+}
+
+int GameData::WinRandomContainerSkin(std::mt19937& pRandom) {
+    std::vector<int> locked;
+    for (int skin = 1; skin <= MaxContainerSkins; ++skin)
+        if (!IsSkinUnlocked(ContainerType, skin)) locked.push_back(skin);
+    if (locked.empty()) return 0;
+    const int won = locked[std::uniform_int_distribution<std::size_t>(0, locked.size() - 1)(pRandom)];
+    UnlockSkin(ContainerType, won);
+    SetCurSkinByType(ContainerType, won);
+    SetHaveNewContainer(true);
+    return won;
 }
 
 void GameData::InitCommonData() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,11 +113,45 @@ public:
     int UnlockContainerProgress() const;
     void SetUnlockContainerProgress(int pValue);
 
+    // Skins. "UnlockedSkinType_{type}" holds one entry "tag_{n}," per unlocked skin, in unlock
+    // order; "CurSkinFor{type}" holds the skin in use.
+
+    // Appends skin pIndex of pType to the unlocked skins; an unlocked one is only logged.
+    void UnlockSkin(const std::string& pType, std::int32_t pIndex);
+    // True when the stored text of pType has the entry of skin pIndex.
+    bool IsSkinUnlocked(const std::string& pType, std::int32_t pIndex) const;
+    // The skin in use for pType, 1 when none is stored.
+    int GetCurSkinByType(const std::string& pType) const;
+    // Stores pIndex as the skin in use for pType, unchecked and unannounced.
+    void SetCurSkinByType(const std::string& pType, std::int32_t pIndex);
+    // Unlocks the starter skins (skin 1 of each type); called by InitGame.
+    void InitSkinData();
+    // The skin numbers of the stored entries of pType, in unlock order; unreadable entries
+    // are left out.
+    std::vector<int> UnlockedSkins(const std::string& pType) const;
+    // How many of the skins 1..MaxSkins(pType) are unlocked.
+    int UnlockedSkinCount(const std::string& pType) const;
+    // The number of skins of pType: 12 for "ball" and "container", 0 for any other text.
+    static int MaxSkins(const std::string& pType);
+    // The coin price of the next ball skin for base price pBasePrice ("Unlock Ball Price"):
+    // the base plus 50 for every unlocked ball skin beyond the first.
+    int NextBallSkinPrice(int pBasePrice) const;
+    // The unlock button's hint: a new container skin waits, or a ball skin is left and the
+    // balance covers its price.
+    bool UnlockHintShown(int pBasePrice) const;
+    // Adds pPercent (a negative value counts as 0) to UnlockContainerProgress and stores the sum
+    // modulo 100; true when the sum reached 100, that is when a container gift is due.
+    bool AddUnlockContainerProgress(int pPercent);
+    // Unlocks a container skin drawn uniformly from the locked ones, makes it the skin in use
+    // and sets HaveNewContainer; returns it, or 0 (nothing changed) when every one is unlocked.
+    int WinRandomContainerSkin(std::mt19937& pRandom);
+
     // Stores the balance plus pAmount (which may be negative), clamped to 0..2147483647.
     void AddCoins(std::int32_t pAmount);
     std::int32_t MaxLevel() const { return m_MaxLevel; }
 
-    // Start-up entry, once per process: counts the session and loads the level tables.
+    // Start-up entry, once per process: counts the session, loads the level tables and
+    // unlocks the starter skins.
     void InitGame();
     // Counts the session and stores the install time if it is not stored yet.
     void InitCommonData();

@@ -422,9 +422,10 @@ void World::DestroyTree(GameObject* pObject) {
 void World::Forget(GameObject* pObject) {
     auto children = pObject->m_Transform->m_Children;
     for (Transform* c : children) Forget(c->gameObject());
-    auto& siblings = SiblingsOf(pObject);
-    std::erase(siblings, pObject);
-    if (Transform* parent = pObject->m_Transform->m_Parent) std::erase(parent->m_Children, pObject->m_Transform);
+    if (Transform* parent = pObject->m_Transform->m_Parent)
+        std::erase(parent->m_Children, pObject->m_Transform);
+    else
+        std::erase(m_Roots, pObject);
     std::erase_if(m_All, [pObject](const std::shared_ptr<GameObject>& p) { return p.get() == pObject; });
 }
 
@@ -445,16 +446,6 @@ void World::DestroyNow(Object* pObject) {
     }
     DestroyComponent(c);
     if (GameObject* go = c->gameObject()) std::erase_if(go->m_Components, [c](auto& p) { return p.get() == c; });
-}
-
-std::vector<GameObject*>& World::SiblingsOf(GameObject* pObject) {
-    static std::vector<GameObject*> none;
-    if (pObject->m_Transform->m_Parent) {
-        // Children are kept as transforms; siblings list of roots only here.
-        none.clear();
-        return none;
-    }
-    return m_Roots;
 }
 
 void World::Reparent(GameObject* pChild, GameObject* pNewParent) {
@@ -522,8 +513,8 @@ GameObject* World::FindByPath(const std::string& pPath) const {
     for (GameObject* r : m_Roots) {
         if (r->m_DestroyRequested || r->name() != first) continue;
         if (slash == std::string::npos) return r;
+        // Another root of the same name may hold the path: keep looking.
         if (Transform* t = r->m_Transform->Find(pPath.substr(slash + 1))) return t->gameObject();
-        // Another root of the same name may hold the path.
     }
     return nullptr;
 }

@@ -103,7 +103,6 @@ private:
     void DestroyTree(GameObject* pObject);
     void DestroyComponent(Component* pComponent);
     void Forget(GameObject* pObject);
-    std::vector<GameObject*>& SiblingsOf(GameObject* pObject);
 
     std::vector<std::shared_ptr<GameObject>> m_All;
     std::vector<GameObject*> m_Roots;

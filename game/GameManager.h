@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/IBackEventLister.h"
 #include "engine/Component.h"
+#include "engine/MathTypes.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "game/GameBallContainer.h"
@@ -25,10 +28,17 @@ class GameOperationControl;
 // The controller of the game scene: chooses the level's board, builds its views, applies
 // the selection rules to presses and drags, detects a won level and keeps the play-time
 // counters. Reached by other components through Instance.
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public IBackEventLister {
 public:
-    // The live controller; set when it starts, never cleared.
+    // The live controller; set when it starts, cleared only when that controller is destroyed.
     static inline GameManager* Instance = nullptr;
+
+    // Physics layer masks and ray length of the board's ray casts.
+    static constexpr int ContainerLayerMask = 1 << 8;
+    static constexpr int DragPlaneLayerMask = 1 << 9;
+    static constexpr float RayDistance = 1000.0f;
+    // Stored level number the random-level record belongs to.
+    static constexpr const char* LastRandomLevelKey = "LastRandomLevelIndex";
 
     int FullScreenAdsDuration = 90;
     float FuScAdsTime = 0;
@@ -48,6 +58,7 @@ public:
 
     GameBoard AllBallContainers;
     int WaterMaterialAmount = 8;
+    // Boards built so far by this controller; picks the next water material.
     int CurWaterMatIndex = 0;
     std::vector<engine::Weak<GameBallContainerControl>> m_AllContainerCtrl;
     engine::Camera* m_MainCam = nullptr;
@@ -55,30 +66,49 @@ public:
     int CurPlayLevel = 1;
     engine::Weak<GameBallInfoControl> DraggedBall;
 
-    // Builds the board of CurPlayLevel and its views.
+    // Builds the board of CurPlayLevel and its views; an empty board is logged and leaves the
+    // previous views in place.
     void CreateModels();
+    // Plays level tLevel from its start.
     void OnSelectLevelEvent(int tLevel);
+    // Acts on the main-screen buttons by name; other names are ignored.
     void OnBtnClickEvent(const std::string& pName);
+    // Shows the level number in the title.
     void UpdateUis();
+    // Shows or hides the hint badge of the skin-unlock button and paces its animation.
     void OnRefreshUis();
+    // Plays the badge's "Pose" state and schedules itself again 5 to 20 s later.
     void PlayUnlockBtnAnim();
     // Reports a won level once every container view is finished.
     void CheckAllFinished();
+    // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
     void MoveToNextLevel();
     // Switches touch input on or off by scaling the input surface.
     void SetOperationStatus(bool pStatus);
+    // True while the input surface is at full size (touch input on).
+    bool OperationStatus() const;
     // True while no popup is open.
     bool enableOperation() const;
-    bool ProcessBackKeyEvent();
+    // The back key, offered after every newer listener (open popups): reports it handled.
+    bool ProcessBackKeyEvent() override;
+    // Writes the current board to the tutorial record.
     void SaveFtueProgress();
+    // A press at screen point pPos (pixels, top-left origin): applies the selection rules to the
+    // container under it. Releases are ignored.
     void ProcessPressEvent(bool pDown, engine::Vector2 pPos);
     void OnPressEvent(bool pDown, engine::PointerEventData& pData);
+    // Drag phases 0 begin, 1 move, 2 end: the lifted ball follows the finger and lands on the
+    // container under it at the end, or drops back.
     void OnDragEvent(int pStatus, engine::PointerEventData& pData);
+    // Index of the selected container view in board order, or -1.
+    int SelectedIndex() const;
 
     // The board for random level pLevel, replayed from its record while the level is the same.
     GameBoard GetDataByRandom(int pLevel);
     // A new random board of pTotalCount containers of which pEmptyCount are empty.
     static GameBoard GetDataByNum(int pTotalCount, int pEmptyCount);
+    // Restarts the random source of the generator and of the hint pacing from pSeed (tests).
+    static void SeedRandom(std::uint32_t pSeed);
     std::string m_RandomLevelRecordFilePath() const;
     std::string m_FtueRecordFilePath() const;
     int m_LastRandomLevel() const;
@@ -86,8 +116,18 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnApplicationQuit() override;
+    void OnDestroy() override;
 
 private:
+    static std::mt19937& Random();
     engine::Routine PrepareRoutine();
+    // The board of level pLevel from the tutorial record, the level tables or the generator.
+    GameBoard ChooseBoard(int pLevel);
+    // The container view whose collider is under screen point pPos, or null.
+    GameBallContainerControl* ContainerAt(engine::Vector2 pPos) const;
+    void ApplyWaterMaterial();
+    void PlaceGround(int pContainerCount);
+    int UnlockedBallSkinCount() const;
+    bool m_Subscribed = false;
+    engine::Weak<GameOperationControl> m_SubscribedControl;
 };

@@ -1,11 +1,36 @@
+#include "app/ZelServiceObject.h"
+#include "data/GameData.h"
+#include "data/GameUnlockTemplates.h"
 #include "engine/Runner.h"
-#include "engine/World.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlWindowBackend.h"
+#include "game/GameResources.h"
+#include "game/GameScene.h"
+#include "game/GameSnapshot.h"
+#include "media/GameSoundBank.h"
+#include "ui/ZelPopupTemplates.h"
+#include "ui/ZelWidgetTemplates.h"
 
 int main(int argc, char** argv) {
     engine::Runner::Game game;
+    game.makeWindow = [](const engine::PlayerOptions& pOptions) {
+        auto window = engine::MakeSdlWindowBackend(pOptions);
+        // Sound plays only with a window; headless runs keep the null backend.
+        if (window) engine::InstallSdlAudio();
+        return window;
+    };
     game.setup = [] {
-        engine::World::Get().RegisterScene(0, [] {});
-        return 0;
+        GameData::Instance().InitGame();
+        RegisterGameResources();
+        GameSoundBank::Register();
+        RegisterWidgetTemplates();
+        RegisterPopupTemplates();
+        RegisterUnlockTemplates();
+        RegisterGameScene();
+        GameSnapshot::Register();
+        CreateServiceObject();
+        // Until a start-up flow exists the player opens straight on the game scene.
+        return GameSceneIndex;
     };
     return engine::Runner::Run(argc, argv, game);
 }

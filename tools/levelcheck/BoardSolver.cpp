@@ -174,6 +174,23 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
         result.State = Outcome::Solved;
         return result;
     }
+    // A solved board holds every colour in full containers of four, so the colour counts alone
+    // can rule a board out.
+    std::array<int, 16> perColour{};
+    for (const auto& container : pBoard)
+        for (int colour : container) ++perColour[colour];
+    int containersNeeded = 0;
+    for (int count : perColour) {
+        if (count % 4 != 0) {
+            result.State = Outcome::Unsolvable;
+            return result;
+        }
+        containersNeeded += count / 4;
+    }
+    if (containersNeeded > n) {
+        result.State = Outcome::Unsolvable;
+        return result;
+    }
 
     std::vector<Node> nodes;
     std::unordered_set<Key, KeyHash> seen;

@@ -28,7 +28,7 @@ public:
     // pMaxExpanded bounds the work per board; pWeight (at least 1) weighs the estimate of the
     // moves still needed against the moves made so far: larger values search more greedily,
     // faster and with longer solutions.
-    explicit BoardSolver(std::int64_t pMaxExpanded = 3'000'000, int pWeight = 2);
+    explicit BoardSolver(std::int64_t pMaxExpanded = 1'000'000, int pWeight = 2);
 
     // Searches pBoard. Boards with more than 16 containers, more than 4 balls in a container or
     // colour ids outside 1 to 15 are answered BadBoard.

@@ -1,0 +1,257 @@
+#include "data/GameUnlockTemplates.h"
+
+#include <memory>
+#include <string>
+
+#include "data/GameUnlockPopItem.h"
+#include "data/GameUnlockPopup.h"
+#include "engine/AnimationClip.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/GridLayoutGroup.h"
+#include "engine/Image.h"
+#include "engine/Mask.h"
+#include "engine/Material.h"
+#include "engine/RectTransform.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+#include "ui/UiPalette.h"
+#include "ui/ZelCommButtonView.h"
+#include "ui/ZelPopupTemplates.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// Colours of the screen beyond the shared palette.
+constexpr Color kTileColor{1.0f, 1.0f, 1.0f, 1};
+constexpr Color kTileLockedColor{0.78f, 0.74f, 0.69f, 1};
+constexpr Color kFrameColor{1.0f, 0.78f, 0.20f, 1};
+constexpr Color kLockColor{0.45f, 0.40f, 0.36f, 1};
+constexpr Color kArrowColor{0.55f, 0.42f, 0.32f, 1};
+constexpr Color kMarkerColor{0.93f, 0.22f, 0.20f, 1};
+// Tint of the buy button when no ball skin is left to buy.
+constexpr Color kGray{0.62f, 0.62f, 0.62f, 1};
+
+// Sizes in UI units.
+constexpr Vector2 kPanelSize{660, 1040};
+constexpr Vector2 kPageSize{560, 560};
+constexpr Vector2 kCellSize{124, 160};
+constexpr Vector2 kCellSpacing{12, 14};
+constexpr int kColumns = 4;
+
+engine::SpriteHandle Shape(const std::string& pQuery, Vector2 pSize) { return UiPalette::Sdf(pQuery, pSize); }
+
+GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, Vector2 pSize,
+                   Vector2 pAnchor = {0.5f, 0.5f}) {
+    GameObject* go = GameObject::CreateUI(pName, pParent);
+    engine::RectTransform* rect = go->rectTransform();
+    rect->SetAnchors(pAnchor, pAnchor);
+    rect->SetAnchoredPosition(pPosition);
+    rect->SetSizeDelta(pSize);
+    return go;
+}
+
+GameObject* Stretched(const std::string& pName, engine::Transform* pParent) {
+    GameObject* go = GameObject::CreateUI(pName, pParent);
+    go->rectTransform()->StretchFull();
+    return go;
+}
+
+engine::Image* AddImage(GameObject* pObject, const engine::SpriteHandle& pSprite, Color pColor, bool pTouchable) {
+    auto* image = pObject->AddComponent<engine::Image>();
+    image->SetSprite(pSprite);
+    image->SetColor(pColor);
+    image->SetRaycastTarget(pTouchable);
+    return image;
+}
+
+engine::Text* AddText(GameObject* pObject, const std::string& pText, int pSize, Color pColor,
+                      engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter) {
+    auto* text = pObject->AddComponent<engine::Text>();
+    text->SetText(pText);
+    text->SetFontSize(pSize);
+    text->SetColor(pColor);
+    text->SetAlignment(pAlignment);
+    text->SetWrap(false);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+// A common button on pObject reporting pName to the popup's ClickChildBtn and broadcasting it.
+ZelCommButtonView* AddPopupButton(GameObject* pObject, const std::string& pName,
+                                  const std::shared_ptr<engine::Weak<GameUnlockPopup>>& pPopup) {
+    auto* button = pObject->AddComponent<ZelCommButtonView>();
+    button->buttonName = pName;
+    button->handleEvent = true;
+    button->targetEvent.push_back([pPopup, pName] {
+        if (GameUnlockPopup* popup = pPopup->Get()) popup->ClickChildBtn(pName);
+    });
+    return button;
+}
+
+// The coin balance: a dark pill with a coin and the number, and the "Pose" shake played when
+// the balance is too low or coins arrive.
+engine::Text* BuildCoinBar(engine::Transform* pPanel) {
+    GameObject* bar = Placed("CoinBar", pPanel, {0, 380}, {250, 66});
+    AddImage(bar, UiPalette::PillSprite(), UiPalette::Overlay, false);
+    GameObject* coin = Placed("CoinIcon", bar->transform(), {-88, 0}, {56, 56});
+    AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin, false);
+    GameObject* number = Placed("TotalCoinsText", bar->transform(), {24, 0}, {170, 60});
+    engine::Text* text = AddText(number, "0", 38, UiPalette::Label);
+
+    auto rest = std::make_shared<engine::AnimationClip>("CoinBarIdle", 0.0f, false);
+    rest->AddCurve("", engine::AnimatedProperty::LocalScale, {{0.0f, Vector3(1, 1, 1)}});
+    auto pose = std::make_shared<engine::AnimationClip>("CoinBarPose", 0.4f, false);
+    pose->AddCurve("", engine::AnimatedProperty::LocalScale,
+                   {{0.0f, Vector3(1, 1, 1)},
+                    {0.1f, Vector3(1.18f, 1.18f, 1)},
+                    {0.22f, Vector3(0.94f, 0.94f, 1)},
+                    {0.32f, Vector3(1.05f, 1.05f, 1)},
+                    {0.4f, Vector3(1, 1, 1)}},
+                   engine::CurveInterpolation::Smooth);
+    auto* animator = bar->AddComponent<engine::Animator>();
+    animator->AddState("Idle", rest);
+    animator->AddState("Pose", pose, "Idle");
+    return text;
+}
+
+// One page: a grid of kColumns tiles centred in a page-sized rectangle at pX.
+GameObject* BuildPage(const std::string& pName, engine::Transform* pPages, float pX, engine::Transform*& pGrid) {
+    GameObject* page = Placed(pName, pPages, {pX, 0}, kPageSize);
+    GameObject* grid = Stretched(pName == "BallPage" ? "BallGrid" : "ContainerGrid", page->transform());
+    auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
+    layout->SetCellSize(kCellSize);
+    layout->SetSpacing(kCellSpacing);
+    layout->SetConstraint(engine::GridConstraint::FixedColumnCount);
+    layout->SetConstraintCount(kColumns);
+    layout->SetChildAlignment(engine::TextAnchor::MiddleCenter);
+    pGrid = grid->transform();
+    return page;
+}
+
+GameObject* BuildUnlockPopup(engine::Transform* pParent) {
+    ZelPopupFrame frame = BuildPopupFrame(GameUnlockPopup::TemplatePath, pParent, kPanelSize, "");
+    engine::Transform* panel = frame.Panel->transform();
+    auto popupRef = std::make_shared<engine::Weak<GameUnlockPopup>>();
+
+    GameObject* close = Placed("CloseBtn", panel, {288, 478}, {78, 78});
+    AddImage(close, Shape("circle?shadow=4&gloss=0.35", {78, 78}), UiPalette::Cancel, true);
+    AddImage(Placed("Cross", close->transform(), {0, 0}, {34, 34}), Shape("cross?w=9", {34, 34}), UiPalette::Label,
+             false);
+    close->AddComponent<ZelCommButtonView>()->buttonName = "BaseClosePop";
+
+    engine::Text* coins = BuildCoinBar(panel);
+
+    // The pages slide under a clipping window one page wide.
+    GameObject* window = Placed("PageView", panel, {0, 20}, kPageSize);
+    AddImage(window, nullptr, Color::Clear(), false);
+    window->AddComponent<engine::Mask>()->SetShowMaskGraphic(false);
+    GameObject* pages = Placed("PageUiRoot", window->transform(), {0, 0}, kPageSize);
+    engine::Transform* ballGrid = nullptr;
+    engine::Transform* containerGrid = nullptr;
+    BuildPage("BallPage", pages->transform(), 0, ballGrid);
+    GameObject* containerPage = BuildPage("ContainerPage", pages->transform(), 0, containerGrid);
+
+    auto arrow = [&](const std::string& pName, float pX, float pRotation) {
+        GameObject* go = Placed(pName, panel, {pX, 20}, {60, 120});
+        AddImage(go, UiPalette::ButtonSprite(), kArrowColor, true);
+        AddImage(Placed("Arrow", go->transform(), {0, 0}, {36, 36}),
+                 Shape("arrow?w=9&rot=" + std::to_string(int(pRotation)), {36, 36}), UiPalette::Label, false);
+        return go;
+    };
+    GameObject* previous = arrow("PreBtn", -300, 180);
+    GameObject* next = arrow("NextBtn", 300, 0);
+    GameObject* marker = Placed("NewContainerTip", next->transform(), {22, 52}, {26, 26});
+    AddImage(marker, Shape("circle?outline=3&oc=ffffff", {26, 26}), kMarkerColor, false);
+
+    GameObject* buy = Placed("UnlockBtn", panel, {-150, -400}, {270, 112});
+    engine::Image* buyImage = AddImage(buy, UiPalette::ButtonSprite(), UiPalette::Confirm, true);
+    AddText(Placed("Label", buy->transform(), {0, 24}, {250, 40}), "Unlock", 30, UiPalette::Label);
+    AddImage(Placed("CoinIcon", buy->transform(), {-42, -20}, {40, 40}), UiPalette::CoinSprite(), UiPalette::Coin,
+             false);
+    engine::Text* price = AddText(Placed("UnlockPriceText", buy->transform(), {45, -20}, {110, 44}), "0", 34,
+                                  UiPalette::Label, engine::TextAnchor::MiddleLeft);
+
+    // The rewarded-video button; the advertising layer turns it into its ad button.
+    GameObject* video = Placed("RvBtn", panel, {150, -400}, {270, 112});
+    AddImage(video, UiPalette::ButtonSprite(), UiPalette::Reward, true);
+    AddImage(Placed("PlayIcon", video->transform(), {-80, 0}, {46, 46}), Shape("triangle", {46, 46}), UiPalette::Label,
+             false);
+    AddImage(Placed("CoinIcon", video->transform(), {-24, 0}, {40, 40}), UiPalette::CoinSprite(), UiPalette::Coin,
+             false);
+    engine::Text* reward = AddText(Placed("RvRewardText", video->transform(), {62, 0}, {110, 44}), "+0", 34,
+                                   UiPalette::Label, engine::TextAnchor::MiddleLeft);
+
+    ZelCommButtonView* previousButton = AddPopupButton(previous, "PreBtn", popupRef);
+    ZelCommButtonView* nextButton = AddPopupButton(next, "NextBtn", popupRef);
+    AddPopupButton(buy, "UnlockBtn", popupRef);
+    auto* videoButton = video->AddComponent<ZelCommButtonView>();
+    videoButton->buttonName = "RvBtn";
+
+    auto gray = std::make_shared<engine::Material>("UnlockBtnGray", engine::ShadingKind::Unlit);
+    gray->SetColor(kGray);
+
+    GameUnlockPopup* popup = FinishPopupFrame<GameUnlockPopup>(frame, [&](GameUnlockPopup& pPopup) {
+        pPopup.popupKey = GameUnlockPopup::TemplatePath;
+        pPopup.PageNameText = frame.Title;
+        pPopup.TotalCoinsText = coins;
+        pPopup.UnlockPriceText = price;
+        pPopup.RvRewardText = reward;
+        pPopup.PageUiRoot = pages->transform();
+        pPopup.ContainerUiParent = containerPage->transform();
+        pPopup.BallGridTrans = ballGrid;
+        pPopup.ContainerGridTrans = containerGrid;
+        pPopup.PreBtn = previousButton;
+        pPopup.NextBtn = nextButton;
+        pPopup.RvBtn = videoButton;
+        pPopup.UnlockBtn = buyImage;
+        pPopup.GrayMat = gray;
+        pPopup.NewContainerTip = marker;
+    });
+    *popupRef = popup;
+    return frame.Root;
+}
+
+GameObject* BuildUnlockItem(engine::Transform* pParent) {
+    GameObject* root = GameObject::CreateUI(GameUnlockPopItem::TemplatePath, pParent);
+    root->rectTransform()->SetSizeDelta(kCellSize);
+    // The whole cell takes the tap; the visible tile sits on top of the selection frame.
+    AddImage(root, nullptr, Color::Clear(), true);
+
+    GameObject* frame = Stretched("SelectUi", root->transform());
+    frame->rectTransform()->SetOffsets({-6, -6}, {6, 6});
+    AddImage(frame, Shape("roundrect?r=26&shadow=6", {136, 172}), kFrameColor, false);
+    GameObject* tile = Stretched("Tile", root->transform());
+    AddImage(tile, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileColor, false);
+
+    GameObject* icon = Placed("IconImage", root->transform(), {0, 12}, {90, 90});
+    engine::Image* iconImage = AddImage(icon, nullptr, Color::White(), false);
+    iconImage->SetPreserveAspect(true);
+    GameObject* name = Placed("NameText", root->transform(), {0, -62}, {120, 30});
+    engine::Text* nameText = AddText(name, "", 22, UiPalette::Title);
+
+    GameObject* locked = Stretched("LockedUi", root->transform());
+    engine::Image* cover = AddImage(locked, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileLockedColor, false);
+    AddImage(Placed("Lock", locked->transform(), {0, 6}, {60, 60}), Shape("lock", {60, 60}), kLockColor, false);
+
+    auto* item = root->AddComponent<GameUnlockPopItem>();
+    item->buttonName = GameUnlockPopItem::TemplatePath;
+    item->SelectUi = frame;
+    item->IconImage = iconImage;
+    item->NameText = nameText;
+    item->LockedUi = cover;
+    frame->SetActive(false);
+    return root;
+}
+
+}  // namespace
+
+void RegisterUnlockTemplates() {
+    engine::Resources::RegisterTemplate(GameUnlockPopup::TemplatePath, BuildUnlockPopup);
+    engine::Resources::RegisterTemplate(GameUnlockPopItem::TemplatePath, BuildUnlockItem);
+}

@@ -1,0 +1,377 @@
+#include "engine/gl/FontLibrary.h"
+
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+struct FontKey {
+    std::string file;
+    int index;
+    int size;
+    bool operator<(const FontKey& o) const { return std::tie(file, index, size) < std::tie(o.file, o.index, o.size); }
+};
+
+struct GlyphKey {
+    TTF_Font* font;
+    char32_t codepoint;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        return std::hash<const void*>()(k.font) ^ (size_t(k.codepoint) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+struct FontState {
+    bool tried = false;
+    bool ready = false;
+    // Set by SetLanguage; until then the system language decides.
+    bool languageSet = false;
+    SystemLanguage language = SystemLanguage::Unknown;
+    // The language the resolved names were looked up for.
+    SystemLanguage resolvedFor = SystemLanguage::Unknown;
+    std::map<FontKey, TTF_Font*> fonts;
+    std::unordered_map<TTF_Font*, FontKey> keys;
+    std::map<std::pair<std::string, int>, TTF_Font*> byName;
+    std::map<std::string, std::pair<std::string, int>> resolved;
+    // Fallback file and index per character; an empty file when no font has it.
+    std::unordered_map<char32_t, std::pair<std::string, int>> fallbacks;
+    std::unordered_map<GlyphKey, GlyphInfo, GlyphKeyHash> glyphs;
+    std::map<std::pair<TTF_Font*, std::u32string>, GlyphInfo> runs;
+    std::unordered_set<std::string> reported;
+};
+
+// Kept for the whole run: open fonts stay valid until the process ends.
+FontState& State() {
+    static FontState* state = new FontState;
+    return *state;
+}
+
+void ReportOnce(const std::string& pLine) {
+    if (State().reported.insert(pLine).second) Log::Warning(pLine);
+}
+
+const char* RegionalFamily(SystemLanguage pLanguage) {
+    switch (pLanguage) {
+        case SystemLanguage::ChineseTraditional: return "Noto Sans CJK TC";
+        case SystemLanguage::Japanese: return "Noto Sans CJK JP";
+        case SystemLanguage::Korean: return "Noto Sans CJK KR";
+        default: return "Noto Sans CJK SC";
+    }
+}
+
+// The best file fontconfig has for a pattern string.
+bool Match(const std::string& pPattern, std::string& pFile, int& pIndex) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pPattern.c_str()));
+    if (!pattern) return false;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    bool ok = false;
+    if (match) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            pFile = reinterpret_cast<const char*>(file);
+            pIndex = index;
+            ok = true;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return ok;
+}
+
+bool IsFontFile(const std::string& pName) {
+    std::string base = pName.substr(0, pName.rfind(':') == std::string::npos ? pName.size() : pName.rfind(':'));
+    auto ends = [&base](std::string_view pExt) {
+        return base.size() > pExt.size() && base.compare(base.size() - pExt.size(), pExt.size(), pExt) == 0;
+    };
+    return ends(".ttf") || ends(".otf") || ends(".ttc") || ends(".TTF") || ends(".OTF") || ends(".TTC");
+}
+
+// A font file that has the character, found through fontconfig.
+std::pair<std::string, int> FindFallback(char32_t pCodepoint) {
+    std::pair<std::string, int> found{"", 0};
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, FcChar32(pCodepoint));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcCharSet* chars = nullptr;
+            FcChar8* file = nullptr;
+            if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch) continue;
+            if (!FcCharSetHasChar(chars, FcChar32(pCodepoint))) continue;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            int index = 0;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            found = {reinterpret_cast<const char*>(file), index};
+            break;
+        }
+        FcFontSetDestroy(set);
+    }
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+TTF_Font* OpenFile(const std::string& pFile, int pIndex, int pSize) {
+    FontState& s = State();
+    FontKey key{pFile, pIndex, pSize};
+    if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(pFile.c_str(), pSize, pIndex);
+    if (!font) {
+        ReportOnce("fonts: can't open " + pFile + " (face " + std::to_string(pIndex) + "): " + TTF_GetError());
+    } else {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        TTF_SetFontKerning(font, 1);
+        s.keys[font] = key;
+    }
+    s.fonts[key] = font;
+    return font;
+}
+
+// Names resolved for another language than the current one are looked up again.
+void SyncLanguage() {
+    FontState& s = State();
+    SystemLanguage now = FontLibrary::language();
+    if (now == s.resolvedFor) return;
+    s.resolvedFor = now;
+    s.resolved.clear();
+    s.byName.clear();
+}
+
+}  // namespace
+
+bool FontLibrary::Init() {
+    FontState& s = State();
+    if (s.tried) return s.ready;
+    s.tried = true;
+    if (!FcInit()) {
+        Log::Warning("fonts: fontconfig does not start; text is measured by estimate and not drawn");
+        return false;
+    }
+    // The font configuration is freed at exit, so leak checkers see only real leaks.
+    std::atexit(FcFini);
+    if (TTF_Init() != 0) {
+        Log::Warning(std::string("fonts: the font rasteriser does not start: ") + TTF_GetError());
+        return false;
+    }
+    s.ready = true;
+    return true;
+}
+
+void FontLibrary::Shutdown() {
+    FontState& s = State();
+    for (auto& [key, font] : s.fonts)
+        if (font) TTF_CloseFont(font);
+    s.fonts.clear();
+    s.keys.clear();
+    s.byName.clear();
+    s.glyphs.clear();
+    s.runs.clear();
+    if (s.ready) TTF_Quit();
+    s.ready = false;
+    s.tried = false;
+}
+
+void FontLibrary::SetLanguage(SystemLanguage pLanguage) {
+    FontState& s = State();
+    s.languageSet = true;
+    s.language = pLanguage;
+}
+
+SystemLanguage FontLibrary::language() {
+    const FontState& s = State();
+    return s.languageSet ? s.language : Application::systemLanguage();
+}
+
+bool FontLibrary::Resolve(const std::string& pName, std::string& pFile, int& pIndex) {
+    FontState& s = State();
+    if (!Init()) return false;
+    SyncLanguage();
+    if (auto it = s.resolved.find(pName); it != s.resolved.end()) {
+        pFile = it->second.first;
+        pIndex = it->second.second;
+        return !pFile.empty();
+    }
+    std::string file;
+    int index = 0;
+    bool ok = false;
+    if (pName.empty() || pName == "sans" || pName == "bold") {
+        std::string pattern = RegionalFamily(s.resolvedFor);
+        if (pName == "bold") pattern += ":bold";
+        ok = Match(pattern, file, index);
+    } else if (IsFontFile(pName)) {
+        std::string path = pName;
+        if (size_t colon = path.rfind(':'); colon != std::string::npos && !IsFontFile(path.substr(colon))) {
+            index = std::atoi(path.c_str() + colon + 1);
+            path.resize(colon);
+        }
+        std::filesystem::path p(path);
+        if (p.is_relative()) p = std::filesystem::path(BALLSORT_ASSETS_DIR) / p;
+        std::error_code error;
+        ok = std::filesystem::exists(p, error);
+        file = ok ? p.string() : "";
+    } else {
+        ok = Match(pName, file, index);
+    }
+    if (!ok) {
+        ReportOnce("fonts: no font found for \"" + pName + "\"");
+        file.clear();
+    }
+    s.resolved[pName] = {file, index};
+    pFile = file;
+    pIndex = index;
+    return ok;
+}
+
+TTF_Font* FontLibrary::Open(const std::string& pName, int pPixelSize) {
+    FontState& s = State();
+    SyncLanguage();
+    int size = std::clamp(pPixelSize, 2, 512);
+    auto key = std::make_pair(pName, size);
+    if (auto it = s.byName.find(key); it != s.byName.end()) return it->second;
+    std::string file;
+    int index = 0;
+    TTF_Font* font = nullptr;
+    if (Resolve(pName, file, index)) font = OpenFile(file, index, size);
+    // A named font that can't be had falls back to the default face.
+    if (!font && !pName.empty() && Resolve("", file, index)) font = OpenFile(file, index, size);
+    s.byName[key] = font;
+    return font;
+}
+
+GlyphInfo FontLibrary::Glyph(TTF_Font* pFont, char32_t pCodepoint) {
+    GlyphInfo info;
+    if (!pFont) return info;
+    FontState& s = State();
+    GlyphKey key{pFont, pCodepoint};
+    if (auto it = s.glyphs.find(key); it != s.glyphs.end()) return it->second;
+    TTF_Font* font = pFont;
+    if (!TTF_GlyphIsProvided32(pFont, Uint32(pCodepoint))) {
+        auto fb = s.fallbacks.find(pCodepoint);
+        if (fb == s.fallbacks.end()) fb = s.fallbacks.emplace(pCodepoint, FindFallback(pCodepoint)).first;
+        if (!fb->second.first.empty()) {
+            const FontKey& own = s.keys[pFont];
+            if (TTF_Font* other = OpenFile(fb->second.first, fb->second.second, own.size)) font = other;
+        }
+    }
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+        font = pFont;
+        TTF_GlyphMetrics32(font, 0xFFFD, &minx, &maxx, &miny, &maxy, &advance);
+    }
+    info = {font, float(advance), minx, maxx, miny, maxy, TTF_FontAscent(font)};
+    s.glyphs.emplace(key, info);
+    return info;
+}
+
+const char* FontLibrary::ScriptTag(char32_t c) {
+    struct Range {
+        char32_t from, to;
+        const char* tag;
+    };
+    static constexpr Range kRanges[] = {
+        {0x0590, 0x05FF, "Hebr"}, {0x0600, 0x06FF, "Arab"}, {0x0700, 0x074F, "Syrc"}, {0x0750, 0x077F, "Arab"},
+        {0x0780, 0x07BF, "Thaa"}, {0x08A0, 0x08FF, "Arab"}, {0x0900, 0x097F, "Deva"}, {0x0980, 0x09FF, "Beng"},
+        {0x0A00, 0x0A7F, "Guru"}, {0x0A80, 0x0AFF, "Gujr"}, {0x0B00, 0x0B7F, "Orya"}, {0x0B80, 0x0BFF, "Taml"},
+        {0x0C00, 0x0C7F, "Telu"}, {0x0C80, 0x0CFF, "Knda"}, {0x0D00, 0x0D7F, "Mlym"}, {0x0D80, 0x0DFF, "Sinh"},
+        {0x0E00, 0x0E7F, "Thai"}, {0x0E80, 0x0EFF, "Laoo"}, {0x0F00, 0x0FFF, "Tibt"}, {0x1000, 0x109F, "Mymr"},
+        {0x1780, 0x17FF, "Khmr"}, {0xFB1D, 0xFB4F, "Hebr"}, {0xFB50, 0xFDFF, "Arab"}, {0xFE70, 0xFEFF, "Arab"},
+    };
+    for (const Range& r : kRanges)
+        if (c >= r.from && c <= r.to) return r.tag;
+    return "Zyyy";
+}
+
+std::string FontLibrary::ToUtf8(std::u32string_view pText) {
+    std::string out;
+    for (char32_t c : pText) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void FontLibrary::PrepareShaping(TTF_Font* pFont, char32_t pFirst) {
+    if (!pFont) return;
+    TTF_SetFontDirection(pFont, TextLayout::IsRightToLeft(pFirst) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(pFont, ScriptTag(pFirst));
+}
+
+GlyphInfo FontLibrary::Run(TTF_Font* pFont, const std::u32string& pRun) {
+    GlyphInfo info;
+    if (!pFont || pRun.empty()) return info;
+    FontState& s = State();
+    auto key = std::make_pair(pFont, pRun);
+    if (auto it = s.runs.find(key); it != s.runs.end()) return it->second;
+    info.Font = Glyph(pFont, pRun[0]).Font;
+    PrepareShaping(info.Font, pRun[0]);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(info.Font, ToUtf8(pRun).c_str(), &w, &h) == 0) info.Advance = float(w);
+    info.Ascent = TTF_FontAscent(info.Font);
+    s.runs.emplace(std::move(key), info);
+    return info;
+}
+
+FontLibrary::Source::Source(std::string pName, int pPixelSize) : m_Size(std::clamp(pPixelSize, 2, 512)) {
+    m_Font = Open(pName, m_Size);
+    m_Real = m_Font != nullptr;
+    if (m_Real) {
+        m_Ascent = float(TTF_FontAscent(m_Font));
+        m_Descent = float(-TTF_FontDescent(m_Font));
+        m_LineHeight = float(TTF_FontLineSkip(m_Font));
+    } else {
+        // The proportions of the default face, so layout without fonts stays close.
+        m_Ascent = std::round(float(m_Size) * 1.16f);
+        m_Descent = std::round(float(m_Size) * 0.29f);
+        m_LineHeight = m_Ascent + m_Descent;
+    }
+}
+
+float FontLibrary::Source::RunAdvance(std::u32string_view pRun) {
+    if (m_Real) return Run(m_Font, std::u32string(pRun)).Advance;
+    return GlyphSource::RunAdvance(pRun);
+}
+
+float FontLibrary::Source::Advance(char32_t pCodepoint) {
+    if (m_Real) return Glyph(m_Font, pCodepoint).Advance;
+    bool wide = TextLayout::IsCjkBreakable(pCodepoint) || (pCodepoint >= 0xAC00 && pCodepoint <= 0xD7A3);
+    return std::round(float(m_Size) * (wide ? 1.0f : pCodepoint == U' ' ? 0.22f : 0.55f));
+}
+
+}  // namespace engine

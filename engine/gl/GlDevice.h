@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The GL context as a whole: whether there is one, the size of the frame in pixels, the
+// frame target that every pass draws into, and the ordered list of drawing passes.
+//
+// Drawing order of a frame. The window backend opens the device after making its context;
+// the device then adds one step to the World's Draw phase, which:
+//   1. binds the frame target (multisampled when the driver allows), sets the viewport to
+//      the whole frame and clears colour, depth and stencil;
+//   2. runs the passes by ascending order value; passes of equal order run in the order
+//      they were added. Before each pass the state is reset (see ResetState);
+//   3. resolves the frame into a single-sample copy, which Present shows and screenshots
+//      read, so a screenshot taken after the frame was shown still has its pixels.
+// The 3D scene is the pass at kScenePass; UI canvases and text go at kOverlayPass, so
+// they always land on top of the 3D, whichever was added first.
+//
+// Headless there is no device: Available() is false, the Draw step is never added, passes
+// may still be added (they are kept and never run) and no GL object exists.
+class GlDevice {
+public:
+    // Pass order values: lower draws first.
+    static constexpr int kScenePass = 0;
+    static constexpr int kOverlayPass = 100;
+
+    // True while a GL context is open and current; false headless.
+    static bool Available();
+    // The frame size in drawable pixels (window size times the pixel scale on high-DPI).
+    static int Width();
+    static int Height();
+    // Drawable pixels per window point (1 without high-DPI).
+    static float PixelScale();
+    // Unscaled game time in seconds for shader animation (follows a fixed frame step, so
+    // screenshots of a scripted run repeat).
+    static float Seconds();
+
+    // Adds a drawing pass; returns an id for RemovePass. pName shows in error lines.
+    static int AddPass(int pOrder, std::string pName, std::function<void()> pDraw);
+    // A pass at kOverlayPass (UI over the 3D).
+    static int AddOverlayPass(std::function<void()> pDraw);
+    static void RemovePass(int pId);
+    // Pass names in the order they run (for checks and logs; needs no GL).
+    static std::vector<std::string> PassOrder();
+
+    // Adds a step run just before the context goes away, to delete the GL objects a
+    // subsystem made; they are kept for later contexts too. Returns an id for RemoveReleaseHandler.
+    static int AddReleaseHandler(std::function<void()> pRelease);
+    static void RemoveReleaseHandler(int pId);
+
+    // Puts back the state each pass starts with: frame target bound, full viewport, no
+    // depth test, depth writes on, no blending, no culling, no scissor, no stencil test,
+    // all colour channels written, front faces clockwise, texture unit 0 active, no program.
+    static void ResetState();
+    // The framebuffer that passes draw into (rebind it after drawing to a texture).
+    static unsigned int FrameFramebuffer();
+    // Multisample count of the frame target (0 when not multisampled).
+    static int Samples();
+
+    // Window backend: after the context is made current. False (and logged) when the
+    // context lacks GL ES 3.0; nothing is left allocated then.
+    static bool Open(int pWidth, int pHeight, float pPixelScale);
+    // Window backend: the drawable changed size.
+    static void Resize(int pWidth, int pHeight, float pPixelScale);
+    // Window backend: before the context is destroyed; runs the release handlers.
+    static void Close();
+    // Draws one frame (the Draw phase step); a no-op without a device.
+    static void DrawFrame();
+    // Copies the last finished frame to the default framebuffer, ready for the swap.
+    static void BlitToWindow();
+    // The last finished frame as RGBA bytes, rows top to bottom; false without a device.
+    static bool ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pHeight);
+};
+
+}  // namespace engine

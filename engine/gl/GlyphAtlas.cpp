@@ -1,0 +1,170 @@
+#include "engine/gl/GlyphAtlas.h"
+
+#include <SDL2/SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/Log.h"
+#include "engine/gl/FontLibrary.h"
+
+namespace engine {
+
+size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
+    return std::hash<const void*>()(k.font) ^ (size_t(k.codepoint) * 0x9E3779B97F4A7C15ull) ^ size_t(k.outline) << 1;
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    // Textures can only go while a context is current; Release does that.
+    m_Pages.clear();
+}
+
+void GlyphAtlas::Release() {
+    for (Page& p : m_Pages)
+        if (p.texture) glDeleteTextures(1, &p.texture);
+    m_Pages.clear();
+    m_Glyphs.clear();
+    m_Runs.clear();
+    m_Overflowed = false;
+}
+
+void GlyphAtlas::BeginFrame() {
+    if (!m_Overflowed) return;
+    Log::Info("glyph atlas full: starting it over");
+    Release();
+}
+
+bool GlyphAtlas::AddPage() {
+    Page page;
+    glGenTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    std::vector<std::uint8_t> zeros(size_t(kPageSize) * kPageSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_Pages.push_back(page);
+    return page.texture != 0;
+}
+
+bool GlyphAtlas::Place(int pWidth, int pHeight, int& pPage, int& pX, int& pY) {
+    // One pixel of gap on every side keeps linear filtering from reaching a neighbour.
+    int w = pWidth + 1, h = pHeight + 1;
+    if (w >= kPageSize || h >= kPageSize) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_Pages.empty() || attempt == 1) {
+            if (int(m_Pages.size()) >= kMaxPages * 2 || !AddPage()) return false;
+            if (int(m_Pages.size()) > kMaxPages) m_Overflowed = true;
+        }
+        Page& page = m_Pages.back();
+        if (page.shelfX + w > kPageSize) {
+            page.shelfY += page.shelfHeight;
+            page.shelfX = 1;
+            page.shelfHeight = 0;
+        }
+        if (page.shelfY + h <= kPageSize) {
+            pPage = int(m_Pages.size()) - 1;
+            pX = page.shelfX;
+            pY = page.shelfY;
+            page.shelfX += w;
+            page.shelfHeight = std::max(page.shelfHeight, h);
+            return true;
+        }
+    }
+    return false;
+}
+
+AtlasGlyph GlyphAtlas::Get(TTF_Font* pFont, char32_t pCodepoint, int pOutline) {
+    Key key{pFont, pCodepoint, std::max(0, pOutline)};
+    if (auto it = m_Glyphs.find(key); it != m_Glyphs.end()) return it->second;
+    AtlasGlyph glyph = pFont ? Rasterise(pFont, pCodepoint, key.outline) : AtlasGlyph{};
+    m_Glyphs.emplace(key, glyph);
+    return glyph;
+}
+
+AtlasGlyph GlyphAtlas::GetRun(TTF_Font* pFont, const std::u32string& pRun, int pOutline) {
+    auto key = std::make_tuple(pFont, pRun, std::max(0, pOutline));
+    if (auto it = m_Runs.find(key); it != m_Runs.end()) return it->second;
+    AtlasGlyph glyph;
+    if (pFont && !pRun.empty()) {
+        FontLibrary::PrepareShaping(pFont, pRun[0]);
+        int outline = std::get<2>(key);
+        if (outline > 0) TTF_SetFontOutline(pFont, outline);
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(pFont, FontLibrary::ToUtf8(pRun).c_str(), SDL_Color{255, 255, 255, 255});
+        if (outline > 0) TTF_SetFontOutline(pFont, 0);
+        if (surface) {
+            glyph = Store(surface, -outline, -TTF_FontAscent(pFont) - outline);
+            SDL_FreeSurface(surface);
+        }
+    }
+    m_Runs.emplace(std::move(key), glyph);
+    return glyph;
+}
+
+AtlasGlyph GlyphAtlas::Rasterise(TTF_Font* pFont, char32_t pCodepoint, int pOutline) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(pFont, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) return {};
+    if (pOutline > 0) TTF_SetFontOutline(pFont, pOutline);
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(pFont, Uint32(pCodepoint), SDL_Color{255, 255, 255, 255});
+    if (pOutline > 0) TTF_SetFontOutline(pFont, 0);
+    if (!surface) return {};
+    // The rendered bitmap starts at the line's top, left of the pen by any negative bearing,
+    // and an outline widens it on every side.
+    AtlasGlyph glyph = Store(surface, std::min(0, minx) - pOutline, -TTF_FontAscent(pFont) - pOutline);
+    SDL_FreeSurface(surface);
+    return glyph;
+}
+
+AtlasGlyph GlyphAtlas::Store(SDL_Surface* pSurface, int pOriginX, int pOriginY) {
+    AtlasGlyph glyph;
+    SDL_Surface* argb = pSurface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? pSurface
+                            : SDL_ConvertSurfaceFormat(pSurface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return glyph;
+    SDL_LockSurface(argb);
+    auto alphaAt = [argb](int x, int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        return std::uint8_t(row[x] >> 24);
+    };
+    // Trim the bitmap to its ink so the atlas holds no empty margins.
+    int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+            if (alphaAt(x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) {
+        int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        int page = 0, ax = 0, ay = 0;
+        if (Place(w, h, page, ax, ay)) {
+            std::vector<std::uint8_t> coverage(size_t(w) * size_t(h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) coverage[size_t(y) * size_t(w) + size_t(x)] = alphaAt(x0 + x, y0 + y);
+            glBindTexture(GL_TEXTURE_2D, m_Pages[size_t(page)].texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+            float inv = 1.0f / float(kPageSize);
+            glyph.Texture = m_Pages[size_t(page)].texture;
+            glyph.UvTopLeft = {float(ax) * inv, float(ay) * inv};
+            glyph.UvSize = {float(w) * inv, float(h) * inv};
+            glyph.Width = w;
+            glyph.Height = h;
+            glyph.OffsetX = pOriginX + x0;
+            glyph.OffsetY = pOriginY + y0;
+        } else {
+            Log::Warning("glyph atlas: no room for a glyph of " + std::to_string(w) + "x" + std::to_string(h));
+        }
+    }
+    SDL_UnlockSurface(argb);
+    if (argb != pSurface) SDL_FreeSurface(argb);
+    return glyph;
+}
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include "engine/gl/RenderQueue.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "engine/GameObject.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kGlassShadow = 0.6f;
+
+bool InMask(const Component* pComponent, int pMask) {
+    int layer = pComponent->gameObject() ? pComponent->gameObject()->layer() : 0;
+    return layer >= 0 && layer < 32 && (pMask & (1 << layer)) != 0;
+}
+
+bool CastsShadow(ShadingKind pShading) {
+    return pShading == ShadingKind::Lit || pShading == ShadingKind::Glass || pShading == ShadingKind::Transparent;
+}
+
+}  // namespace
+
+RenderPass RenderQueue::PassOf(ShadingKind pShading, int pQueue) {
+    switch (pShading) {
+        case ShadingKind::Transparent:
+        case ShadingKind::Glass:
+        case ShadingKind::Water:
+        case ShadingKind::Particle:
+            return RenderPass::Transparent;
+        case ShadingKind::Lit:
+        case ShadingKind::Unlit:
+        case ShadingKind::Ground:
+            break;
+    }
+    return pQueue >= Material::TransparentQueue ? RenderPass::Transparent : RenderPass::Opaque;
+}
+
+void RenderQueue::Clear() {
+    m_Opaque.clear();
+    m_Transparent.clear();
+    m_Sequence = 0;
+}
+
+void RenderQueue::Add(DrawItem pItem) {
+    pItem.sequence = m_Sequence++;
+    if (pItem.material) {
+        pItem.shading = pItem.material->shading();
+        pItem.queue = pItem.material->renderQueue();
+    }
+    (PassOf(pItem.shading, pItem.queue) == RenderPass::Opaque ? m_Opaque : m_Transparent).push_back(pItem);
+}
+
+void RenderQueue::AddRenderers(const std::vector<Renderer*>& pRenderers, int pCullingMask) {
+    for (Renderer* r : pRenderers) {
+        auto* meshRenderer = dynamic_cast<MeshRenderer*>(r);
+        if (!meshRenderer || !meshRenderer->isActiveAndEnabled() || !InMask(r, pCullingMask)) continue;
+        std::shared_ptr<Mesh> mesh = meshRenderer->mesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        DrawItem item;
+        item.mesh = mesh;
+        item.model = r->transform()->localToWorldMatrix();
+        item.bounds = mesh->bounds().Transformed(item.model);
+        item.sortingOrder = r->sortingOrder();
+        for (const auto& material : r->sharedMaterials()) {
+            if (!material) continue;
+            item.material = material.get();
+            Add(item);
+        }
+    }
+}
+
+void RenderQueue::AddParticleSystems(const std::vector<ParticleSystem*>& pSystems, int pCullingMask) {
+    for (ParticleSystem* system : pSystems) {
+        if (!system || !system->isActiveAndEnabled() || system->particles().empty() || !InMask(system, pCullingMask))
+            continue;
+        DrawItem item;
+        item.particles = system;
+        item.shading = ShadingKind::Particle;
+        item.queue = Material::TransparentQueue;
+        bool local = system->main().simulationSpace == ParticleSystem::SimulationSpace::Local;
+        item.model = local ? system->transform()->localToWorldMatrix() : Matrix4(1.0f);
+        const auto& particles = system->particles();
+        Vector3 first = Vector3(item.model * Vector4(particles.front().position, 1.0f));
+        Bounds box{first, Vector3(0)};
+        for (const auto& p : particles) box.Encapsulate(Vector3(item.model * Vector4(p.position, 1.0f)));
+        item.bounds = box;
+        if (auto* renderer = system->gameObject()->GetComponent<Renderer>()) {
+            item.sortingOrder = renderer->sortingOrder();
+            auto material = renderer->sharedMaterial();
+            if (material && material->shading() == ShadingKind::Particle) {
+                item.material = material.get();
+                item.queue = material->renderQueue();
+            }
+        }
+        item.sequence = m_Sequence++;
+        m_Transparent.push_back(item);
+    }
+}
+
+void RenderQueue::Sort(const Matrix4& pWorldToCamera) {
+    for (auto* pass : {&m_Opaque, &m_Transparent})
+        for (DrawItem& item : *pass) item.depth = (pWorldToCamera * Vector4(item.bounds.center, 1.0f)).z;
+    std::sort(m_Opaque.begin(), m_Opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return std::tie(a.queue, a.sortingOrder, a.depth, a.sequence) <
+               std::tie(b.queue, b.sortingOrder, b.depth, b.sequence);
+    });
+    std::sort(m_Transparent.begin(), m_Transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        int aLayer = a.shading == ShadingKind::Water ? 0 : 1;
+        int bLayer = b.shading == ShadingKind::Water ? 0 : 1;
+        float aFar = -a.depth, bFar = -b.depth;
+        return std::tie(a.queue, a.sortingOrder, aLayer, aFar, a.sequence) <
+               std::tie(b.queue, b.sortingOrder, bLayer, bFar, b.sequence);
+    });
+}
+
+std::vector<ContactShadow> RenderQueue::ContactShadows(std::size_t pMax, float pFadeHeight) const {
+    std::vector<const DrawItem*> grounds;
+    for (const auto* pass : {&m_Opaque, &m_Transparent})
+        for (const DrawItem& item : *pass)
+            if (item.shading == ShadingKind::Ground) grounds.push_back(&item);
+    std::vector<ContactShadow> shadows;
+    if (grounds.empty() || pMax == 0) return shadows;
+    const float fade = pFadeHeight > 0 ? pFadeHeight : 1.0f;
+    for (const auto* pass : {&m_Opaque, &m_Transparent}) {
+        for (const DrawItem& item : *pass) {
+            if (!item.mesh || !CastsShadow(item.shading)) continue;
+            Vector3 c = item.bounds.center;
+            float bottom = item.bounds.min().y;
+            // The highest ground top under the item's centre that the item is not below.
+            const DrawItem* under = nullptr;
+            for (const DrawItem* g : grounds) {
+                Vector3 lo = g->bounds.min(), hi = g->bounds.max();
+                if (c.x < lo.x || c.x > hi.x || c.z < lo.z || c.z > hi.z) continue;
+                if (bottom < hi.y - 0.05f) continue;
+                if (!under || hi.y > under->bounds.max().y) under = g;
+            }
+            if (!under) continue;
+            float top = under->bounds.max().y;
+            float rise = std::max(0.0f, bottom - top) / fade;
+            if (rise >= 1.0f) continue;
+            float strength = (1.0f - rise) * (1.0f - rise);
+            // Light passes through glass: its shadow is lighter.
+            if (item.shading == ShadingKind::Glass) strength *= kGlassShadow;
+            float radius = std::max(item.bounds.extents.x, item.bounds.extents.z) * (1.0f + 0.35f * rise);
+            if (radius <= 0) continue;
+            shadows.push_back({c.x, c.z, radius, strength, top});
+        }
+    }
+    std::stable_sort(shadows.begin(), shadows.end(), [](const ContactShadow& a, const ContactShadow& b) {
+        return a.radius * a.strength > b.radius * b.strength;
+    });
+    if (shadows.size() > pMax) shadows.resize(pMax);
+    return shadows;
+}
+
+}  // namespace engine

@@ -1,0 +1,771 @@
+#include "engine/gl/Renderer3D.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Renderer.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/GlProgram.h"
+#include "engine/gl/MeshCache.h"
+#include "engine/gl/RenderQueue.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxShadows = 48;
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Shared by every surface shader: lights, colour space and the studio environment that
+// glossy surfaces reflect.
+const char* kLightingCommon = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec3 uCameraPos;
+uniform vec3 uKeyDir;
+uniform vec3 uKeyColor;
+uniform vec3 uFillDir;
+uniform vec3 uFillColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uRimColor;
+uniform vec4 uColor;
+uniform float uTime;
+
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toDisplay(vec3 c) {
+    // A soft shoulder keeps bright highlights from clipping into flat patches.
+    vec3 shoulder = 1.0 - exp(-c * 1.15);
+    c = mix(c, shoulder, smoothstep(0.55, 1.6, c));
+    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+vec3 surfaceNormal() {
+    vec3 n = normalize(vNormal);
+    return gl_FrontFacing ? n : -n;
+}
+vec3 ambient(vec3 n) { return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5); }
+// A bright sky above, a warm floor below and a tall soft box on the key light's side.
+vec3 environment(vec3 r) {
+    vec3 sky = mix(vec3(0.55, 0.62, 0.7), vec3(1.15, 1.2, 1.3), smoothstep(-0.15, 0.7, r.y));
+    vec3 env = mix(uGroundAmbient * 0.8, sky, smoothstep(-0.35, 0.05, r.y));
+    vec2 kh = normalize(uKeyDir.xz + vec2(1e-4));
+    vec2 rh = normalize(r.xz + vec2(1e-4));
+    float box = smoothstep(0.93, 0.985, dot(kh, rh)) * smoothstep(-0.1, 0.25, r.y) * (1.0 - smoothstep(0.85, 0.98, r.y));
+    return env + vec3(2.2) * box;
+}
+float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
+    vec3 h = normalize(l + v);
+    float s = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    return s * smoothstep(-0.05, 0.15, dot(n, l));
+}
+)";
+
+const char* kLitFragment = R"(
+uniform float uGloss;
+uniform float uMetallic;
+uniform float uSpecular;
+uniform float uRim;
+uniform vec3 uEmission;
+uniform float uBlended;
+void main() {
+    vec3 n = surfaceNormal();
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 base = toLinear(uColor.rgb);
+    float ndv = clamp(dot(n, v), 0.0, 1.0);
+    float key = max((dot(n, uKeyDir) + 0.3) / 1.3, 0.0);
+    float fill = max(dot(n, uFillDir), 0.0);
+    vec3 diffuse = base * (ambient(n) + uKeyColor * key * 0.95 + uFillColor * fill) * (1.0 - 0.75 * uMetallic);
+    float shininess = exp2(mix(3.0, 9.5, uGloss));
+    vec3 specTint = mix(vec3(1.0), base * 1.4, uMetallic);
+    // One sharp highlight from the key light; the fill only adds a broad sheen.
+    vec3 highlight = specTint * uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.35 +
+                                        uFillColor * blinn(n, v, uFillDir, 6.0) * 0.05);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
+    vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
+    vec3 rim = uRimColor * uRim * pow(1.0 - ndv, 3.0) * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
+    vec3 color = diffuse + highlight + reflection + rim + uEmission;
+    if (uBlended > 0.5) {
+        float a = uColor.a;
+        vec3 body = toDisplay(diffuse + reflection + rim + uEmission) * a;
+        float glint = clamp(dot(highlight, vec3(0.333)), 0.0, 1.0);
+        fragColor = vec4(body + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
+    } else {
+        fragColor = vec4(toDisplay(color), 1.0);
+    }
+}
+)";
+
+const char* kGlassFragment = R"(
+uniform float uGloss;
+uniform float uSpecular;
+uniform float uRim;
+void main() {
+    vec3 n = surfaceNormal();
+    vec3 v = normalize(uCameraPos - vWorld);
+    float ndv = clamp(abs(dot(n, v)), 0.0, 1.0);
+    vec3 tint = toLinear(uColor.rgb);
+    float edge = pow(1.0 - ndv, 3.0);
+    float back = gl_FrontFacing ? 1.0 : 0.5;
+    float alpha = clamp(uColor.a * 0.3 + edge * uRim, 0.0, 0.8) * back;
+    vec3 body = tint * (ambient(n) * 0.8 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.3 + uRimColor * edge * 0.4);
+    float shininess = exp2(mix(4.0, 10.0, uGloss));
+    vec3 highlight = uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.5 +
+                             uFillColor * blinn(n, v, uFillDir, shininess) * 0.4);
+    // Highlights add light as display values: small reflections stay small.
+    vec3 env = environment(reflect(-v, n)) * tint * (0.015 + 0.35 * edge) * uGloss;
+    vec3 light = clamp(highlight + env, 0.0, 1.0) * back;
+    float lightAlpha = clamp(dot(light, vec3(0.3)), 0.0, 1.0);
+    fragColor = vec4(toDisplay(body) * alpha + light, clamp(alpha + lightAlpha * 0.6, 0.0, 1.0));
+}
+)";
+
+const char* kWaterFragment = R"(
+uniform float uWaveSpeed;
+uniform float uWaveScale;
+uniform float uWaveHeight;
+uniform float uSparkle;
+uniform vec3 uDeepColor;
+uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
+
+void waves(vec2 p, float t, out vec2 slope, out float crest) {
+    slope = vec2(0.0);
+    crest = 0.0;
+    const vec2 dirs[5] = vec2[5](vec2(0.8, 0.6), vec2(-0.6, 0.8), vec2(0.2, -1.0), vec2(-0.9, -0.45), vec2(0.95, -0.3));
+    const float freqs[5] = float[5](0.55, 0.9, 1.6, 2.7, 4.1);
+    const float amps[5] = float[5](0.5, 0.32, 0.18, 0.1, 0.06);
+    const float speeds[5] = float[5](0.9, 1.2, 1.7, 2.3, 3.1);
+    for (int i = 0; i < 5; ++i) {
+        float phase = dot(dirs[i], p) * freqs[i] + t * speeds[i];
+        slope += dirs[i] * freqs[i] * amps[i] * cos(phase);
+        crest += amps[i] * sin(phase);
+    }
+}
+
+void main() {
+    vec2 p = vWorld.xz * 0.6 * uWaveScale;
+    float t = uTime * uWaveSpeed;
+    vec2 slope;
+    float crest;
+    waves(p, t, slope, crest);
+    vec3 n = normalize(vec3(-slope.x * 0.22 * uWaveHeight, 1.0, -slope.y * 0.22 * uWaveHeight));
+    vec3 v = normalize(uCameraPos - vWorld);
+    float ndv = clamp(dot(n, v), 0.0, 1.0);
+
+    // Distance outside the ground's footprint: shallow near the shore, deep farther out.
+    float shore = 40.0;
+    if (uShore.z > 0.0) {
+        vec2 d = abs(vWorld.xz - uShore.xy) - uShore.zw;
+        shore = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
+    }
+    float deepness = smoothstep(0.0, 9.0, shore);
+    vec3 shallow = toLinear(uColor.rgb) * 1.15 + vec3(0.04, 0.06, 0.06);
+    vec3 deep = toLinear(uDeepColor);
+    vec3 body = mix(shallow, deep, deepness);
+    body *= 0.78 + 0.3 * (0.5 + 0.5 * crest);
+    body *= ambient(n) * 0.7 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.55;
+
+    // Shimmering light lines where waves focus the sun.
+    vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
+    float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
+    float caustic = pow(1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0), 6.0) * (1.0 - 0.6 * deepness);
+    body += toLinear(uColor.rgb + 0.35) * caustic * 0.18;
+
+    // A bright rim of foam hugging the ground.
+    float foamNoise = 0.5 + 0.5 * sin(vWorld.x * 5.0 + t * 2.0) * sin(vWorld.z * 4.3 - t * 1.7);
+    float foam = (1.0 - smoothstep(0.0, 0.6 + 0.35 * foamNoise, shore)) * step(-0.2, shore) * 0.8;
+
+    float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
+    vec3 h = normalize(uKeyDir + v);
+    float glint = pow(max(dot(n, h), 0.0), 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
+    glint += pow(max(dot(n, h), 0.0), 80.0) * 0.12 * uSparkle;
+
+    vec3 color = mix(body + reflection, vec3(1.0), foam);
+    float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
+    vec3 light = toDisplay(uKeyColor * glint);
+    fragColor = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
+}
+)";
+
+const char* kGroundFragment = R"(
+uniform vec4 uShadows[48];  // x, z, radius, strength
+uniform int uShadowCount;
+uniform float uShadowStrength;
+uniform float uVignette;
+uniform vec4 uExtent;       // centre x, z and half sizes of this ground
+void main() {
+    vec3 n = surfaceNormal();
+    vec3 base = toLinear(uColor.rgb);
+    float key = max((dot(n, uKeyDir) + 0.5) / 1.5, 0.0);
+    vec3 light = ambient(n) * 0.9 + uKeyColor * key * 0.75 + uFillColor * max(dot(n, uFillDir), 0.0) * 0.5;
+    vec3 color = base * light;
+
+    float shadow = 0.0;
+    if (n.y > 0.5) {
+        // Shadows lean a little away from the key light.
+        vec2 lean = -normalize(uKeyDir.xz + vec2(1e-4)) * 0.18;
+        for (int i = 0; i < 48; ++i) {
+            if (i >= uShadowCount) break;
+            vec4 s = uShadows[i];
+            float d = length(vWorld.xz - (s.xy + lean * s.z)) / s.z;
+            float core = 1.0 - smoothstep(0.15, 1.25, d);
+            shadow = max(shadow, s.w * core * core * (3.0 - 2.0 * core));
+        }
+    }
+    color *= 1.0 - shadow * uShadowStrength;
+    vec2 q = (vWorld.xz - uExtent.xy) / max(uExtent.zw, vec2(1e-3));
+    float vignette = smoothstep(0.35, 1.35, length(q));
+    color *= 1.0 - vignette * uVignette;
+    // A light lip along the top edge reads as a rounded bevel.
+    float edge = smoothstep(0.9, 1.0, max(abs(q.x), abs(q.y))) * step(0.5, n.y);
+    color += base * edge * 0.12;
+    fragColor = vec4(toDisplay(color), 1.0);
+}
+)";
+
+const char* kUnlitFragment = R"(
+uniform float uBlended;
+void main() {
+    vec3 c = uColor.rgb;
+    fragColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
+}
+)";
+
+const char* kBackgroundVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p * 0.5;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kBackgroundFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+uniform float uAspect;
+void main() {
+    vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUv.y));
+    vec2 d = vec2((vUv.x - 0.5) * uAspect, vUv.y - 0.78);
+    c += uGlow * exp(-dot(d, d) * 3.5);
+    // A whisper of noise keeps the gradient from banding.
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    fragColor = vec4(c + (n - 0.5) / 255.0, 1.0);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSize;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 p = aCenter + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * aSize * 0.5;
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform float uAdditive;
+uniform float uSparkle;
+void main() {
+    float d = length(vCorner);
+    if (d > 1.0) discard;
+    float core = 1.0 - smoothstep(0.0, 0.55, d);
+    float halo = exp(-d * d * 5.0) * (1.0 - d);
+    vec2 a = abs(vCorner);
+    float flare = (max(0.0, 1.0 - a.x * 9.0) * (1.0 - a.y) + max(0.0, 1.0 - a.y * 9.0) * (1.0 - a.x)) * uSparkle;
+    float shape = clamp(core * 0.9 + halo * 0.8 + flare * 0.7, 0.0, 1.0);
+    vec4 tint = vColor * uColor;
+    float alpha = tint.a * shape;
+    vec3 rgb = mix(tint.rgb, vec3(1.0), core * core * core * 0.35);
+    fragColor = vec4(rgb * alpha, alpha * (1.0 - uAdditive));
+}
+)";
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct ParticleVertex {
+    float center[3];
+    float corner[2];
+    float color[4];
+    float size;
+};
+
+enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Count };
+
+struct FrameView {
+    Matrix4 viewProj{1.0f};
+    Matrix4 view{1.0f};
+    Vector3 cameraPos{0.0f};
+    Vector3 cameraRight{1, 0, 0};
+    Vector3 cameraUp{0, 1, 0};
+};
+
+struct RendererState {
+    bool installed = false;
+    bool built = false;
+    bool failed = false;
+    GlProgram programs[int(Program::Count)];
+    MeshCache<GpuMesh> meshes;
+    GLuint emptyVao = 0;
+    GLuint particleVao = 0;
+    GLuint particleVbo = 0;
+    size_t particleCapacity = 0;
+    std::vector<ParticleVertex> particleScratch;
+    RenderQueue queue;
+    Renderer3D::Lighting lighting;
+    int drawCalls = 0;
+    const GlProgram* current = nullptr;
+    FrameView frame;
+    std::vector<ContactShadow> shadows;
+    Vector4 groundExtent{0.0f};
+    std::vector<std::string> warnedMeshes;
+};
+
+RendererState& S() {
+    static RendererState state;
+    return state;
+}
+
+GlProgram& P(Program pProgram) { return S().programs[int(pProgram)]; }
+
+bool BuildPrograms() {
+    RendererState& s = S();
+    std::string common = kLightingCommon;
+    struct Source {
+        Program id;
+        const char* name;
+        const char* vertex;
+        std::string fragment;
+    };
+    const Source sources[] = {
+        {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
+        {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
+        {Program::Water, "water", kMeshVertex, common + kWaterFragment},
+        {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
+        {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
+        {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
+        {Program::Particle, "particle", kParticleVertex, kParticleFragment},
+    };
+    bool ok = true;
+    for (const Source& src : sources) ok = s.programs[int(src.id)].Build(src.name, src.vertex, src.fragment) && ok;
+    glGenVertexArrays(1, &s.emptyVao);
+    glGenVertexArrays(1, &s.particleVao);
+    glGenBuffers(1, &s.particleVbo);
+    glBindVertexArray(s.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    auto attrib = [](GLuint pIndex, GLint pSize, size_t pOffset) {
+        glEnableVertexAttribArray(pIndex);
+        glVertexAttribPointer(pIndex, pSize, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                              reinterpret_cast<const void*>(pOffset));
+    };
+    attrib(0, 3, offsetof(ParticleVertex, center));
+    attrib(1, 2, offsetof(ParticleVertex, corner));
+    attrib(2, 4, offsetof(ParticleVertex, color));
+    attrib(3, 1, offsetof(ParticleVertex, size));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return ok;
+}
+
+void ReleaseMesh(GpuMesh& pMesh) {
+    if (pMesh.vao) glDeleteVertexArrays(1, &pMesh.vao);
+    if (pMesh.vbo) glDeleteBuffers(1, &pMesh.vbo);
+    if (pMesh.ibo) glDeleteBuffers(1, &pMesh.ibo);
+    pMesh = {};
+}
+
+void ReleaseAll() {
+    RendererState& s = S();
+    s.meshes.Clear(ReleaseMesh);
+    for (GlProgram& p : s.programs) p.Release();
+    if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.particleVao) glDeleteVertexArrays(1, &s.particleVao);
+    if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
+    s.emptyVao = s.particleVao = s.particleVbo = 0;
+    s.particleCapacity = 0;
+    s.built = false;
+    s.failed = false;
+    s.current = nullptr;
+}
+
+GpuMesh Upload(const Mesh& pMesh) {
+    GpuMesh gpu;
+    std::string why;
+    if (!pMesh.IsValid(&why)) {
+        auto& warned = S().warnedMeshes;
+        if (std::find(warned.begin(), warned.end(), pMesh.name) == warned.end()) {
+            warned.push_back(pMesh.name);
+            Log::Warning("mesh " + pMesh.name + " is not drawn: " + why);
+        }
+        return gpu;
+    }
+    std::vector<float> data;
+    data.reserve(pMesh.vertices.size() * 8);
+    for (size_t i = 0; i < pMesh.vertices.size(); ++i) {
+        Vector3 p = pMesh.vertices[i];
+        Vector3 n = i < pMesh.normals.size() ? pMesh.normals[i] : Vector3(0, 1, 0);
+        Vector2 uv = i < pMesh.uvs.size() ? pMesh.uvs[i] : Vector2(0);
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ibo);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pMesh.indices.size() * sizeof(std::uint32_t)), pMesh.indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gpu.indexCount = GLsizei(pMesh.indices.size());
+    return gpu;
+}
+
+Vector3 Rgb(Color pColor) { return {pColor.r, pColor.g, pColor.b}; }
+
+// Makes pProgram current and gives it this frame's camera, lights and time.
+const GlProgram& UseProgram(Program pProgram) {
+    RendererState& s = S();
+    const GlProgram& p = P(pProgram);
+    if (s.current == &p) return p;
+    s.current = &p;
+    p.Use();
+    const Renderer3D::Lighting& l = s.lighting;
+    p.SetMat4("uViewProj", s.frame.viewProj);
+    p.SetVec3("uCameraPos", s.frame.cameraPos);
+    p.SetVec3("uCameraRight", s.frame.cameraRight);
+    p.SetVec3("uCameraUp", s.frame.cameraUp);
+    p.SetVec3("uKeyDir", glm::normalize(l.keyDirection));
+    p.SetVec3("uKeyColor", l.keyColor);
+    p.SetVec3("uFillDir", glm::normalize(l.fillDirection));
+    p.SetVec3("uFillColor", l.fillColor);
+    p.SetVec3("uSkyAmbient", l.skyAmbient);
+    p.SetVec3("uGroundAmbient", l.groundAmbient);
+    p.SetVec3("uRimColor", l.rimColor);
+    p.SetFloat("uTime", GlDevice::Seconds());
+    return p;
+}
+
+Program ProgramFor(ShadingKind pShading) {
+    switch (pShading) {
+        case ShadingKind::Lit:
+        case ShadingKind::Transparent:
+            return Program::Lit;
+        case ShadingKind::Glass:
+            return Program::Glass;
+        case ShadingKind::Water:
+            return Program::Water;
+        case ShadingKind::Ground:
+            return Program::Ground;
+        case ShadingKind::Unlit:
+            return Program::Unlit;
+        case ShadingKind::Particle:
+            return Program::Particle;
+    }
+    return Program::Lit;
+}
+
+void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, bool pBlended) {
+    ShadingKind kind = pMaterial.shading();
+    bool glass = kind == ShadingKind::Glass;
+    pProgram.SetColor("uColor", pMaterial.color());
+    pProgram.SetFloat("uBlended", pBlended ? 1.0f : 0.0f);
+    pProgram.SetFloat("uGloss", std::clamp(pMaterial.GetFloat("_Glossiness", glass ? 0.95f : 0.8f), 0.0f, 1.0f));
+    pProgram.SetFloat("uMetallic", std::clamp(pMaterial.GetFloat("_Metallic", 0.0f), 0.0f, 1.0f));
+    pProgram.SetFloat("uSpecular", std::max(0.0f, pMaterial.GetFloat("_Specular", 1.0f)));
+    pProgram.SetFloat("uRim", std::max(0.0f, pMaterial.GetFloat("_RimStrength", glass ? 0.6f : 0.35f)));
+    pProgram.SetVec3("uEmission", Rgb(pMaterial.GetColor("_EmissionColor", Color{0, 0, 0, 1})));
+    if (kind == ShadingKind::Water) {
+        Color c = pMaterial.color();
+        // Deeper water: darker and more saturated than the shallows.
+        auto deepen = [](float pChannel) { return pChannel * (0.3f + 0.5f * pChannel); };
+        Color deepFallback{deepen(c.r), deepen(c.g), deepen(c.b), 1};
+        pProgram.SetFloat("uWaveSpeed", pMaterial.GetFloat("_WaveSpeed", 1.0f));
+        pProgram.SetFloat("uWaveScale", std::max(0.01f, pMaterial.GetFloat("_WaveScale", 1.0f)));
+        pProgram.SetFloat("uWaveHeight", pMaterial.GetFloat("_WaveHeight", 1.0f));
+        pProgram.SetFloat("uSparkle", pMaterial.GetFloat("_Sparkle", 1.0f));
+        pProgram.SetVec3("uDeepColor", Rgb(pMaterial.GetColor("_DeepColor", deepFallback)));
+        const Vector4& g = S().groundExtent;
+        pProgram.SetVec4("uShore", g);
+    }
+    if (kind == ShadingKind::Ground) {
+        pProgram.SetFloat("uShadowStrength", std::clamp(pMaterial.GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f));
+        pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
+    }
+}
+
+void DrawMesh(const DrawItem& pItem, bool pBlended) {
+    RendererState& s = S();
+    GpuMesh* gpu = s.meshes.Get(pItem.mesh, Upload, ReleaseMesh);
+    if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
+    const GlProgram& p = UseProgram(ProgramFor(pItem.shading));
+    if (!p.Valid()) return;
+    SetMaterialUniforms(p, *pItem.material, pBlended);
+    p.SetMat4("uModel", pItem.model);
+    p.SetMat4("uNormalMatrix", glm::transpose(glm::inverse(pItem.model)));
+    if (pItem.shading == ShadingKind::Ground) {
+        std::vector<Vector4> packed;
+        for (const ContactShadow& c : s.shadows) packed.emplace_back(c.x, c.z, c.radius, c.strength);
+        if (int l = p.Uniform("uShadows[0]"); l >= 0 && !packed.empty())
+            glUniform4fv(l, GLsizei(packed.size()), &packed[0].x);
+        p.SetInt("uShadowCount", int(packed.size()));
+        Vector3 c = pItem.bounds.center, e = pItem.bounds.extents;
+        p.SetVec4("uExtent", Vector4(c.x, c.z, e.x, e.z));
+    }
+    glBindVertexArray(gpu->vao);
+    if (pItem.shading == ShadingKind::Glass) {
+        // Far side of the glass first, then the near side over it.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        glCullFace(GL_BACK);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        s.drawCalls += 2;
+    } else {
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++s.drawCalls;
+    }
+}
+
+void DrawParticles(const DrawItem& pItem) {
+    RendererState& s = S();
+    const auto& particles = pItem.particles->particles();
+    if (particles.empty()) return;
+    const GlProgram& p = UseProgram(Program::Particle);
+    if (!p.Valid()) return;
+    Color tint = Color::White();
+    float additive = 0.35f, sparkle = 0.5f;
+    if (pItem.material) {
+        tint = pItem.material->color();
+        additive = std::clamp(pItem.material->GetFloat("_Additive", additive), 0.0f, 1.0f);
+        sparkle = std::clamp(pItem.material->GetFloat("_Sparkle", sparkle), 0.0f, 1.0f);
+    }
+    p.SetColor("uColor", tint);
+    p.SetFloat("uAdditive", additive);
+    p.SetFloat("uSparkle", sparkle);
+
+    struct Ordered {
+        float depth;
+        size_t index;
+        Vector3 world;
+    };
+    std::vector<Ordered> order;
+    order.reserve(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+        Vector3 w = Vector3(pItem.model * Vector4(particles[i].position, 1.0f));
+        order.push_back({(s.frame.view * Vector4(w, 1.0f)).z, i, w});
+    }
+    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) { return a.depth > b.depth; });
+    auto& verts = s.particleScratch;
+    verts.clear();
+    static const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    for (const Ordered& o : order) {
+        const auto& part = particles[o.index];
+        if (part.size <= 0 || part.color.a <= 0) continue;
+        for (const auto& c : corners) {
+            verts.push_back({{o.world.x, o.world.y, o.world.z},
+                             {c[0], c[1]},
+                             {part.color.r, part.color.g, part.color.b, part.color.a},
+                             part.size});
+        }
+    }
+    if (verts.empty()) return;
+    glBindVertexArray(s.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    size_t bytes = verts.size() * sizeof(ParticleVertex);
+    if (bytes > s.particleCapacity) {
+        s.particleCapacity = std::max(bytes, s.particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.particleCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++s.drawCalls;
+}
+
+void DrawBackground(Color pColor) {
+    RendererState& s = S();
+    const GlProgram& p = P(Program::Background);
+    if (!p.Valid()) return;
+    s.current = &p;
+    p.Use();
+    Vector3 c = Rgb(pColor);
+    p.SetVec3("uTop", glm::mix(c, Vector3(1.0f), 0.42f));
+    p.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
+    p.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
+    p.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++s.drawCalls;
+}
+
+std::vector<ParticleSystem*> ParticleSystems() {
+    std::vector<ParticleSystem*> out;
+    for (GameObject* go : World::Get().AllObjectsInHierarchyOrder()) {
+        if (!go->activeInHierarchy()) continue;
+        for (ParticleSystem* p : go->GetComponents<ParticleSystem>()) out.push_back(p);
+    }
+    return out;
+}
+
+void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>& pSystems) {
+    RendererState& s = S();
+    Transform* t = pCamera->transform();
+    s.frame.view = pCamera->worldToCameraMatrix();
+    s.frame.viewProj = pCamera->projectionMatrix() * s.frame.view;
+    s.frame.cameraPos = t->position();
+    s.frame.cameraRight = t->right();
+    s.frame.cameraUp = t->up();
+    s.current = nullptr;
+
+    if (pFirst) {
+        DrawBackground(pCamera->backgroundColor());
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    RenderQueue& q = s.queue;
+    q.Clear();
+    q.AddRenderers(Renderer::All(), pCamera->cullingMask());
+    q.AddParticleSystems(pSystems, pCamera->cullingMask());
+    q.Sort(s.frame.view);
+    s.shadows = q.ContactShadows(kMaxShadows);
+    s.groundExtent = Vector4(0.0f);
+    for (const DrawItem& item : q.Opaque())
+        if (item.shading == ShadingKind::Ground) {
+            s.groundExtent = Vector4(item.bounds.center.x, item.bounds.center.z, item.bounds.extents.x, item.bounds.extents.z);
+            break;
+        }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (const DrawItem& item : q.Opaque()) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        DrawMesh(item, false);
+    }
+
+    // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
+    // highlights can add light where the body is nearly clear.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const DrawItem& item : q.Transparent()) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        if (item.particles)
+            DrawParticles(item);
+        else
+            DrawMesh(item, true);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void DrawScene() {
+    RendererState& s = S();
+    if (!GlDevice::Available() || s.failed) return;
+    if (!s.built) {
+        s.built = true;
+        if (!BuildPrograms()) {
+            Log::Error("3D drawing is off: its shaders did not build");
+            s.failed = true;
+            return;
+        }
+    }
+    s.drawCalls = 0;
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::vector<ParticleSystem*> systems = ParticleSystems();
+    if (cameras.empty()) DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
+    bool first = true;
+    for (Camera* camera : cameras) {
+        DrawCamera(camera, first, systems);
+        first = false;
+    }
+    s.meshes.Collect(ReleaseMesh);
+    s.current = nullptr;
+}
+
+}  // namespace
+
+void Renderer3D::Install() {
+    RendererState& s = S();
+    if (s.installed) return;
+    s.installed = true;
+    GlDevice::AddPass(GlDevice::kScenePass, "3D scene", DrawScene);
+    GlDevice::AddReleaseHandler(ReleaseAll);
+}
+
+const Renderer3D::Lighting& Renderer3D::lighting() { return S().lighting; }
+void Renderer3D::SetLighting(const Lighting& pLighting) { S().lighting = pLighting; }
+int Renderer3D::LastDrawCalls() { return S().drawCalls; }
+int Renderer3D::CachedMeshCount() { return int(S().meshes.Size()); }
+
+}  // namespace engine

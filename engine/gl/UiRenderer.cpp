@@ -1,0 +1,545 @@
+#include "engine/gl/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <unordered_set>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/RawImage.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/GlProgram.h"
+#include "engine/gl/SdfSprites.h"
+#include "engine/gl/TextRenderer.h"
+#include "engine/gl/UiDrawList.h"
+#include "engine/gl/UiGeometry.h"
+#include "engine/gl/UiTextures.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_local;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_shape;
+layout(location = 5) in vec4 a_style;
+layout(location = 6) in vec4 a_outlineColor;
+layout(location = 7) in vec4 a_shadowColor;
+layout(location = 8) in vec4 a_extra;
+uniform mat4 u_viewProjection;
+out vec2 v_uv;
+out vec2 v_local;
+out vec4 v_color;
+flat out vec4 v_shape;
+flat out vec4 v_style;
+flat out vec4 v_outlineColor;
+flat out vec4 v_shadowColor;
+flat out vec4 v_extra;
+void main() {
+    v_uv = a_uv;
+    v_local = a_local;
+    v_color = a_color;
+    v_shape = a_shape;
+    v_style = a_style;
+    v_outlineColor = a_outlineColor;
+    v_shadowColor = a_shadowColor;
+    v_extra = a_extra;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+// Shapes are measured in the graphic's own units around its centre; a negative distance is
+// inside. Coverage comes from the distance over the size of one screen pixel, so edges are
+// smooth at any scale.
+constexpr const char* kFragmentShader = R"(
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec2 v_local;
+in vec4 v_color;
+flat in vec4 v_shape;
+flat in vec4 v_style;
+flat in vec4 v_outlineColor;
+flat in vec4 v_shadowColor;
+flat in vec4 v_extra;
+out vec4 o_color;
+
+float box(vec2 p, vec2 half_size, float r) {
+    vec2 q = abs(p) - half_size + r;
+    return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - r;
+}
+
+float segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float t = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * t);
+}
+
+float cross2(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
+
+float triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
+    float d = min(segment(p, a, b), min(segment(p, b, c), segment(p, c, a)));
+    float s0 = cross2(b - a, p - a), s1 = cross2(c - b, p - b), s2 = cross2(a - c, p - c);
+    bool inside = (s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || (s0 <= 0.0 && s1 <= 0.0 && s2 <= 0.0);
+    return inside ? -d : d;
+}
+
+// A star with its first point up: the plane is folded into one half-point wedge, where the
+// edge is the segment from the point to the next inner corner.
+float star(vec2 p, float radius, float points, float inner) {
+    float wedge = 3.14159265 / points;
+    float a = atan(p.x, p.y);
+    a = abs(mod(a + wedge, 2.0 * wedge) - wedge);
+    vec2 q = length(p) * vec2(sin(a), cos(a));
+    vec2 tip = vec2(0.0, radius);
+    vec2 corner = radius * inner * vec2(sin(wedge), cos(wedge));
+    float d = segment(q, tip, corner);
+    return cross2(corner - tip, q - tip) < 0.0 ? -d : d;
+}
+
+float heart(vec2 p, float h) {
+    float lobes = min(length(p - vec2(-0.37, 0.22) * h), length(p - vec2(0.37, 0.22) * h)) - 0.43 * h;
+    vec2 q = p - vec2(0.0, -0.08) * h;
+    q = vec2(q.x + q.y, q.y - q.x) * 0.70710678;
+    float body = box(q, vec2(0.5 * h), 0.08 * h);
+    float tip = max(body, -p.y - 0.9 * h);
+    return min(lobes, tip);
+}
+
+float lockShape(vec2 p, float h) {
+    float body = box(p - vec2(0.0, -0.28 * h), vec2(0.72 * h, 0.56 * h), 0.2 * h);
+    vec2 q = p - vec2(0.0, 0.28 * h);
+    float radius = 0.42 * h, thick = 0.13 * h;
+    float shackle = q.y > 0.0 ? abs(length(q) - radius) - thick
+                              : length(vec2(abs(q.x) - radius, q.y - clamp(q.y, -0.4 * h, 0.0))) - thick;
+    float hole = min(length(p - vec2(0.0, -0.18 * h)) - 0.13 * h, box(p - vec2(0.0, -0.42 * h), vec2(0.055 * h, 0.17 * h), 0.05 * h));
+    return min(max(body, -hole), shackle);
+}
+
+float shape(int kind, vec2 p) {
+    vec2 half_size = v_shape.yz;
+    float h = min(half_size.x, half_size.y);
+    float w = max(v_style.x, 0.001) * 0.5;
+    if (kind == 2) return box(p, half_size, min(v_shape.w, h));
+    if (kind == 3) return length(p) - h;
+    if (kind == 4) return abs(length(p) - (h - w)) - w;
+    if (kind == 5) return star(p, h * 0.96, v_extra.w, v_style.x) - 0.04 * h;
+    if (kind == 6) return min(segment(p, vec2(-0.62, 0.02) * h, vec2(-0.18, -0.42) * h),
+                              segment(p, vec2(-0.18, -0.42) * h, vec2(0.64, 0.48) * h)) - w;
+    if (kind == 7) return min(segment(p, vec2(-0.7, 0.0) * h, vec2(0.62, 0.0) * h),
+                              min(segment(p, vec2(0.62, 0.0) * h, vec2(0.14, 0.48) * h),
+                                  segment(p, vec2(0.62, 0.0) * h, vec2(0.14, -0.48) * h))) - w;
+    if (kind == 8) return lockShape(p, h);
+    if (kind == 9) return min(segment(p, vec2(-0.6) * h, vec2(0.6) * h),
+                              segment(p, vec2(-0.6, 0.6) * h, vec2(0.6, -0.6) * h)) - w;
+    if (kind == 10) return min(segment(p, vec2(-0.7, 0.0) * h, vec2(0.7, 0.0) * h),
+                               segment(p, vec2(0.0, -0.7) * h, vec2(0.0, 0.7) * h)) - w;
+    if (kind == 11) return triangle(p, vec2(0.74, 0.0) * h, vec2(-0.5, 0.78) * h, vec2(-0.5, -0.78) * h) - 0.1 * h;
+    return heart(p, h);
+}
+
+void main() {
+    int kind = int(v_shape.x + 0.5);
+    if (kind == 0) {
+        vec4 c = texture(u_texture, v_uv) * v_color;
+        o_color = vec4(c.rgb * c.a, c.a);
+        return;
+    }
+    if (kind == 1) {
+        float a = texture(u_texture, v_uv).r * v_color.a;
+        o_color = vec4(v_color.rgb * a, a);
+        return;
+    }
+    vec2 p = v_local;
+    float pixel = max(length(fwidth(p)) * 0.70710678, 1e-4);
+    float d = shape(kind, p);
+    float cover = clamp(0.5 - d / pixel, 0.0, 1.0);
+
+    // Vertical shading and a soft highlight over the upper part, relative to the shape's height.
+    float y = clamp(p.y / max(v_shape.z, 1e-4), -1.0, 1.0);
+    vec3 fill = v_color.rgb * (1.0 + v_style.w * 0.5 * y);
+    float gloss = v_extra.z * smoothstep(-0.15, 0.45, y) * (1.0 - 0.35 * smoothstep(0.55, 1.0, y));
+    fill = mix(fill, vec3(1.0), clamp(gloss * 0.45, 0.0, 1.0));
+    vec4 body = vec4(clamp(fill, 0.0, 1.0) * v_color.a, v_color.a);
+
+    vec4 color = body * cover;
+    float outline = v_style.y;
+    if (outline > 0.0) {
+        float innerCover = clamp(0.5 - (d + outline) / pixel, 0.0, 1.0);
+        vec4 band = vec4(v_outlineColor.rgb * v_outlineColor.a, v_outlineColor.a);
+        color = body * innerCover + band * max(cover - innerCover, 0.0);
+    }
+    float blur = v_style.z;
+    if (v_shadowColor.a > 0.0 && blur > 0.0) {
+        float ds = shape(kind, p - v_extra.xy);
+        float spread = max(blur, pixel);
+        float a = v_shadowColor.a * (1.0 - smoothstep(-spread, spread, ds));
+        color += vec4(v_shadowColor.rgb * a, a) * (1.0 - color.a);
+    }
+    o_color = color;
+}
+)";
+
+struct Batch {
+    GLuint texture = 0;
+    std::uint32_t first = 0;
+    bool clipped = false;
+    GLint scissor[4] = {0, 0, 0, 0};
+    int view = 0;
+};
+
+struct RendererState {
+    bool installed = false;
+    int pass = 0;
+    int release = 0;
+    bool failed = false;
+    GlProgram program;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    UiTextures textures;
+    TextRenderer text;
+    UiDrawList list;
+    UiMesh mesh;
+    std::vector<Batch> batches;
+    std::vector<Matrix4> views;
+    int lastBatches = 0;
+    int lastTriangles = 0;
+    std::unordered_set<std::string> reported;
+    // The batch the next geometry joins.
+    Batch current;
+};
+
+RendererState& State() {
+    static RendererState state;
+    return state;
+}
+
+void ReportOnce(const std::string& pLine) {
+    if (State().reported.insert(pLine).second) Log::Warning(pLine);
+}
+
+// Starts a new batch when the texture, clip or view differ from the last one's.
+void Use(GLuint pTexture) {
+    RendererState& s = State();
+    s.current.texture = pTexture;
+    s.current.first = std::uint32_t(s.mesh.Indices.size());
+    if (!s.batches.empty()) {
+        const Batch& last = s.batches.back();
+        bool same = last.texture == pTexture && last.view == s.current.view && last.clipped == s.current.clipped &&
+                    (!last.clipped || std::equal(last.scissor, last.scissor + 4, s.current.scissor));
+        if (same) return;
+        if (last.first == s.current.first) {
+            s.batches.back() = s.current;
+            return;
+        }
+    }
+    s.batches.push_back(s.current);
+}
+
+Vector4 ToVector(Color pColor) { return {pColor.r, pColor.g, pColor.b, pColor.a}; }
+
+Vector4 EffectiveColor(const Graphic& pGraphic, float pGroupAlpha) {
+    Color c = pGraphic.color();
+    if (const Material* m = pGraphic.material().get()) {
+        Color t = m->color();
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    }
+    return {c.r, c.g, c.b, c.a * pGroupAlpha};
+}
+
+// A procedural sprite over pRect: one quad grown by the shadow's reach, or the filled part.
+void AddShape(const Image& pImage, const SdfStyle& pStyle, Rect pRect, const UiBrush& pBase, float pPixelsPerUnit,
+              Vector4 pColor) {
+    RendererState& s = State();
+    float toUnits = 1.0f / std::max(pImage.pixelsPerUnit(), 1e-4f);
+    UiBrush brush = pBase;
+    brush.ShapeCenter = pRect.center();
+    brush.ShapeRotation = pStyle.Rotation;
+    UiVertex& v = brush.Proto;
+    float radius = pStyle.Radius < 0 ? 1e6f : pStyle.Radius * toUnits;
+    v.Shape = {float(int(UiMode::Shape) + int(pStyle.Shape)), pRect.width * 0.5f, pRect.height * 0.5f, radius};
+    float width = pStyle.Shape == SdfShape::Star ? pStyle.Inner : pStyle.Width * toUnits;
+    v.Style = {width, pStyle.Outline * toUnits, pStyle.Shadow * toUnits, pStyle.Gradient};
+    v.Color = pColor;
+    float fade = pColor.a;
+    v.OutlineColor = ToVector(pStyle.OutlineColor);
+    v.OutlineColor.w *= fade;
+    v.ShadowColor = ToVector(pStyle.ShadowColor);
+    v.ShadowColor.w *= fade;
+    v.Extra = {pStyle.ShadowOffset.x * toUnits, pStyle.ShadowOffset.y * toUnits, pStyle.Gloss, float(pStyle.Points)};
+    Use(s.textures.White());
+    if (pImage.type() == ImageType::Filled) {
+        for (auto& poly : UiGeometry::FillPolygons(pRect, pImage.fillMethod(), pImage.fillAmount(), pImage.fillOrigin(),
+                                                   pImage.fillClockwise()))
+            UiGeometry::AddPolygon(s.mesh, brush, poly);
+        return;
+    }
+    bool shadowed = pStyle.ShadowColor.a > 0 && pStyle.Shadow > 0;
+    float reach = shadowed ? (pStyle.Shadow + std::max(std::fabs(pStyle.ShadowOffset.x), std::fabs(pStyle.ShadowOffset.y))) * toUnits : 0;
+    float margin = reach + 1.5f / std::max(pPixelsPerUnit, 1e-4f);
+    UiGeometry::AddRect(s.mesh, brush, {pRect.x - margin, pRect.y - margin, pRect.width + 2 * margin,
+                                        pRect.height + 2 * margin});
+}
+
+void AddImage(const Image& pImage, const UiDrawItem& pItem, const Matrix4& pToWorld, float pPixelsPerUnit) {
+    RendererState& s = State();
+    Rect rect = pImage.rectTransform()->rect();
+    Vector4 color = EffectiveColor(pImage, pItem.GroupAlpha);
+    const SpriteHandle& sprite = pImage.sprite();
+    UiBrush brush;
+    brush.ToWorld = pToWorld;
+    brush.Proto.Color = color;
+    if (sprite && SdfSprites::IsSdf(sprite->Texture)) {
+        if (auto style = SdfSprites::Parse(sprite->Texture)) {
+            Rect area = rect;
+            if (pImage.preserveAspect() && sprite->size().y > 0)
+                area = UiGeometry::FitAspect(rect, sprite->size().x / sprite->size().y);
+            AddShape(pImage, SdfSprites::WithMaterial(*style, pImage.material().get()), area, brush, pPixelsPerUnit,
+                     color);
+            return;
+        }
+    }
+    GLuint texture = sprite ? s.textures.Get(sprite->Texture) : s.textures.White();
+    Use(texture);
+    Rect uv{0, 0, 1, 1};
+    Vector2 texSize(1, 1);
+    if (sprite && sprite->TextureSize.x > 0 && sprite->TextureSize.y > 0) {
+        texSize = sprite->TextureSize;
+        uv = {sprite->TextureRect.x / texSize.x, sprite->TextureRect.y / texSize.y, sprite->TextureRect.width / texSize.x,
+              sprite->TextureRect.height / texSize.y};
+    }
+    ImageType type = pImage.type();
+    float toUnits = 1.0f / std::max(pImage.pixelsPerUnit(), 1e-4f);
+    auto addCells = [&](const std::vector<UiGeometry::Cell>& pCells) {
+        for (const UiGeometry::Cell& cell : pCells) {
+            brush.MapRect = cell.Local;
+            brush.UvRect = cell.Uv;
+            UiGeometry::AddRect(s.mesh, brush, cell.Local);
+        }
+    };
+    if ((type == ImageType::Sliced || type == ImageType::Tiled) && sprite && sprite->hasBorder()) {
+        Vector4 uvBorder(sprite->Border.x / texSize.x, sprite->Border.y / texSize.y, sprite->Border.z / texSize.x,
+                         sprite->Border.w / texSize.y);
+        for (const UiGeometry::Cell& cell :
+             UiGeometry::SlicedCells(rect, sprite->Border * toUnits, uv, uvBorder, pImage.fillCenter())) {
+            if (type == ImageType::Tiled && cell.Middle) {
+                Vector2 middle(sprite->size().x - sprite->Border.x - sprite->Border.z,
+                               sprite->size().y - sprite->Border.y - sprite->Border.w);
+                addCells(UiGeometry::TiledCells(cell.Local, middle * toUnits, cell.Uv));
+            } else {
+                addCells({cell});
+            }
+        }
+        return;
+    }
+    if (type == ImageType::Tiled && sprite) {
+        addCells(UiGeometry::TiledCells(rect, sprite->size() * toUnits, uv));
+        return;
+    }
+    Rect area = rect;
+    if (pImage.preserveAspect() && sprite && sprite->size().y > 0)
+        area = UiGeometry::FitAspect(rect, sprite->size().x / sprite->size().y);
+    brush.MapRect = area;
+    brush.UvRect = uv;
+    if (type == ImageType::Filled) {
+        for (auto& poly : UiGeometry::FillPolygons(area, pImage.fillMethod(), pImage.fillAmount(), pImage.fillOrigin(),
+                                                   pImage.fillClockwise()))
+            UiGeometry::AddPolygon(s.mesh, brush, poly);
+        return;
+    }
+    UiGeometry::AddRect(s.mesh, brush, area);
+}
+
+void AddItem(const UiDrawItem& pItem) {
+    RendererState& s = State();
+    Graphic* graphic = pItem.Target;
+    RectTransform* rt = graphic->rectTransform();
+    if (!rt) return;
+    Vector4 color = EffectiveColor(*graphic, pItem.GroupAlpha);
+    if (color.w <= 0) return;
+    Matrix4 toWorld = rt->localToWorldMatrix();
+    bool world = pItem.RootCanvas && pItem.RootCanvas->renderMode() == RenderMode::WorldSpace;
+    float ppu = world ? 2.0f : glm::length(Vector3(toWorld[0]));
+    if (auto* image = dynamic_cast<Image*>(graphic)) {
+        AddImage(*image, pItem, toWorld, ppu);
+    } else if (auto* raw = dynamic_cast<RawImage*>(graphic)) {
+        Use(s.textures.Get(raw->texture()));
+        UiBrush brush;
+        brush.ToWorld = toWorld;
+        brush.Proto.Color = color;
+        brush.MapRect = rt->rect();
+        brush.UvRect = raw->uvRect();
+        UiGeometry::AddRect(s.mesh, brush, rt->rect());
+    } else if (auto* text = dynamic_cast<Text*>(graphic)) {
+        bool upright = std::fabs(toWorld[0][1]) < 1e-4f && std::fabs(toWorld[1][0]) < 1e-4f;
+        s.text.Append(*text, toWorld, ppu, color, !world && upright, s.mesh, [](unsigned int pTexture) { Use(pTexture); });
+    } else {
+        Use(s.textures.White());
+        UiBrush brush;
+        brush.ToWorld = toWorld;
+        brush.Proto.Color = color;
+        UiGeometry::AddRect(s.mesh, brush, rt->rect());
+    }
+}
+
+void SetUpBuffers() {
+    RendererState& s = State();
+    glGenVertexArrays(1, &s.vao);
+    glGenBuffers(1, &s.vbo);
+    glGenBuffers(1, &s.ibo);
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    struct Attribute {
+        GLint size;
+        std::size_t offset;
+    };
+    const Attribute attributes[] = {
+        {3, offsetof(UiVertex, Position)}, {2, offsetof(UiVertex, Uv)},           {2, offsetof(UiVertex, Local)},
+        {4, offsetof(UiVertex, Color)},    {4, offsetof(UiVertex, Shape)},        {4, offsetof(UiVertex, Style)},
+        {4, offsetof(UiVertex, OutlineColor)}, {4, offsetof(UiVertex, ShadowColor)}, {4, offsetof(UiVertex, Extra)},
+    };
+    for (GLuint i = 0; i < std::size(attributes); ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(attributes[i].offset));
+    }
+    glBindVertexArray(0);
+}
+
+void ReleaseGl() {
+    RendererState& s = State();
+    s.program.Release();
+    if (s.vao) glDeleteVertexArrays(1, &s.vao);
+    if (s.vbo) glDeleteBuffers(1, &s.vbo);
+    if (s.ibo) glDeleteBuffers(1, &s.ibo);
+    s.vao = s.vbo = s.ibo = 0;
+    s.textures.Release();
+    s.text.Release();
+}
+
+void DrawCanvases() {
+    RendererState& s = State();
+    if (s.failed) return;
+    if (!s.program.Valid()) {
+        if (!s.program.Build("ui", kVertexShader, kFragmentShader)) {
+            s.failed = true;
+            Log::Error("the UI shader does not build; canvases are not drawn");
+            return;
+        }
+        SetUpBuffers();
+    }
+    s.text.BeginFrame();
+    s.list.Build();
+    s.mesh.Clear();
+    s.batches.clear();
+    s.views.clear();
+
+    float screenW = float(std::max(1, Screen::width())), screenH = float(std::max(1, Screen::height()));
+    float toFrameX = float(GlDevice::Width()) / screenW, toFrameY = float(GlDevice::Height()) / screenH;
+    s.views.push_back(glm::ortho(0.0f, screenW, 0.0f, screenH, -10000.0f, 10000.0f));
+    int cameraView = -1;
+    for (const UiDrawItem& item : s.list.items()) {
+        bool world = item.RootCanvas && item.RootCanvas->renderMode() == RenderMode::WorldSpace;
+        s.current.view = 0;
+        if (world) {
+            Camera* camera = item.RootCanvas->worldCamera() ? item.RootCanvas->worldCamera() : Camera::main();
+            if (!camera) {
+                ReportOnce("world-space canvas " + item.RootCanvas->name() + " has no camera to be drawn with");
+                continue;
+            }
+            if (cameraView < 0) {
+                cameraView = int(s.views.size());
+                s.views.push_back(camera->projectionMatrix() * camera->worldToCameraMatrix());
+            }
+            s.current.view = cameraView;
+        }
+        s.current.clipped = item.Clipped && !world;
+        if (s.current.clipped) {
+            // Mask rectangles are screen pixels from the top; the scissor counts frame pixels from the bottom.
+            float x0 = std::floor(item.Clip.x * toFrameX), x1 = std::ceil(item.Clip.xMax() * toFrameX);
+            float y0 = std::floor((screenH - item.Clip.yMax()) * toFrameY), y1 = std::ceil((screenH - item.Clip.y) * toFrameY);
+            s.current.scissor[0] = GLint(x0);
+            s.current.scissor[1] = GLint(y0);
+            s.current.scissor[2] = GLint(std::max(0.0f, x1 - x0));
+            s.current.scissor[3] = GLint(std::max(0.0f, y1 - y0));
+        }
+        AddItem(item);
+    }
+    s.lastBatches = 0;
+    s.lastTriangles = int(s.mesh.Indices.size() / 3);
+    if (s.mesh.Indices.empty()) return;
+
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.mesh.Vertices.size() * sizeof(UiVertex)), s.mesh.Vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.mesh.Indices.size() * sizeof(std::uint32_t)),
+                 s.mesh.Indices.data(), GL_STREAM_DRAW);
+    s.program.Use();
+    s.program.SetInt("u_texture", 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    int view = -1;
+    for (size_t i = 0; i < s.batches.size(); ++i) {
+        const Batch& b = s.batches[i];
+        std::uint32_t end = i + 1 < s.batches.size() ? s.batches[i + 1].first : std::uint32_t(s.mesh.Indices.size());
+        if (end <= b.first) continue;
+        if (b.view != view) {
+            view = b.view;
+            s.program.SetMat4("u_viewProjection", s.views[size_t(view)]);
+        }
+        if (b.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElements(GL_TRIANGLES, GLsizei(end - b.first), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t(b.first) * sizeof(std::uint32_t)));
+        ++s.lastBatches;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
+bool UiRenderer::Install() {
+    RendererState& s = State();
+    if (!GlDevice::Available()) return false;
+    if (s.installed) return true;
+    s.installed = true;
+    s.failed = false;
+    s.pass = GlDevice::AddPass(GlDevice::kOverlayPass, "ui", [] { DrawCanvases(); });
+    s.release = GlDevice::AddReleaseHandler([] { ReleaseGl(); });
+    return true;
+}
+
+void UiRenderer::Uninstall() {
+    RendererState& s = State();
+    if (!s.installed) return;
+    GlDevice::RemovePass(s.pass);
+    GlDevice::RemoveReleaseHandler(s.release);
+    if (GlDevice::Available()) ReleaseGl();
+    s.installed = false;
+}
+
+bool UiRenderer::installed() { return State().installed; }
+int UiRenderer::lastBatchCount() { return State().lastBatches; }
+int UiRenderer::lastTriangleCount() { return State().lastTriangles; }
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
+
+namespace engine {
+
+bool InstallSdlAudio() {
+    if (dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend())) return true;
+    std::string error;
+    auto backend = SdlMixerAudioBackend::Open({}, 44100, &error);
+    if (!backend) {
+        Log::Info("audio: no sound output (" + error + "); sounds stay silent");
+        return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info("audio: sound output at " + std::to_string(backend->frequency()) + " Hz, " +
+              std::to_string(backend->outputChannels()) + " channels (" + (driver ? driver : "?") + ")");
+    Audio::SetBackend(std::move(backend));
+    return true;
+}
+
+}  // namespace engine

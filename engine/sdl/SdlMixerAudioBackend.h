@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioBackend.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+// Sound output through SDL_mixer. A voice is bookkeeping on the main thread; while it sounds
+// it holds a mixer channel taken from a pool that grows on demand. Delays and positions run
+// on a clock (unscaled game time unless given), so a delayed voice gets its channel at the
+// first Update after its delay is over. Whether a channel's play has ended comes from the
+// mixer's channel-finished callback, which only counts ends per channel (atomics), so the
+// audio thread never touches anything else. Clips are converted once to the mixer's format
+// and kept while a voice still holds them; a clip without samples plays silently by the
+// clock. One backend may be open per process; it owns the mixer and closes it when destroyed.
+class SdlMixerAudioBackend : public AudioBackend {
+public:
+    // Opens the default output device (SDL audio subsystem and mixer); the mixer runs at
+    // pFrequency, 16-bit stereo, whatever the device does. Null, with the reason in pError,
+    // when no device opens.
+    static std::unique_ptr<SdlMixerAudioBackend> Open(std::function<double()> pClock = {}, int pFrequency = 44100,
+                                                      std::string* pError = nullptr);
+    ~SdlMixerAudioBackend() override;
+    SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
+    SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+
+    AudioVoice CreateVoice() override;
+    void DestroyVoice(AudioVoice pVoice) override;
+    void Play(AudioVoice pVoice, std::shared_ptr<const AudioClip> pClip, bool pLoop, double pDelaySeconds) override;
+    void Stop(AudioVoice pVoice) override;
+    void Pause(AudioVoice pVoice) override;
+    void Resume(AudioVoice pVoice) override;
+    void SetLoop(AudioVoice pVoice, bool pLoop) override;
+    void SetVolume(AudioVoice pVoice, float pVolume) override;
+    bool IsPlaying(AudioVoice pVoice) const override;
+    bool IsPaused(AudioVoice pVoice) const override;
+    double Position(AudioVoice pVoice) const override;
+    void SetMasterVolume(float pVolume) override;
+    void SetMasterPaused(bool pPaused) override;
+    // Starts voices whose delay is over, restarts looping voices whose single pass ended,
+    // returns finished voices' channels to the pool and drops conversions nobody holds.
+    void Update() override;
+
+    // The mixer's sample rate and channel count.
+    int frequency() const { return m_Frequency; }
+    int outputChannels() const { return m_OutputChannels; }
+    // The mixer channel the voice sounds on now; -1 when it holds none (stopped, waiting out
+    // its delay, silent clip).
+    int ChannelOf(AudioVoice pVoice) const;
+    // Mixer channels allocated so far.
+    int channelCount() const { return m_ChannelCount; }
+
+    // The clip's samples as interleaved signed 16-bit frames at pFrequency with pChannels
+    // channels (resampled and remixed when the clip differs); empty when there are no samples
+    // or the conversion fails.
+    static std::vector<std::int16_t> ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels);
+
+private:
+    struct Sound;
+    enum class State { Stopped, Playing, Paused };
+    struct Voice {
+        std::shared_ptr<const AudioClip> clip;
+        Sound* sound = nullptr;  // null: the clip plays silently by the clock
+        State state = State::Stopped;
+        bool loop = false;
+        double delay = 0;
+        double elapsed = 0;  // running time up to `since`, delay included
+        double since = 0;
+        float volume = 1;
+        bool started = false;  // its delay is over and it was given its channel (or none)
+        int channel = -1;
+        std::uint32_t ticket = 0;   // the channel's play count when this voice's play started
+        bool channelLoops = false;  // the channel was started to loop forever
+    };
+
+    SdlMixerAudioBackend(std::function<double()> pClock, int pFrequency, int pChannels);
+
+    double Now() const;
+    bool Running(const Voice& pVoice) const;
+    double Elapsed(const Voice& pVoice) const;
+    bool ChannelDone(const Voice& pVoice) const;
+    bool Ended(const Voice& pVoice) const;
+    // Brings the voice up to now: starts it when its delay is over, restarts an ended pass of
+    // a looping voice, marks a finished voice stopped and frees its channel.
+    void Settle(Voice& pVoice);
+    void StartChannel(Voice& pVoice);
+    void ReleaseChannel(Voice& pVoice);
+    int AcquireChannel();
+    void ApplyVolume(const Voice& pVoice) const;
+    Sound* SoundFor(const std::shared_ptr<const AudioClip>& pClip);
+    Voice* Find(AudioVoice pVoice);
+    const Voice* Find(AudioVoice pVoice) const;
+
+    std::function<double()> m_Clock;
+    int m_Frequency;
+    int m_OutputChannels;
+    std::map<AudioVoice, Voice> m_Voices;
+    AudioVoice m_Next = 1;
+    std::map<const AudioClip*, std::unique_ptr<Sound>> m_Sounds;
+    std::vector<int> m_FreeChannels;
+    std::vector<std::uint32_t> m_ChannelStarts;
+    int m_ChannelCount = 0;
+    float m_MasterVolume = 1;
+    bool m_MasterPaused = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/sdl/SdlWindowBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/PlayerOptions.h"
+#include "engine/Screen.h"
+#include "engine/World.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/Renderer3D.h"
+#include "engine/gl/UiRenderer.h"
+
+namespace engine {
+
+namespace {
+
+// Input's key names: SDL's names, with the phone's back key as Escape and letters upper case.
+std::string KeyName(SDL_Keycode pKey) {
+    if (pKey == SDLK_AC_BACK || pKey == SDLK_ESCAPE) return "Escape";
+    std::string name = SDL_GetKeyName(pKey);
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
+    return name;
+}
+
+}  // namespace
+
+SdlWindowBackend::~SdlWindowBackend() { Shutdown(); }
+
+bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Warning(std::string("no display for the window: ") + SDL_GetError());
+        return false;
+    }
+    m_VideoStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // The frame is drawn off screen with its own depth and stencil, then copied over.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    int width = pOptions.windowWidth > 0 ? pOptions.windowWidth : 540;
+    int height = pOptions.windowHeight > 0 ? pOptions.windowHeight : 960;
+    m_Window = SDL_CreateWindow("BallSort", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!m_Window) {
+        Log::Warning(std::string("the window could not be made: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (!m_Context) {
+        Log::Warning(std::string("no OpenGL ES 3.0 context: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+    if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("vsync is not available; the frame rate limit paces frames");
+
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
+    m_PointScale = width > 0 ? float(dw) / float(width) : 1.0f;
+    if (!GlDevice::Open(dw, dh, m_PointScale)) {
+        Shutdown();
+        return false;
+    }
+    // The 3D scene first, the canvases over it (GlDevice pass order).
+    Renderer3D::Install();
+    UiRenderer::Install();
+    Screen::SetSize(dw, dh);
+    Screen::SetSafeArea({0, 0, float(dw), float(dh)});
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_Window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::SetDpi(ddpi * m_PointScale);
+    // Show something other than garbage until the first frame is drawn.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(m_Window);
+    return true;
+}
+
+void SdlWindowBackend::UpdateSize() {
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(m_Window, &w, &h);
+    SDL_GL_GetDrawableSize(m_Window, &dw, &dh);
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0) return;
+    m_PointScale = float(dw) / float(w);
+    GlDevice::Resize(dw, dh, m_PointScale);
+    Screen::SetSize(dw, dh);
+    Screen::SetSafeArea({0, 0, float(dw), float(dh)});
+}
+
+void SdlWindowBackend::PumpEvents() {
+    if (!m_Window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Application::Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    Application::Quit();
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    UpdateSize();
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_Minimized) {
+                    m_Minimized = true;
+                    World::Get().BroadcastApplicationPause(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && m_Minimized) {
+                    m_Minimized = false;
+                    World::Get().BroadcastApplicationPause(false);
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                World::Get().BroadcastApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                World::Get().BroadcastApplicationPause(false);
+                break;
+            case SDL_MOUSEMOTION:
+                Input::FeedPointerPosition({float(e.motion.x) * m_PointScale, float(e.motion.y) * m_PointScale});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    Input::FeedPointerPosition({float(e.button.x) * m_PointScale, float(e.button.y) * m_PointScale});
+                    Input::FeedPointerButton(e.type == SDL_MOUSEBUTTONDOWN);
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!e.key.repeat) Input::FeedKey(KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlWindowBackend::Present() {
+    if (!m_Window) return;
+    GlDevice::BlitToWindow();
+    SDL_GL_SwapWindow(m_Window);
+}
+
+bool SdlWindowBackend::Screenshot(const std::string& pPath) {
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!m_Window || !GlDevice::ReadFrame(pixels, w, h)) {
+        Log::Error("screenshot " + pPath + ": no frame to read");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Error("screenshot " + pPath + ": " + SDL_GetError());
+        return false;
+    }
+    // The frame is opaque; keep stray alpha from blending out of the picture.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    bool ok = IMG_SavePNG(surface, pPath.c_str()) == 0;
+    if (!ok) Log::Error("screenshot " + pPath + ": " + IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void SdlWindowBackend::Shutdown() {
+    if (m_Context) {
+        UiRenderer::Uninstall();
+        GlDevice::Close();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_Context));
+        m_Context = nullptr;
+    }
+    if (m_Window) {
+        SDL_DestroyWindow(m_Window);
+        m_Window = nullptr;
+    }
+    if (m_VideoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        m_VideoStarted = false;
+    }
+}
+
+std::unique_ptr<PlatformBackend> MakeSdlWindowBackend(const PlayerOptions&) {
+    return std::make_unique<SdlWindowBackend>();
+}
+
+}  // namespace engine

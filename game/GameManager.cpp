@@ -1,0 +1,475 @@
+#include "game/GameManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+#include "app/GameEvents.h"
+#include "app/ZelBackEventService.h"
+#include "app/ZelEvents.h"
+#include "data/GameData.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/PointerEventData.h"
+#include "engine/Prefs.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "game/GameBallContainerControl.h"
+#include "game/GameBallInfoControl.h"
+#include "game/GameOperationControl.h"
+#include "ui/ZelDialogManager.h"
+
+namespace {
+
+constexpr const char* kPlayUnlockBtnAnim = "PlayUnlockBtnAnim";
+constexpr const char* kRandomLevelRecordFile = "/rlrec.rec";
+constexpr const char* kFtueRecordFile = "/ftrec.rec";
+
+// A record file read as a board; nullopt (logged) when it is unreadable, not a board or empty.
+std::optional<GameBoard> ReadBoardRecord(const std::string& pPath) {
+    auto text = engine::Files::ReadAll(pPath);
+    if (!text) return std::nullopt;
+    auto board = GameBallContainer::BoardFromJson(*text);
+    if (!board) return std::nullopt;
+    if (board->empty()) {
+        engine::Log::Error("Board record " + pPath + " holds no container");
+        return std::nullopt;
+    }
+    return board;
+}
+
+// The integer of a table cell with optional surrounding blanks; nullopt otherwise.
+std::optional<int> ParseInt(std::string_view pText) {
+    while (!pText.empty() && (pText.front() == ' ' || pText.front() == '\t')) pText.remove_prefix(1);
+    while (!pText.empty() && (pText.back() == ' ' || pText.back() == '\t')) pText.remove_suffix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(pText.data(), pText.data() + pText.size(), value);
+    if (pText.empty() || ec != std::errc() || end != pText.data() + pText.size()) return std::nullopt;
+    return value;
+}
+
+// The base price of a ball skin from the settings rows of the first level table.
+std::optional<int> UnlockBallPrice() {
+    const GameGldBase& table = GameData::Instance().LevelGld_1_100;
+    const int row = table.GetStartIndex("Unlock Ball Price", 0);
+    if (row < 0) return std::nullopt;
+    const std::string cell = table.Cell(row, 1);
+    auto price = ParseInt(cell);
+    if (!price) engine::Log::Warning("\"Unlock Ball Price\" is not an integer: \"" + cell + "\"");
+    return price;
+}
+
+float UniformSeconds(std::mt19937& pRandom, float pMin, float pMax) {
+    return std::uniform_real_distribution<float>(pMin, pMax)(pRandom);
+}
+
+// Uniform index into a list of pSize entries (pSize > 0).
+std::size_t PickIndex(std::mt19937& pRandom, std::size_t pSize) {
+    return std::uniform_int_distribution<std::size_t>(0, pSize - 1)(pRandom);
+}
+
+}  // namespace
+
+std::mt19937& GameManager::Random() {
+    static std::mt19937 random{std::random_device{}()};
+    return random;
+}
+
+void GameManager::SeedRandom(std::uint32_t pSeed) { Random().seed(pSeed); }
+
+void GameManager::Awake() {
+    // Developer aids stay hidden until the platform configuration can switch them on.
+    if (DebugSelectBtn) DebugSelectBtn->SetActive(false);
+    RegisterMethod(kPlayUnlockBtnAnim, [this] { PlayUnlockBtnAnim(); });
+}
+
+void GameManager::Start() {
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+    FullScreenAdsDuration = 0;
+    if (!operationControl) operationControl = gameObject()->GetComponentInChildren<GameOperationControl>(true);
+    Instance = this;
+    m_MainCam = engine::Camera::main();
+    engine::Input::SetMultiTouchEnabled(false);
+
+    ZelEvents::uiButtonClickEvent.Add<&GameManager::OnBtnClickEvent>(this);
+    if (operationControl) {
+        operationControl->OnPressEvent.Add<&GameManager::OnPressEvent>(this);
+        operationControl->OnDragEvent.Add<&GameManager::OnDragEvent>(this);
+        m_SubscribedControl = operationControl;
+    } else {
+        engine::Log::Error("GameManager: the scene has no input surface; the board takes no touches");
+    }
+    GameEvents::SelectLevelAc.Add<&GameManager::OnSelectLevelEvent>(this);
+    ZelEvents::refreshStoreItemEvent.Add<&GameManager::OnRefreshUis>(this);
+    m_Subscribed = true;
+    if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
+
+    StartRoutine(PrepareRoutine());
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+    if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->RemoveListener(this);
+    if (!m_Subscribed) return;
+    // The hubs outlive the scene; a handler left behind would call into a destroyed controller.
+    ZelEvents::uiButtonClickEvent.Remove<&GameManager::OnBtnClickEvent>(this);
+    GameEvents::SelectLevelAc.Remove<&GameManager::OnSelectLevelEvent>(this);
+    ZelEvents::refreshStoreItemEvent.Remove<&GameManager::OnRefreshUis>(this);
+    if (GameOperationControl* control = m_SubscribedControl.Get()) {
+        control->OnPressEvent.Remove<&GameManager::OnPressEvent>(this);
+        control->OnDragEvent.Remove<&GameManager::OnDragEvent>(this);
+    }
+    m_Subscribed = false;
+}
+
+engine::Routine GameManager::PrepareRoutine() {
+    FuScAdsTime = static_cast<float>(FullScreenAdsDuration);
+    CurPlayLevel = GameData::Instance().CurLevel();
+    OnRefreshUis();
+    SetOperationStatus(true);
+    CreateModels();
+    co_return;
+}
+
+void GameManager::Update() {
+    GameData& data = GameData::Instance();
+    const float dt = engine::Time::deltaTime();
+    m_TimeCount += dt;
+    if (m_TimeCount > 60.0f) {
+        m_TimeCount = 0;
+        data.SetTotalTime(data.TotalTime() + 1);
+        GameData::PlayedTime += 1;
+    }
+    data.LevelPlayedTime += dt;
+    if (engine::Input::GetKeyDown("R")) MoveToNextLevel();
+}
+
+GameBoard GameManager::ChooseBoard(int pLevel) {
+    GameData& data = GameData::Instance();
+    if (pLevel > data.m_MaxLevel) return GetDataByRandom(pLevel);
+    if (pLevel != 1) return data.GetContainerByLevel(pLevel);
+    const bool tutorialFinished = data.CurFtueStep() >= static_cast<int>(data.FtueStepList.size());
+    if (!tutorialFinished && engine::Files::Exists(m_FtueRecordFilePath())) {
+        if (auto board = ReadBoardRecord(m_FtueRecordFilePath())) return *board;
+        engine::Log::Warning("Tutorial record " + m_FtueRecordFilePath() +
+                             " can't be read as a board; level 1 comes from the level table");
+    }
+    return data.GetContainerByLevel(1);
+}
+
+void GameManager::CreateModels() {
+    GameBoard board = ChooseBoard(CurPlayLevel);
+    if (board.empty()) {
+        // The previous board stays with its views, so records and views keep matching.
+        engine::Log::Error("柱子数量不足！注意检查数据！");
+        return;
+    }
+    AllBallContainers = std::move(board);
+
+    GameData& data = GameData::Instance();
+    data.LevelPlayedTime = 0;
+    data.LevelPlayedStep = 0;
+    UpdateUis();
+    ApplyWaterMaterial();
+
+    for (auto& weak : m_AllContainerCtrl) {
+        GameBallContainerControl* view = weak.Get();
+        if (!view) continue;
+        // Out of ModelParent at once: new views are named by their index among its children.
+        view->transform()->SetParent(nullptr, true);
+        engine::Object::Destroy(view->gameObject());
+    }
+    CurSelectContainer = nullptr;
+    DraggedBall = nullptr;
+
+    const int count = static_cast<int>(AllBallContainers.size());
+    PlaceGround(count);
+
+    m_AllContainerCtrl.clear();
+    const auto& layouts = data.ContainerPosDic;
+    const auto layout = layouts.find(std::clamp(count, 3, 15));
+    if (count > 15)
+        engine::Log::Error("Level " + std::to_string(CurPlayLevel) + " has " + std::to_string(count) +
+                           " containers; containers past the 15th have no place and stand at the board's centre");
+    for (int i = 0; i < count; ++i) {
+        GameBallContainerControl* view = GameBallContainerControl::Create(AllBallContainers[i], ModelParent);
+        if (!view) continue;
+        m_AllContainerCtrl.emplace_back(view);
+        if (layout != layouts.end() && i < static_cast<int>(layout->second.size()))
+            view->transform()->SetLocalPosition(layout->second[i]);
+    }
+}
+
+void GameManager::ApplyWaterMaterial() {
+    const int amount = std::max(1, WaterMaterialAmount);
+    const int k = CurWaterMatIndex % amount + 1;
+    char path[32];
+    std::snprintf(path, sizeof path, "_Water/water_%03d", k);
+    ++CurWaterMatIndex;
+    auto material = engine::Resources::LoadMaterial(path);
+    if (!material) {
+        engine::Log::Warning(std::string("Water material ") + path + " is missing; the water keeps its look");
+        return;
+    }
+    if (!WaterRender) return;
+    for (engine::Renderer* renderer : WaterRender->gameObject()->GetComponentsInChildren<engine::Renderer>(true))
+        renderer->SetSharedMaterials({material->Clone()});
+}
+
+void GameManager::PlaceGround(int pContainerCount) {
+    if (!GroundTrans) return;
+    if (pContainerCount > 10) {
+        GroundTrans->SetLocalPosition({0.0f, -0.78f, 3.6f});
+        GroundTrans->SetLocalScale({1.0f, 1.34152f, 1.5f});
+    } else {
+        GroundTrans->SetLocalPosition({0.0f, -0.5660396f, 0.0f});
+        GroundTrans->SetLocalScale({1.0f, 1.0f, 1.0f});
+    }
+}
+
+void GameManager::OnSelectLevelEvent(int tLevel) {
+    CurPlayLevel = tLevel;
+    CreateModels();
+}
+
+void GameManager::OnBtnClickEvent(const std::string& pName) {
+    if (pName == "ResetBtn" || pName == "SettingResetBtn") CreateModels();
+}
+
+void GameManager::UpdateUis() {
+    if (CurLevelTitle) CurLevelTitle->SetText(std::to_string(CurPlayLevel));
+}
+
+int GameManager::UnlockedBallSkinCount() const {
+    const GameData& data = GameData::Instance();
+    int count = 0;
+    for (int i = 1; i <= GameData::MaxBallSkins; ++i) count += data.IsSkinUnlocked(GameData::BallType, i) ? 1 : 0;
+    return count;
+}
+
+void GameManager::OnRefreshUis() {
+    const GameData& data = GameData::Instance();
+    const int unlocked = UnlockedBallSkinCount();
+    bool show = data.HaveNewContainer();
+    if (unlocked <= GameData::MaxBallSkins - 1 && !show) {
+        const auto price = UnlockBallPrice();
+        show = price && data.CurCoins() >= unlocked * 50 + *price - 50;
+    }
+    if (UnlockBtnTip) UnlockBtnTip->SetActive(show);
+    if (!show) {
+        CancelInvoke(kPlayUnlockBtnAnim);
+    } else if (!IsInvoking(kPlayUnlockBtnAnim)) {
+        // One pending call at a time: every refresh while shown must not start another chain.
+        Invoke(kPlayUnlockBtnAnim, UniformSeconds(Random(), 1.0f, 4.0f));
+    }
+}
+
+void GameManager::PlayUnlockBtnAnim() {
+    if (UnlockBtnTip)
+        if (auto* animator = UnlockBtnTip->GetComponentInParent<engine::Animator>()) animator->Play("Pose", 0, 0.0f);
+    Invoke(kPlayUnlockBtnAnim, UniformSeconds(Random(), 5.0f, 20.0f));
+}
+
+void GameManager::CheckAllFinished() {
+    if (m_AllContainerCtrl.empty() || m_AllContainerCtrl.size() < AllBallContainers.size()) return;
+    for (const auto& weak : m_AllContainerCtrl) {
+        const GameBallContainerControl* view = weak.Get();
+        if (!view || !view->IsFinished()) return;
+    }
+    MoveToNextLevel();
+}
+
+void GameManager::MoveToNextLevel() {
+    const int next = std::max(1, CurPlayLevel + 1);
+    GameData::Instance().SetCurLevel(next);
+}
+
+void GameManager::SetOperationStatus(bool pStatus) {
+    if (!operationControl) return;
+    const float scale = pStatus ? 1.0f : 0.01f;
+    operationControl->transform()->SetLocalScale({scale, scale, scale});
+}
+
+bool GameManager::OperationStatus() const {
+    return operationControl && operationControl->transform()->localScale().x >= 1.0f;
+}
+
+bool GameManager::enableOperation() const { return !ZelDialogManager::Instance || !ZelDialogManager::Instance->hasPopup(); }
+
+bool GameManager::ProcessBackKeyEvent() { return true; }
+
+void GameManager::SaveFtueProgress() {
+    const std::string path = m_FtueRecordFilePath();
+    if (!engine::Files::WriteAtomic(path, GameBallContainer::BoardToJson(AllBallContainers)))
+        engine::Log::Error("Could not write the tutorial record " + path);
+}
+
+GameBallContainerControl* GameManager::ContainerAt(engine::Vector2 pPos) const {
+    engine::Camera* camera = m_MainCam ? m_MainCam : engine::Camera::main();
+    if (!camera) return nullptr;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(camera->ScreenPointToRay(pPos), hit, RayDistance, ContainerLayerMask))
+        return nullptr;
+    return hit.collider->gameObject()->GetComponent<GameBallContainerControl>();
+}
+
+void GameManager::ProcessPressEvent(bool pDown, engine::Vector2 pPos) {
+    if (!pDown) return;
+    GameBallContainerControl* pressed = ContainerAt(pPos);
+    if (!pressed) return;
+    GameBallContainerControl* selected = CurSelectContainer.Get();
+
+    if (!selected) {
+        if (pressed->AllBalls.empty()) return;
+        if (pressed->SelfContainer->IsSelect) {
+            pressed->SetFirstBallUpDown(false);
+            return;
+        }
+        pressed->SetFirstBallUpDown(true);
+        CurSelectContainer = pressed;
+        return;
+    }
+    if (pressed == selected) {
+        const bool lifted = selected->SelfContainer->IsSelect;
+        selected->SetFirstBallUpDown(!lifted);
+        CurSelectContainer = lifted ? nullptr : selected;
+        return;
+    }
+    CurSelectContainer = nullptr;
+    if (pressed->IsFull()) {
+        selected->SetFirstBallUpDown(false);
+        return;
+    }
+    // A selection without a ball (a hand-edited record) has nothing to move.
+    if (!selected->AllBalls.empty()) pressed->MoveBall(selected);
+    selected->SelfContainer->IsSelect = false;
+}
+
+void GameManager::OnPressEvent(bool pDown, engine::PointerEventData& pData) { ProcessPressEvent(pDown, pData.position()); }
+
+void GameManager::OnDragEvent(int pStatus, engine::PointerEventData& pData) {
+    if (!enableOperation()) return;
+    if (pStatus == 0) {
+        GameBallContainerControl* selected = CurSelectContainer.Get();
+        DraggedBall = selected && !selected->AllBalls.empty() ? selected->AllBalls.back() : nullptr;
+    }
+    GameBallInfoControl* ball = DraggedBall.Get();
+    GameBallContainerControl* selected = CurSelectContainer.Get();
+    if (!ball || !selected) return;
+
+    engine::Camera* camera = m_MainCam ? m_MainCam : engine::Camera::main();
+    if (!camera) return;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(camera->ScreenPointToRay(pData.position()), hit, RayDistance, DragPlaneLayerMask))
+        ball->transform()->SetPosition({hit.point.x, selected->UpPosY, hit.point.z});
+    if (pStatus != 2) return;
+
+    GameBallContainerControl* target = ContainerAt(pData.position());
+    CurSelectContainer = nullptr;
+    if (target && target != selected && !target->IsFull()) {
+        target->MoveBall(selected);
+        selected->SelfContainer->IsSelect = false;
+        return;
+    }
+    selected->SetFirstBallUpDown(false);
+}
+
+int GameManager::SelectedIndex() const {
+    const GameBallContainerControl* selected = CurSelectContainer.Get();
+    if (!selected) return -1;
+    for (std::size_t i = 0; i < m_AllContainerCtrl.size(); ++i)
+        if (m_AllContainerCtrl[i].Get() == selected) return static_cast<int>(i);
+    return -1;
+}
+
+std::string GameManager::m_RandomLevelRecordFilePath() const {
+    return engine::Files::PersistentDataPath() + kRandomLevelRecordFile;
+}
+
+std::string GameManager::m_FtueRecordFilePath() const { return engine::Files::PersistentDataPath() + kFtueRecordFile; }
+
+int GameManager::m_LastRandomLevel() const { return engine::Prefs::GetInt(LastRandomLevelKey, 0); }
+
+GameBoard GameManager::GetDataByRandom(int pLevel) {
+    const std::string path = m_RandomLevelRecordFilePath();
+    if (engine::Files::Exists(path) && pLevel == m_LastRandomLevel()) {
+        if (auto board = ReadBoardRecord(path)) return *board;
+        engine::Log::Warning("Random-level record " + path + " can't be read as a board; level " +
+                             std::to_string(pLevel) + " gets a new board");
+    }
+    std::mt19937& random = Random();
+    const int total = std::uniform_int_distribution<int>(10, 15)(random);
+    const float u = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+    const int empty = u < 0.2f ? 1 : 2;
+    GameBoard board = GetDataByNum(total, empty);
+    // The board is on disk before the number names it, so a failed write never makes an older
+    // board replay as this level's.
+    if (!engine::Files::WriteAtomic(path, GameBallContainer::BoardToJson(board))) {
+        engine::Log::Error("Could not write the random-level record " + path);
+        engine::Files::Delete(path);
+    }
+    engine::Prefs::SetInt(LastRandomLevelKey, pLevel);
+    return board;
+}
+
+GameBoard GameManager::GetDataByNum(int pTotalCount, int pEmptyCount) {
+    GameBoard board;
+    if (pTotalCount <= 0) {
+        if (pTotalCount < 0) engine::Log::Error("GetDataByNum: negative container count " + std::to_string(pTotalCount));
+        return board;
+    }
+    for (int i = 0; i < pTotalCount; ++i) board.push_back(std::make_shared<GameBallContainer>());
+    std::vector<std::shared_ptr<GameBallContainer>> fill = board;
+
+    std::mt19937& random = Random();
+    const int empty = std::clamp(pEmptyCount, 0, pTotalCount);
+    if (empty != pEmptyCount)
+        engine::Log::Error("GetDataByNum: " + std::to_string(pEmptyCount) + " empty containers asked of " +
+                           std::to_string(pTotalCount) + "; using " + std::to_string(empty));
+    for (int i = 0; i < empty; ++i) fill.erase(fill.begin() + static_cast<std::ptrdiff_t>(PickIndex(random, fill.size())));
+    // Every filled container needs a colour of its own.
+    if (static_cast<int>(fill.size()) > GameData::MaxBallColorAmount) {
+        engine::Log::Error("GetDataByNum: " + std::to_string(fill.size()) + " filled containers but only " +
+                           std::to_string(GameData::MaxBallColorAmount) + " colours; the rest stay empty");
+        while (static_cast<int>(fill.size()) > GameData::MaxBallColorAmount)
+            fill.erase(fill.begin() + static_cast<std::ptrdiff_t>(PickIndex(random, fill.size())));
+    }
+
+    std::vector<int> colours;
+    for (int c = 1; c <= GameData::MaxBallColorAmount; ++c) colours.push_back(c);
+    std::vector<int> pool;
+    for (std::size_t i = 0; i < fill.size(); ++i) {
+        const std::size_t pick = PickIndex(random, colours.size());
+        pool.insert(pool.end(), GameData::MaxBallNumInContainer, colours[pick]);
+        colours.erase(colours.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+
+    int previous = -1;
+    for (std::size_t i = 0; i < fill.size(); ++i) {
+        const bool noRepeat = i < 2;
+        auto& balls = fill[i]->AllBalls;
+        while (static_cast<int>(balls.size()) < GameData::MaxBallNumInContainer) {
+            std::size_t pick = PickIndex(random, pool.size());
+            // Drawing again until the colour differs; when only the previous colour is left
+            // (tiny boards) it has to be taken.
+            if (noRepeat && std::any_of(pool.begin(), pool.end(), [previous](int c) { return c != previous; }))
+                while (pool[pick] == previous) pick = PickIndex(random, pool.size());
+            const int colour = pool[pick];
+            balls.push_back(GameBallInfo{colour});
+            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
+            if (noRepeat) previous = colour;
+        }
+    }
+    return board;
+}

@@ -1,0 +1,246 @@
+#include "game/GameScene.h"
+
+#include <memory>
+
+#include "engine/AnimationClip.h"
+#include "engine/Animator.h"
+#include "engine/BoxCollider.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasScaler.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "game/GameManager.h"
+#include "game/GameOperationControl.h"
+#include "ui/ZelDialogManager.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// Physics layer of the invisible plane a dragged ball slides on.
+constexpr int kDragPlaneLayer = 9;
+// World height of a lifted ball; a dragged ball follows the finger at this height.
+constexpr float kLiftedBallHeight = 5.5f;
+
+// The camera looks down at 60 degrees with a narrow 20 degree view, from 64 units away, so that
+// the three containers of a one-row board (x -3, 0, 3 at z -1, aimed at their collider centres
+// 2.4 above the ground) stand under the UI points (-170, -245), (0, -245) and (170, -245) of a
+// full-screen popup, and the three rows of a 15-container board, lifted balls included, fit a
+// portrait 9:16 screen between the title area and the bottom edge.
+constexpr float kCameraFieldOfView = 20.0f;
+constexpr Vector3 kCameraPosition{0.0f, 60.03f, -29.28f};
+constexpr Vector3 kCameraEuler{60.0f, 0.0f, 0.0f};
+
+// The ground is a slab whose top face is at y 0 in its default placement (the level controller
+// moves and stretches it for boards of more than ten containers).
+constexpr Vector3 kGroundSize{14.0f, 1.1320792f, 12.0f};
+
+std::shared_ptr<engine::Mesh> SharedMesh(engine::Mesh pMesh) { return std::make_shared<engine::Mesh>(std::move(pMesh)); }
+
+std::shared_ptr<engine::Material> MakeMaterial(const std::string& pName, engine::ShadingKind pShading, Color pColor) {
+    auto material = std::make_shared<engine::Material>(pName, pShading);
+    material->SetColor(pColor);
+    return material;
+}
+
+engine::MeshRenderer* AddMesh(GameObject* pObject, engine::Mesh pMesh, std::shared_ptr<engine::Material> pMaterial) {
+    pObject->AddComponent<engine::MeshFilter>(SharedMesh(std::move(pMesh)));
+    return pObject->AddComponent<engine::MeshRenderer>(std::move(pMaterial));
+}
+
+engine::Camera* BuildCamera() {
+    GameObject* go = GameObject::Create("Main Camera");
+    go->transform()->SetPosition(kCameraPosition);
+    go->transform()->SetEulerAngles(kCameraEuler);
+    auto* camera = go->AddComponent<engine::Camera>();
+    camera->SetMain(true);
+    camera->SetFieldOfView(kCameraFieldOfView);
+    camera->SetNearClipPlane(1.0f);
+    camera->SetFarClipPlane(500.0f);
+    camera->SetBackgroundColor({0.55f, 0.78f, 0.93f, 1.0f});
+    return camera;
+}
+
+struct Board {
+    engine::Transform* modelParent;
+    engine::Transform* ground;
+    engine::Renderer* water;
+};
+
+Board BuildBoard() {
+    GameObject* root = GameObject::Create("Board");
+    GameObject* modelParent = GameObject::Create("ModelParent", root->transform());
+
+    GameObject* ground = GameObject::Create("GroundTrans", root->transform());
+    ground->transform()->SetLocalPosition({0.0f, -0.5660396f, 0.0f});
+    AddMesh(ground, engine::Mesh::Box(kGroundSize),
+            MakeMaterial("Ground", engine::ShadingKind::Ground, {0.93f, 0.86f, 0.74f, 1.0f}));
+
+    // A wide water surface just below the slab's top, moving and stretching with it.
+    GameObject* water = GameObject::Create("WaterRender", ground->transform());
+    water->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
+    auto* waterRenderer = AddMesh(water, engine::Mesh::Plane({80.0f, 80.0f}, 8),
+                                  MakeMaterial("Water", engine::ShadingKind::Water, {0.3f, 0.65f, 0.85f, 0.8f}));
+
+    // Thin and far wider than the view, so every finger position over the board meets it.
+    GameObject* dragPlane = GameObject::Create("DragPlane", root->transform());
+    dragPlane->SetLayer(kDragPlaneLayer);
+    dragPlane->transform()->SetPosition({0.0f, kLiftedBallHeight, 3.0f});
+    dragPlane->AddComponent<engine::BoxCollider>(Vector3(0.0f, -0.01f, 0.0f), Vector3(200.0f, 0.02f, 200.0f));
+
+    return {modelParent->transform(), ground->transform(), waterRenderer};
+}
+
+engine::ParticleSystem* BuildFinishParticle() {
+    GameObject* go = GameObject::Create("FinishParticle");
+    go->transform()->SetPosition({0.0f, 7.0f, 2.0f});
+    go->transform()->SetEulerAngles({-90.0f, 0.0f, 0.0f});
+    auto* burst = go->AddComponent<engine::ParticleSystem>();
+    burst->main() = {.duration = 1.5f,
+                     .loop = false,
+                     .startLifetime = 1.4f,
+                     .startSpeed = 14.0f,
+                     .startSize = 0.45f,
+                     .startColor = {1.0f, 0.84f, 0.3f, 1.0f},
+                     .gravityModifier = 1.2f,
+                     .maxParticles = 200,
+                     .simulationSpace = engine::ParticleSystem::SimulationSpace::World,
+                     .playOnAwake = false};
+    burst->emission() = {.enabled = true, .rateOverTime = 0.0f, .bursts = {{0.0f, 80}}};
+    burst->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Cone, .radius = 0.5f, .angle = 35.0f};
+    burst->colorOverLifetime() = {.enabled = true, .keys = {{0.0f, Color::White()}, {1.0f, {1, 1, 1, 0}}}};
+
+    GameObject* sparks = GameObject::Create("Sparks", go->transform());
+    auto* glitter = sparks->AddComponent<engine::ParticleSystem>();
+    glitter->main() = {.duration = 1.5f,
+                       .loop = false,
+                       .startLifetime = 1.0f,
+                       .startSpeed = 6.0f,
+                       .startSize = 0.2f,
+                       .startColor = Color::White(),
+                       .gravityModifier = 0.3f,
+                       .maxParticles = 150,
+                       .simulationSpace = engine::ParticleSystem::SimulationSpace::World,
+                       .playOnAwake = false};
+    glitter->emission() = {.enabled = true, .rateOverTime = 60.0f, .bursts = {{0.0f, 40}}};
+    glitter->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Sphere, .radius = 2.0f, .angle = 0.0f};
+    glitter->sizeOverLifetime() = {.enabled = true, .keys = {{0.0f, 1.0f}, {1.0f, 0.0f}}};
+    return burst;
+}
+
+GameObject* CreateUI(const std::string& pName, engine::Transform* pParent, Vector2 pAnchor, Vector2 pPosition,
+                     Vector2 pSize) {
+    GameObject* go = GameObject::CreateUI(pName, pParent);
+    engine::RectTransform* rect = go->rectTransform();
+    rect->SetAnchors(pAnchor, pAnchor);
+    rect->SetAnchoredPosition(pPosition);
+    rect->SetSizeDelta(pSize);
+    return go;
+}
+
+// The hint badge of the skin-unlock button: a red dot that pulses when its "Pose" state plays.
+GameObject* BuildUnlockBtnTip(engine::Transform* pCanvas) {
+    GameObject* tip = CreateUI("UnlockBtnTip", pCanvas, {1.0f, 1.0f}, {-70.0f, -150.0f}, {36.0f, 36.0f});
+    auto* dot = tip->AddComponent<engine::Image>();
+    dot->SetColor({0.95f, 0.2f, 0.2f, 1.0f});
+    dot->SetRaycastTarget(false);
+    auto idle = std::make_shared<engine::AnimationClip>("UnlockTipIdle", 0.0f, false);
+    auto pose = std::make_shared<engine::AnimationClip>("UnlockTipPose", 0.6f, false);
+    pose->AddCurve("", engine::AnimatedProperty::LocalScale,
+                   {{0.0f, Vector3(1.0f)}, {0.15f, Vector3(1.35f)}, {0.3f, Vector3(0.9f)}, {0.45f, Vector3(1.1f)},
+                    {0.6f, Vector3(1.0f)}},
+                   engine::CurveInterpolation::Smooth);
+    auto* animator = tip->AddComponent<engine::Animator>();
+    animator->AddState("Idle", idle);
+    animator->AddState("Pose", pose, "Idle");
+    tip->SetActive(false);
+    return tip;
+}
+
+struct Ui {
+    GameOperationControl* input;
+    engine::Text* title;
+    GameObject* unlockTip;
+    GameObject* debugSelect;
+};
+
+Ui BuildCanvas() {
+    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+
+    GameObject* canvasGo = GameObject::CreateUI("Canvas");
+    canvasGo->AddComponent<engine::Canvas>();
+    auto* scaler = canvasGo->AddComponent<engine::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({GameCanvasReferenceWidth, GameCanvasReferenceHeight});
+    scaler->SetScreenMatchMode(engine::ScreenMatchMode::MatchWidthOrHeight);
+    scaler->SetMatchWidthOrHeight(1.0f);
+    engine::Transform* canvas = canvasGo->transform();
+
+    // The invisible surface that catches the board's presses and drags. Everything drawn after
+    // it (buttons, popups) lies on top and keeps touches away from the board.
+    GameObject* surface = GameObject::CreateUI("GameOperationControl", canvas);
+    surface->rectTransform()->StretchFull();
+    auto* catcher = surface->AddComponent<engine::Image>();
+    catcher->SetColor(Color::Clear());
+    catcher->SetRaycastTarget(true);
+    auto* input = surface->AddComponent<GameOperationControl>();
+
+    GameObject* titleGo = CreateUI("CurLevelTitle", canvas, {0.5f, 1.0f}, {0.0f, -90.0f}, {400.0f, 80.0f});
+    auto* title = titleGo->AddComponent<engine::Text>();
+    title->SetFontSize(56);
+    title->SetAlignment(engine::TextAnchor::MiddleCenter);
+    title->SetWrap(false);
+    title->SetRaycastTarget(false);
+
+    GameObject* unlockTip = BuildUnlockBtnTip(canvas);
+
+    GameObject* debugSelect = CreateUI("DebugSelectBtn", canvas, {0.0f, 1.0f}, {90.0f, -230.0f}, {140.0f, 70.0f});
+    debugSelect->AddComponent<engine::Image>()->SetColor({0.2f, 0.2f, 0.2f, 0.6f});
+    debugSelect->SetActive(false);
+
+    GameObject* popups = GameObject::CreateUI("PopupRoot", canvas);
+    popups->rectTransform()->StretchFull();
+    ZelDialogManager::CreateIn(popups->transform());
+
+    return {input, title, unlockTip, debugSelect};
+}
+
+void BuildGameScene() {
+    engine::Camera* camera = BuildCamera();
+    Board board = BuildBoard();
+    engine::ParticleSystem* finish = BuildFinishParticle();
+    Ui ui = BuildCanvas();
+
+    // Built inactive so that its creation step already sees the scene references.
+    GameObject* managerGo = GameObject::Create("GameManager");
+    managerGo->SetActive(false);
+    auto* manager = managerGo->AddComponent<GameManager>();
+    manager->ModelParent = board.modelParent;
+    manager->GroundTrans = board.ground;
+    manager->WaterRender = board.water;
+    manager->operationControl = ui.input;
+    manager->CurLevelTitle = ui.title;
+    manager->UnlockBtnTip = ui.unlockTip;
+    manager->DebugSelectBtn = ui.debugSelect;
+    manager->FinishParticle = finish;
+    manager->m_MainCam = camera;
+    managerGo->SetActive(true);
+}
+
+}  // namespace
+
+void RegisterGameScene() { engine::World::Get().RegisterScene(GameSceneIndex, BuildGameScene); }

@@ -1,0 +1,36 @@
+#include "game/GameSnapshot.h"
+
+#include "data/GameData.h"
+#include "data/GameSkinSnapshot.h"
+#include "engine/StateSnapshot.h"
+#include "game/GameManager.h"
+#include "ui/ZelDialogManager.h"
+
+nlohmann::json GameSnapshot::Build() {
+    const GameData& data = GameData::Instance();
+    nlohmann::json out = nlohmann::json::object();
+    out["stored_level"] = data.CurLevel();
+    out["coins"] = data.CurCoins();
+    out["tutorial_step"] = data.CurFtueStep();
+    out["popups"] = ZelDialogManager::Instance ? ZelDialogManager::Instance->TrackedTemplateNames()
+                                               : std::vector<std::string>{};
+    GameSkinSnapshot::AddTo(data, out);
+    const GameManager* manager = GameManager::Instance;
+    if (!manager) return out;
+    out["level"] = manager->CurPlayLevel;
+    out["steps"] = data.LevelPlayedStep;
+    nlohmann::json board = nlohmann::json::array();
+    for (const auto& container : manager->AllBallContainers) {
+        nlohmann::json balls = nlohmann::json::array();
+        if (container)
+            for (const auto& ball : container->AllBalls) balls.push_back(ball.TypeIndex);
+        board.push_back(std::move(balls));
+    }
+    out["board"] = std::move(board);
+    const int selected = manager->SelectedIndex();
+    out["selected"] = selected >= 0 ? nlohmann::json(selected) : nlohmann::json(nullptr);
+    out["input_enabled"] = manager->OperationStatus() && manager->enableOperation();
+    return out;
+}
+
+void GameSnapshot::Register() { engine::StateSnapshot::SetProvider("game", [] { return Build(); }); }

@@ -1,0 +1,433 @@
+#include "media/GameSoundBank.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <numbers>
+#include <vector>
+
+#include "engine/Audio.h"
+
+namespace {
+constexpr int kRate = GameSoundBank::kSampleRate;
+constexpr int kBeat = kRate * 60 / GameSoundBank::kMusicBeatsPerMinute;  // 29,400 frames
+constexpr int kEighth = kBeat / 2;
+constexpr int kBar = kBeat * GameSoundBank::kMusicBeatsPerBar;
+constexpr int kLoopFrames = kBar * GameSoundBank::kMusicBars;
+constexpr double kPi = std::numbers::pi;
+static_assert(kRate * 60 % GameSoundBank::kMusicBeatsPerMinute == 0, "a beat must be a whole number of frames");
+static_assert(GameSoundBank::kMusicBars % 4 == 0, "the progression of four chords repeats whole");
+
+int Frames(double pSeconds) { return int(std::lround(pSeconds * kRate)); }
+double MidiHz(int pNote) { return 440.0 * std::pow(2.0, (pNote - 69) / 12.0); }
+float DbGain(double pDb) { return float(std::pow(10.0, pDb / 20.0)); }
+// Rises from 0 to 1 along half a cosine as pAt goes from 0 to pLength.
+float Rise(int pAt, int pLength) { return float(0.5 - 0.5 * std::cos(kPi * pAt / pLength)); }
+
+// Half a cosine from 0 to 1 over a fixed number of frames, computed once.
+class Ramp {
+public:
+    explicit Ramp(int pFrames) : m_Values(std::size_t(std::max(pFrames, 1))) {
+        for (int i = 0; i < int(m_Values.size()); ++i) m_Values[std::size_t(i)] = Rise(i, int(m_Values.size()));
+    }
+    int frames() const { return int(m_Values.size()); }
+    // 0 at the start, 1 from the end on.
+    float Up(int pAt) const { return pAt < frames() ? m_Values[std::size_t(pAt)] : 1.0f; }
+    // 1 at the start, 0 from the end on.
+    float Down(int pAt) const { return 1 - Up(pAt); }
+
+private:
+    std::vector<float> m_Values;
+};
+
+// A small deterministic noise source (xorshift), uniform in -1..1.
+class Noise {
+public:
+    explicit Noise(std::uint32_t pSeed) : m_State(pSeed ? pSeed : 1) {}
+    float Next() {
+        m_State ^= m_State << 13;
+        m_State ^= m_State >> 17;
+        m_State ^= m_State << 5;
+        return float(m_State) * (2.0f / 4294967295.0f) - 1.0f;
+    }
+    std::uint32_t Bits() {
+        Next();
+        return m_State;
+    }
+
+private:
+    std::uint32_t m_State;
+};
+
+// One period of a waveform made of harmonics, read with a 32-bit phase (a full turn is 2^32)
+// and linear interpolation.
+class Wavetable {
+public:
+    explicit Wavetable(std::initializer_list<float> pHarmonics) {
+        float peak = 0;
+        for (int i = 0; i < kSize; ++i) {
+            double x = 2 * kPi * i / kSize;
+            double v = 0;
+            int h = 1;
+            for (float a : pHarmonics) v += a * std::sin(h++ * x);
+            m_Table[std::size_t(i)] = float(v);
+            peak = std::max(peak, std::abs(float(v)));
+        }
+        for (int i = 0; i < kSize; ++i) m_Table[std::size_t(i)] /= peak;
+        m_Table[kSize] = m_Table[0];
+    }
+    float At(std::uint32_t pPhase) const {
+        std::uint32_t i = pPhase >> kFractionBits;
+        float f = float(pPhase & kFractionMask) * (1.0f / float(kFractionMask + 1));
+        return m_Table[i] + (m_Table[i + 1] - m_Table[i]) * f;
+    }
+    static std::uint32_t Step(double pHz) { return std::uint32_t(std::llround(pHz / kRate * 4294967296.0)); }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr int kSize = 1 << kBits;
+    static constexpr int kFractionBits = 32 - kBits;
+    static constexpr std::uint32_t kFractionMask = (1u << kFractionBits) - 1;
+    std::array<float, kSize + 1> m_Table{};
+};
+
+// One channel of a loop.
+using Track = std::vector<float>;
+
+int Wrap(int pFrame, int pFrames) { return ((pFrame % pFrames) + pFrames) % pFrames; }
+
+// Adds pFrames samples of pSource (called with the frame index into the sound) to the track
+// from pStart; whatever runs past the end goes on at the start.
+template <class Source>
+void AddWrapped(Track& pTrack, int pStart, int pFrames, Source&& pSource) {
+    int size = int(pTrack.size());
+    int at = Wrap(pStart, size);
+    for (int i = 0; i < pFrames; ++i) {
+        pTrack[std::size_t(at)] += pSource(i);
+        if (++at == size) return;
+    }
+}
+
+// Both channels of a loop; whatever runs past the end goes on at the start.
+struct Loop {
+    explicit Loop(int pFrames) : frames(pFrames), left(std::size_t(pFrames)), right(std::size_t(pFrames)) {}
+
+    int frames;
+    Track left;
+    Track right;
+
+    // Adds pFrames frames of pSource, called with the frame index into the sound and the
+    // left and right samples to add to.
+    template <class Source>
+    void AddStereo(int pStart, int pFrames, Source&& pSource) {
+        int at = Wrap(pStart, frames);
+        for (int i = 0; i < pFrames; ++i) {
+            pSource(i, left[std::size_t(at)], right[std::size_t(at)]);
+            if (++at == frames) return;
+        }
+    }
+    // Adds a mono source at equal-power pan pPan (-1 left .. 1 right).
+    template <class Source>
+    void Add(int pStart, int pFrames, float pPan, Source&& pSource) {
+        double angle = (std::clamp(pPan, -1.0f, 1.0f) + 1) * kPi / 4;
+        float gl = float(std::cos(angle));
+        float gr = float(std::sin(angle));
+        AddStereo(pStart, pFrames, [&](int i, float& l, float& r) {
+            float s = pSource(i);
+            l += s * gl;
+            r += s * gr;
+        });
+    }
+};
+
+// A two-stage one-pole low-pass (12 dB per octave) over both channels. The filter first runs
+// over the end of the loop, so the state it starts the loop with is the one the end leaves
+// behind (its memory is far shorter than the run-in).
+void LowPassCyclic(Loop& pLoop, double pCutoffHz) {
+    constexpr int kRunIn = 4096;
+    const float a = float(1 - std::exp(-2 * kPi * pCutoffHz / kRate));
+    float l1 = 0, l2 = 0, r1 = 0, r2 = 0;
+    auto step = [&](float& l, float& r) {
+        l1 += a * (l - l1);
+        l2 += a * (l1 - l2);
+        r1 += a * (r - r1);
+        r2 += a * (r1 - r2);
+    };
+    for (std::size_t i = std::size_t(std::max(0, pLoop.frames - kRunIn)); i < std::size_t(pLoop.frames); ++i) {
+        float l = pLoop.left[i], r = pLoop.right[i];
+        step(l, r);
+    }
+    for (std::size_t i = 0; i < std::size_t(pLoop.frames); ++i) {
+        step(pLoop.left[i], pLoop.right[i]);
+        pLoop.left[i] = l2;
+        pLoop.right[i] = r2;
+    }
+}
+
+// A one-pole low-pass of a single signal.
+auto OnePole(double pCutoffHz) {
+    float a = float(1 - std::exp(-2 * kPi * pCutoffHz / kRate));
+    return [a, y = 0.0f](float x) mutable { return y += a * (x - y); };
+}
+
+struct Chord {
+    std::array<int, 3> pad;  // MIDI notes of the pad voicing
+    int root;                // bass notes
+    int fifth;
+};
+
+struct Note {
+    int bar;
+    int eighth;  // 0..7 within the bar
+    int midi;
+};
+
+// D major: I - vi - IV - V, one chord a bar, voiced to move by small steps.
+constexpr std::array<Chord, 4> kProgression{{
+    {{57, 62, 66}, 38, 45},  // D
+    {{59, 62, 66}, 35, 42},  // Bm
+    {{59, 62, 67}, 43, 50},  // G
+    {{57, 61, 64}, 45, 52},  // A
+}};
+
+// The melody on the D major pentatonic, a four-bar phrase heard three times: as it is, with
+// a new second half, and as a higher, sparser answer that leads back to the start.
+constexpr Note kMelody[] = {
+    {0, 0, 78}, {0, 2, 81}, {0, 4, 83}, {0, 5, 81}, {0, 6, 78},
+    {1, 0, 74}, {1, 2, 78}, {1, 4, 76}, {1, 7, 74},
+    {2, 0, 71}, {2, 2, 74}, {2, 4, 76}, {2, 5, 74}, {2, 6, 71},
+    {3, 0, 69}, {3, 4, 76},
+    {4, 0, 78}, {4, 2, 81}, {4, 4, 83}, {4, 5, 81}, {4, 6, 78},
+    {5, 0, 74}, {5, 2, 78}, {5, 3, 81}, {5, 4, 83}, {5, 7, 81},
+    {6, 0, 83}, {6, 1, 81}, {6, 2, 78}, {6, 4, 76}, {6, 6, 74},
+    {7, 0, 76}, {7, 4, 69}, {7, 6, 71},
+    {8, 0, 81}, {8, 4, 78},
+    {9, 0, 83}, {9, 2, 81}, {9, 4, 78},
+    {10, 0, 74}, {10, 1, 76}, {10, 2, 78}, {10, 4, 81},
+    {11, 0, 76}, {11, 2, 78}, {11, 4, 76},
+};
+
+void AddPad(Loop& pOut, Noise& pNoise) {
+    // Few, quickly falling harmonics: a soft, dark tone.
+    const Wavetable wave{1.0f, 0.41f, 0.18f, 0.08f, 0.035f, 0.015f};
+    const Ramp attack(Frames(0.9));
+    const Ramp release(Frames(1.6));
+    const int length = kBar + release.frames();
+    // Each chord note sounds twice, a few cents flat on the left and sharp on the right, for
+    // a slow, wide chorus.
+    const float nearGain = 0.055f * float(std::cos(0.1 * kPi));
+    const float farGain = 0.055f * float(std::sin(0.1 * kPi));
+    for (int bar = 0; bar < int(kProgression.size()); ++bar) {
+        const Chord& chord = kProgression[std::size_t(bar)];
+        std::array<std::uint32_t, 6> phase{};
+        std::array<std::uint32_t, 6> step{};
+        for (std::size_t k = 0; k < 6; ++k) {
+            double cents = k % 2 == 0 ? -6.0 : 6.0;
+            phase[k] = pNoise.Bits();
+            step[k] = Wavetable::Step(MidiHz(chord.pad[k / 2]) * std::pow(2.0, cents / 1200));
+        }
+        pOut.AddStereo(bar * kBar, length, [&](int i, float& l, float& r) {
+            float env = i < kBar ? attack.Up(i) : release.Down(i - kBar);
+            float flat = 0, sharp = 0;
+            for (std::size_t k = 0; k < 6; k += 2) {
+                flat += wave.At(phase[k]);
+                sharp += wave.At(phase[k + 1]);
+                phase[k] += step[k];
+                phase[k + 1] += step[k + 1];
+            }
+            l += (flat * nearGain + sharp * farGain) * env;
+            r += (sharp * nearGain + flat * farGain) * env;
+        });
+    }
+}
+
+void AddBass(Loop& pOut) {
+    const Wavetable wave{1.0f, 0.35f, 0.12f};
+    struct Hit {
+        int beat;
+        bool fifth;
+        double holdBeats;
+        float gain;
+    };
+    constexpr Hit kPattern[] = {{0, false, 1.8, 1.0f}, {2, true, 0.9, 0.75f}, {3, false, 0.9, 0.8f}};
+    const Ramp attack(Frames(0.012));
+    const Ramp release(Frames(0.15));
+    const float decay = float(std::exp(-1.0 / (0.8 * kRate)));
+    for (int bar = 0; bar < int(kProgression.size()); ++bar) {
+        const Chord& chord = kProgression[std::size_t(bar)];
+        for (const Hit& hit : kPattern) {
+            int hold = int(hit.holdBeats * kBeat);
+            std::uint32_t phase = 0;
+            std::uint32_t step = Wavetable::Step(MidiHz(hit.fifth ? chord.fifth : chord.root));
+            float body = 0.22f * hit.gain;
+            pOut.Add(bar * kBar + hit.beat * kBeat, hold + release.frames(), 0, [&](int i) {
+                float env = attack.Up(i);
+                if (i >= hold) env *= release.Down(i - hold);
+                float s = wave.At(phase) * body * env;
+                body *= decay;
+                phase += step;
+                return s;
+            });
+        }
+    }
+}
+
+// A struck bar: the fundamental rings, the fourth partial gives the short wooden knock.
+void AddMelody(Track& pOut) {
+    const Wavetable sine{1.0f};
+    const Ramp attack(Frames(0.003));
+    const int length = Frames(1.5);
+    const Ramp fade(Frames(0.35));
+    const float decay1 = float(std::exp(-1.0 / (0.55 * kRate)));
+    const float decay2 = float(std::exp(-1.0 / (0.06 * kRate)));
+    for (const Note& note : kMelody) {
+        float velocity = (note.eighth == 0 ? 1.0f : note.eighth % 2 == 0 ? 0.85f : 0.7f) * (note.bar >= 8 ? 0.9f : 1.0f);
+        std::uint32_t p1 = 0;
+        std::uint32_t p2 = 0;
+        std::uint32_t s1 = Wavetable::Step(MidiHz(note.midi));
+        std::uint32_t s2 = Wavetable::Step(MidiHz(note.midi) * 3.98);
+        float a1 = 0.26f * velocity;
+        float a2 = 0.06f * velocity;
+        AddWrapped(pOut, note.bar * kBar + note.eighth * kEighth, length, [&](int i) {
+            float env = attack.Up(i);
+            if (i >= length - fade.frames()) env *= fade.Down(i - (length - fade.frames()));
+            float s = (sine.At(p1) * a1 + sine.At(p2) * a2) * env;
+            a1 *= decay1;
+            a2 *= decay2;
+            p1 += s1;
+            p2 += s2;
+            return s;
+        });
+    }
+}
+
+// Soft filtered-noise shakes on every eighth, the off-beats a little stronger.
+void AddShaker(Loop& pOut, Noise& pNoise) {
+    const Ramp attack(Frames(0.004));
+    const int length = Frames(0.09);
+    const Ramp fade(Frames(0.02));
+    const float decay = float(std::exp(-1.0 / (0.025 * kRate)));
+    for (int e = 0; e < pOut.frames / kEighth; ++e) {
+        float amp = e % 2 == 0 ? 0.018f : 0.03f;
+        float previous = 0;
+        auto soften = OnePole(6000);
+        pOut.Add(e * kEighth, length, 0.3f, [&](int i) {
+            // The step between noise samples has no low end; the filter takes off the hiss.
+            float white = pNoise.Next();
+            float smooth = soften(white - previous);
+            previous = white;
+            float env = attack.Up(i);
+            if (i >= length - fade.frames()) env *= fade.Down(i - (length - fade.frames()));
+            float s = smooth * amp * env;
+            amp *= decay;
+            return s;
+        });
+    }
+}
+
+// A ping-pong echo of the melody a dotted eighth apart, darker with every repeat. It first
+// runs over the last seconds of the loop, so the echoes of the end fall on the start (after
+// 16 repeats an echo is 0.38^16, about -140 dB, below anything a sample can hold).
+void AddEcho(Loop& pOut, const Track& pSend) {
+    constexpr int kDelay = kEighth * 3 / 2;
+    constexpr float kFeedback = 0.38f;
+    constexpr float kWet = 0.32f;
+    constexpr int kRunIn = 16 * kDelay;
+    std::vector<float> lineL(kDelay);
+    std::vector<float> lineR(kDelay);
+    auto darkL = OnePole(2500);
+    auto darkR = OnePole(2500);
+    int at = 0;
+    auto step = [&](float pIn, float& pLeft, float& pRight) {
+        pLeft = lineL[std::size_t(at)];
+        pRight = lineR[std::size_t(at)];
+        lineL[std::size_t(at)] = pIn + kFeedback * darkR(pRight);
+        lineR[std::size_t(at)] = kFeedback * darkL(pLeft);
+        if (++at == kDelay) at = 0;
+    };
+    float l = 0, r = 0;
+    for (std::size_t i = pSend.size() - std::min(pSend.size(), std::size_t(kRunIn)); i < pSend.size(); ++i)
+        step(pSend[i], l, r);
+    for (std::size_t i = 0; i < pSend.size(); ++i) {
+        step(pSend[i], l, r);
+        pOut.left[i] += l * kWet;
+        pOut.right[i] += r * kWet;
+    }
+}
+
+std::vector<float> Interleave(const Loop& pLoop, float pPeakDb) {
+    float peak = 0;
+    for (std::size_t i = 0; i < pLoop.left.size(); ++i)
+        peak = std::max({peak, std::abs(pLoop.left[i]), std::abs(pLoop.right[i])});
+    float gain = peak > 0 ? DbGain(pPeakDb) / peak : 0.0f;
+    std::vector<float> out(pLoop.left.size() * 2);
+    for (std::size_t i = 0; i < pLoop.left.size(); ++i) {
+        out[2 * i] = pLoop.left[i] * gain;
+        out[2 * i + 1] = pLoop.right[i] * gain;
+    }
+    return out;
+}
+}  // namespace
+
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic() {
+    // Pad, bass and shaker are the same in every pass of the progression: one pass is made
+    // (its tails wrapping around within it) and laid down again for the others.
+    Noise noise(0x5eed1234u);
+    Loop backing(kBar * int(kProgression.size()));
+    AddPad(backing, noise);
+    AddBass(backing);
+    AddShaker(backing, noise);
+    Loop mix(kLoopFrames);
+    for (std::size_t at = 0; at < mix.left.size(); at += backing.left.size()) {
+        std::copy(backing.left.begin(), backing.left.end(), mix.left.begin() + std::ptrdiff_t(at));
+        std::copy(backing.right.begin(), backing.right.end(), mix.right.begin() + std::ptrdiff_t(at));
+    }
+    Track melody(kLoopFrames);
+    AddMelody(melody);
+    AddEcho(mix, melody);
+    const float centre = float(std::cos(kPi / 4));
+    for (std::size_t i = 0; i < melody.size(); ++i) {
+        mix.left[i] += melody[i] * centre;
+        mix.right[i] += melody[i] * centre;
+    }
+    LowPassCyclic(mix, 7000);
+    return std::make_shared<engine::AudioClip>(kMusicPath, Interleave(mix, -4), 2, kRate);
+}
+
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {
+    const int frames = Frames(0.045);
+    const int attack = Frames(0.0006);
+    const int fade = Frames(0.012);
+    const int knock = Frames(0.002);
+    std::vector<float> samples(static_cast<std::size_t>(frames));
+    Noise noise(0xc11cu);
+    auto soften = OnePole(5000);
+    double phase = 0;
+    float peak = 0;
+    for (int i = 0; i < frames; ++i) {
+        double t = double(i) / kRate;
+        // A pitch that falls quickly from about 1.6 kHz to 650 Hz reads as a soft pop.
+        phase += 2 * kPi * (650 + 950 * std::exp(-t / 0.005)) / kRate;
+        float env = (i < attack ? Rise(i, attack) : 1.0f) * float(std::exp(-t / 0.011));
+        if (i >= frames - fade) env *= 1 - Rise(i - (frames - fade), fade);
+        float s = float(std::sin(phase)) * env;
+        float grain = soften(noise.Next());
+        if (i < knock) s += grain * 0.3f * float(std::sin(kPi * i / knock));  // the mallet's touch
+        samples[std::size_t(i)] = s;
+        peak = std::max(peak, std::abs(s));
+    }
+    float gain = DbGain(-6) / peak;
+    for (float& s : samples) s *= gain;
+    return std::make_shared<engine::AudioClip>(kClickPath, std::move(samples), 1, kRate);
+}
+
+void GameSoundBank::Register() {
+    static std::shared_ptr<engine::AudioClip> music;
+    static std::shared_ptr<engine::AudioClip> click;
+    if (!music) music = MakeMusic();
+    if (!click) click = MakeClick();
+    engine::Audio::RegisterClip(kMusicPath, music);
+    engine::Audio::RegisterClip(kClickPath, click);
+}

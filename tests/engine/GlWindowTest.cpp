@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/PlayerOptions.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/Renderer3D.h"
+#include "engine/sdl/SdlWindowBackend.h"
+
+using namespace engine;
+
+namespace {
+
+// Opens a real window; skipped where there is no display (as on CI without a virtual one).
+class GlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland)) GTEST_SKIP() << "no display";
+        World::Get().Reset();
+        m_Width = Screen::width();
+        m_Height = Screen::height();
+        PlayerOptions options;
+        options.windowWidth = 96;
+        options.windowHeight = 160;
+        m_Window = MakeSdlWindowBackend(options);
+        if (!m_Window->Init(options)) {
+            m_Window.reset();
+            GTEST_SKIP() << "the display gives no OpenGL ES 3.0 window";
+        }
+    }
+    void TearDown() override {
+        if (m_Window) m_Window->Shutdown();
+        m_Window.reset();
+        World::Get().Reset();
+        Screen::SetSize(m_Width, m_Height);
+    }
+
+    // The pixel at (x, y) from the top-left of the last frame.
+    const unsigned char* Pixel(int pX, int pY) const { return &m_Pixels[(size_t(pY) * size_t(m_FrameW) + size_t(pX)) * 4]; }
+    void ReadFrame() { ASSERT_TRUE(GlDevice::ReadFrame(m_Pixels, m_FrameW, m_FrameH)); }
+
+    std::unique_ptr<PlatformBackend> m_Window;
+    std::vector<unsigned char> m_Pixels;
+    int m_FrameW = 0, m_FrameH = 0;
+    int m_Width = 0, m_Height = 0;
+};
+
+TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
+    EXPECT_TRUE(GlDevice::Available());
+    EXPECT_EQ(Screen::width(), GlDevice::Width());
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.2f, 0.4f, 0.8f, 1});
+    // A red box filling the middle of the view, with clear glass in front of part of it.
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0, 6});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.5f, 1.5f, 1.5f})));
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    box->AddComponent<MeshRenderer>(red);
+    GameObject* glass = GameObject::Create("Glass");
+    glass->transform()->SetPosition({0, -2, 4});
+    glass->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Sphere(0.8f)));
+    glass->AddComponent<MeshRenderer>(std::make_shared<Material>("glass", ShadingKind::Glass));
+
+    for (int i = 0; i < 2; ++i) {
+        World::Get().Frame(1.0f / 60);
+        m_Window->Present();
+    }
+    ReadFrame();
+    const unsigned char* middle = Pixel(m_FrameW / 2, m_FrameH / 2);
+    EXPECT_GT(middle[0], 240);
+    EXPECT_LT(middle[1], 15);
+    const unsigned char* top = Pixel(2, 2);
+    const unsigned char* bottom = Pixel(2, m_FrameH - 3);
+    EXPECT_GT(top[2], 150) << "the background is drawn from the camera's colour";
+    EXPECT_GT(top[0] + top[1], bottom[0] + bottom[1]) << "lighter at the top";
+    EXPECT_EQ(Renderer3D::CachedMeshCount(), 2);
+
+    auto path = std::filesystem::temp_directory_path() / "ballsort_gl_window_test.png";
+    ASSERT_TRUE(m_Window->Screenshot(path.string()));
+    SDL_Surface* image = IMG_Load(path.string().c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, m_FrameW);
+    EXPECT_EQ(image->h, m_FrameH);
+    SDL_FreeSurface(image);
+    std::filesystem::remove(path);
+
+    // A resized window resizes the screen and the frame, and frames go on drawing.
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 120, 100);
+    for (int i = 0; i < 50 && Screen::width() != 120; ++i) {
+        SDL_Delay(10);
+        m_Window->PumpEvents();
+    }
+    EXPECT_EQ(Screen::width(), 120);
+    EXPECT_EQ(Screen::height(), 100);
+    World::Get().Frame(1.0f / 60);
+    ReadFrame();
+    EXPECT_EQ(m_FrameW, 120);
+    EXPECT_GT(Pixel(60, 50)[0], 240) << "the box stays in the middle";
+
+    m_Window->Shutdown();
+    EXPECT_FALSE(GlDevice::Available());
+    EXPECT_EQ(Renderer3D::CachedMeshCount(), 0);
+}
+
+}  // namespace

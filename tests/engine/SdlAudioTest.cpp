@@ -1,0 +1,276 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "engine/NullAudioBackend.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+// A quiet 440 Hz tone.
+std::shared_ptr<AudioClip> Tone(float pSeconds, int pChannels = 1, int pRate = 44100) {
+    std::vector<float> samples(std::size_t(pSeconds * pRate) * std::size_t(pChannels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2 * 3.14159265 * 440 * double(i / std::size_t(pChannels)) / pRate));
+    return std::make_shared<AudioClip>("tone", std::move(samples), pChannels, pRate);
+}
+
+// The dummy driver mixes in real time, so ends of plays take real time to come.
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        backend = SdlMixerAudioBackend::Open([this] { return now; }, 44100, &error);
+        if (!backend) GTEST_SKIP() << "no SDL audio here: " << error;
+    }
+    // Runs the backend's frame step until pDone holds; false after five seconds.
+    template <class Done>
+    bool UpdateUntil(Done pDone) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            backend->Update();
+            if (pDone()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    AudioVoice PlayNew(const std::shared_ptr<AudioClip>& pClip, bool pLoop, double pDelay = 0) {
+        AudioVoice v = backend->CreateVoice();
+        backend->Play(v, pClip, pLoop, pDelay);
+        return v;
+    }
+
+    double now = 0;
+    std::unique_ptr<SdlMixerAudioBackend> backend;
+    std::shared_ptr<AudioClip> shortClip = Tone(0.05f);
+    std::shared_ptr<AudioClip> longClip = Tone(5.0f);
+};
+}  // namespace
+
+TEST_F(SdlAudioTest, APlayHoldsItsChannelUntilTheClipEndsWhileALoopGoesOn) {
+    AudioVoice once = PlayNew(shortClip, false);
+    AudioVoice looping = PlayNew(shortClip, true);
+    int channel = backend->ChannelOf(once);
+    ASSERT_GE(channel, 0);
+    EXPECT_NE(backend->ChannelOf(looping), channel);
+    EXPECT_TRUE(Mix_Playing(channel));
+    EXPECT_TRUE(backend->IsPlaying(once));
+
+    ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(once); }));
+    EXPECT_EQ(backend->ChannelOf(once), -1);
+    EXPECT_TRUE(backend->IsPlaying(looping));
+    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(looping)));
+
+    AudioVoice next = PlayNew(shortClip, false);
+    EXPECT_EQ(backend->ChannelOf(next), channel);  // the freed channel is handed out again
+}
+
+TEST_F(SdlAudioTest, PauseResumeAndStopReachTheChannelAndTheClockPosition) {
+    AudioVoice v = PlayNew(longClip, false);
+    int channel = backend->ChannelOf(v);
+    ASSERT_GE(channel, 0);
+    now = 1.5;
+    backend->Pause(v);
+    EXPECT_TRUE(backend->IsPaused(v));
+    EXPECT_FALSE(backend->IsPlaying(v));
+    EXPECT_EQ(Mix_Paused(channel), 1);
+    now = 3;
+    EXPECT_DOUBLE_EQ(backend->Position(v), 1.5);
+
+    backend->Resume(v);
+    EXPECT_EQ(Mix_Paused(channel), 0);
+    EXPECT_TRUE(backend->IsPlaying(v));
+    now = 3.5;
+    EXPECT_DOUBLE_EQ(backend->Position(v), 2.0);
+
+    backend->Stop(v);
+    EXPECT_FALSE(backend->IsPlaying(v));
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_DOUBLE_EQ(backend->Position(v), 0);
+    backend->Resume(v);
+    EXPECT_FALSE(backend->IsPlaying(v));
+}
+
+TEST_F(SdlAudioTest, VoiceAndMasterVolumeScaleTheChannel) {
+    AudioVoice early = backend->CreateVoice();
+    backend->SetVolume(early, 0.25f);  // set before the voice has a channel
+    backend->Play(early, longClip, true, 0);
+    EXPECT_EQ(Mix_Volume(backend->ChannelOf(early), -1), 32);
+
+    AudioVoice v = PlayNew(longClip, true);
+    int channel = backend->ChannelOf(v);
+    struct Case {
+        float voice;
+        float master;
+        int expected;
+    };
+    for (Case c : {Case{1, 1, 128}, Case{0.5f, 1, 64}, Case{0.5f, 0.5f, 32}, Case{0, 1, 0}, Case{3, 1, 128},
+                   Case{std::numeric_limits<float>::quiet_NaN(), 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.voice << " x " << c.master);
+        backend->SetVolume(v, c.voice);
+        backend->SetMasterVolume(c.master);
+        EXPECT_EQ(Mix_Volume(channel, -1), c.expected);
+    }
+}
+
+TEST_F(SdlAudioTest, PlayDelayedWaitsOnTheClockWithoutAChannel) {
+    AudioVoice v = PlayNew(longClip, false, 0.5);
+    EXPECT_TRUE(backend->IsPlaying(v));
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+    now = 0.4;
+    backend->Update();
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+    EXPECT_DOUBLE_EQ(backend->Position(v), 0);
+
+    backend->SetMasterPaused(true);  // the delay stands still meanwhile
+    now = 2;
+    backend->Update();
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+    backend->SetMasterPaused(false);
+    now = 2.05;
+    backend->Update();
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+
+    now = 2.2;
+    backend->Update();
+    int channel = backend->ChannelOf(v);
+    ASSERT_GE(channel, 0);
+    EXPECT_TRUE(Mix_Playing(channel));
+    EXPECT_NEAR(backend->Position(v), 0.1, 1e-9);
+}
+
+TEST_F(SdlAudioTest, MasterPauseFreezesEveryChannelAndKeepsVoicesPlaying) {
+    AudioVoice a = PlayNew(longClip, true);
+    AudioVoice b = PlayNew(longClip, true);
+    backend->Pause(b);
+    backend->SetMasterPaused(true);
+    EXPECT_EQ(Mix_Paused(backend->ChannelOf(a)), 1);
+    EXPECT_TRUE(backend->IsPlaying(a));
+    AudioVoice late = PlayNew(longClip, false);  // starts frozen too
+    EXPECT_EQ(Mix_Paused(backend->ChannelOf(late)), 1);
+
+    backend->SetMasterPaused(false);
+    EXPECT_EQ(Mix_Paused(backend->ChannelOf(a)), 0);
+    EXPECT_EQ(Mix_Paused(backend->ChannelOf(late)), 0);
+    EXPECT_EQ(Mix_Paused(backend->ChannelOf(b)), 1);  // paused on its own, stays so
+    EXPECT_TRUE(backend->IsPaused(b));
+}
+
+TEST_F(SdlAudioTest, LoopChangesTakeEffectWhenTheCurrentPassEnds) {
+    AudioVoice stopsLooping = PlayNew(shortClip, true);
+    backend->SetLoop(stopsLooping, false);
+    AudioVoice keepsLooping = PlayNew(shortClip, true);
+    backend->SetLoop(keepsLooping, false);
+    backend->SetLoop(keepsLooping, true);
+    AudioVoice startsLooping = PlayNew(shortClip, false);
+    backend->SetLoop(startsLooping, true);
+    AudioVoice witness = PlayNew(shortClip, false);
+
+    ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(stopsLooping); }));
+    ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
+    backend->Update();  // the single pass ended with the witness's: it starts over here
+    EXPECT_TRUE(backend->IsPlaying(startsLooping));
+    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(startsLooping)));
+
+    backend->Play(witness, shortClip, false, 0);  // one more pass, past the cancelled end
+    ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
+    EXPECT_TRUE(backend->IsPlaying(keepsLooping));
+    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(keepsLooping)));
+}
+
+TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
+    AudioVoice v = PlayNew(std::make_shared<AudioClip>("length only", 1.0f), false);
+    EXPECT_EQ(backend->ChannelOf(v), -1);
+    EXPECT_TRUE(backend->IsPlaying(v));
+    now = 0.5;
+    EXPECT_DOUBLE_EQ(backend->Position(v), 0.5);
+    now = 1.2;
+    EXPECT_FALSE(backend->IsPlaying(v));
+}
+
+TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
+    auto same = std::make_shared<AudioClip>(
+        "edges", std::vector<float>{0, 0.5f, -0.5f, 1, -1, 2, std::numeric_limits<float>::quiet_NaN(), -3}, 2, 44100);
+    EXPECT_EQ(SdlMixerAudioBackend::ConvertClip(*same, 44100, 2),
+              (std::vector<std::int16_t>{0, 16384, -16384, 32767, -32767, 32767, 0, -32767}));
+
+    auto mono = SdlMixerAudioBackend::ConvertClip(*Tone(0.1f), 44100, 2);
+    ASSERT_EQ(mono.size(), 4410u * 2);
+    for (std::size_t i = 0; i < mono.size(); i += 2) ASSERT_EQ(mono[i], mono[i + 1]);
+    auto peak = *std::max_element(mono.begin(), mono.end());
+    EXPECT_NEAR(peak, 0.1 * 32767, 40);
+
+    auto resampled = SdlMixerAudioBackend::ConvertClip(*Tone(0.1f, 2, 22050), 44100, 2);
+    EXPECT_EQ(resampled.size(), 4410u * 2);
+
+    EXPECT_TRUE(SdlMixerAudioBackend::ConvertClip(AudioClip("length only", 1.0f), 44100, 2).empty());
+}
+
+namespace {
+class SdlAudioInstallTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Audio::Reset();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        Audio::Reset();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+}  // namespace
+
+TEST_F(SdlAudioInstallTest, WithoutADeviceTheNullBackendStays) {
+    for (const char* driver : {"none", "bogus"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        LogCapture log;
+        EXPECT_FALSE(InstallSdlAudio());
+        EXPECT_NE(dynamic_cast<NullAudioBackend*>(&Audio::backend()), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, LogLevel::Info);
+        EXPECT_TRUE(log.Contains("audio: no sound output"));
+    }
+}
+
+TEST_F(SdlAudioInstallTest, SourcesPlayThroughTheInstalledMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!InstallSdlAudio()) GTEST_SKIP() << "no SDL audio here";
+    auto* mixer = dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(InstallSdlAudio());
+    EXPECT_EQ(&Audio::backend(), mixer);  // a second install keeps the open mixer
+
+    auto* source = GameObject::Create("speaker")->AddComponent<AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetClip(Tone(5.0f));
+    source->SetLoop(true);
+    source->SetVolume(0.5f);
+    source->SetMute(true);
+    source->Play();
+    int channel = mixer->ChannelOf(source->voice());
+    ASSERT_GE(channel, 0);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+    source->SetMute(false);
+    EXPECT_EQ(Mix_Volume(channel, -1), 64);
+    source->gameObject()->SetActive(false);  // disabling stops it
+    EXPECT_FALSE(Mix_Playing(channel));
+}

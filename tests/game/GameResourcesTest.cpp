@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/GameData.h"
+#include "engine/Animator.h"
+#include "engine/BoxCollider.h"
+#include "engine/GameObject.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Physics.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "game/GameAnimatorEvents.h"
+#include "game/GameBallContainerControl.h"
+#include "game/GameBallInfoControl.h"
+#include "game/GameResources.h"
+#include "support/EngineFixture.h"
+
+using engine::Vector3;
+
+namespace {
+
+class GameResourcesTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Resources::Clear();
+        RegisterGameResources();
+    }
+    void TearDown() override {
+        engine::Resources::Clear();
+        EngineFixture::TearDown();
+    }
+
+    // What a model draws: every renderer's mesh size and placement relative to the model root.
+    static std::string Shape(engine::GameObject* pModel) {
+        std::string out;
+        for (auto* renderer : pModel->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            auto mesh = renderer->mesh();
+            Vector3 p = renderer->transform()->position() - pModel->transform()->position();
+            Vector3 e = renderer->transform()->localEulerAngles();
+            Vector3 size = mesh ? mesh->bounds().size() : Vector3(0);
+            char line[200];
+            std::snprintf(line, sizeof line, "%d/%.2f,%.2f,%.2f@%.2f,%.2f,%.2f^%.0f,%.0f,%.0f;",
+                          mesh ? mesh->vertexCount() : -1, size.x, size.y, size.z, p.x, p.y, p.z, e.x, e.y, e.z);
+            out += line;
+        }
+        return out;
+    }
+
+    // CIELAB of an sRGB colour, for colour differences as people see them.
+    static Vector3 Lab(Vector3 pRgb) {
+        auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+        Vector3 l{linear(pRgb.x), linear(pRgb.y), linear(pRgb.z)};
+        float x = (0.4124f * l.x + 0.3576f * l.y + 0.1805f * l.z) / 0.95047f;
+        float y = 0.2126f * l.x + 0.7152f * l.y + 0.0722f * l.z;
+        float z = (0.0193f * l.x + 0.1192f * l.y + 0.9505f * l.z) / 1.08883f;
+        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+        return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    }
+    // The colour as seen with full protanopia, deuteranopia or tritanopia (the simulation
+    // matrices of Machado, Oliveira and Fernandes, 2009, severity 1).
+    static Vector3 Simulate(Vector3 pRgb, const float (&pM)[3][3]) {
+        auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+        auto encode = [](float c) {
+            c = std::fmin(1.0f, std::fmax(0.0f, c));
+            return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+        };
+        Vector3 l{linear(pRgb.x), linear(pRgb.y), linear(pRgb.z)};
+        Vector3 out;
+        for (int i = 0; i < 3; ++i) out[i] = encode(pM[i][0] * l.x + pM[i][1] * l.y + pM[i][2] * l.z);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(GameResourcesTest, PathsAreNumberedWithThreeDigits) {
+    EXPECT_EQ(SkinModelPath("ball", 7), "_Balls/skin_ball_007");
+    EXPECT_EQ(SkinModelPath("container", 12), "_Balls/skin_container_012");
+    EXPECT_EQ(BallColorMaterialPath(14), "_Balls/skin_ball_color_014");
+    EXPECT_EQ(WaterMaterialPath(8), "_Water/water_008");
+}
+
+TEST_F(GameResourcesTest, EveryPathIsRegisteredWithItsShading) {
+    EXPECT_TRUE(engine::Resources::HasTemplate("_Balls/BallContainerControl"));
+    EXPECT_TRUE(engine::Resources::HasTemplate("_Balls/BallInfoControl"));
+    for (const char* type : {"ball", "container"})
+        for (int i = 1; i <= 12; ++i) EXPECT_TRUE(engine::Resources::HasTemplate(SkinModelPath(type, i))) << type << i;
+    for (int i = 1; i <= GameData::MaxBallColorAmount; ++i) {
+        auto material = engine::Resources::LoadMaterial(BallColorMaterialPath(i));
+        ASSERT_NE(material, nullptr) << i;
+        EXPECT_EQ(material->shading(), engine::ShadingKind::Lit) << i;
+    }
+    EXPECT_EQ(engine::Resources::LoadMaterial(BallColorMaterialPath(15)), nullptr);
+    std::set<std::vector<float>> tints;
+    for (int i = 1; i <= 8; ++i) {
+        auto material = engine::Resources::LoadMaterial(WaterMaterialPath(i));
+        ASSERT_NE(material, nullptr) << i;
+        EXPECT_EQ(material->shading(), engine::ShadingKind::Water) << i;
+        engine::Color c = material->color();
+        tints.insert({c.r, c.g, c.b});
+    }
+    EXPECT_EQ(tints.size(), 8u);
+}
+
+TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
+    for (const char* type : {"ball", "container"}) {
+        std::set<std::string> shapes;
+        for (int i = 1; i <= 12; ++i) {
+            engine::GameObject* model = engine::Resources::Instantiate(SkinModelPath(type, i));
+            ASSERT_NE(model, nullptr) << type << i;
+            auto renderers = model->GetComponentsInChildren<engine::MeshRenderer>(true);
+            ASSERT_FALSE(renderers.empty()) << type << i;
+            bool glass = false;
+            for (auto* renderer : renderers) {
+                EXPECT_NE(renderer->mesh(), nullptr) << type << i;
+                glass = glass || renderer->sharedMaterial()->shading() == engine::ShadingKind::Glass;
+            }
+            EXPECT_EQ(glass, std::string(type) == "container") << type << i;
+            shapes.insert(Shape(model));
+        }
+        EXPECT_EQ(shapes.size(), 12u) << type;
+    }
+}
+
+TEST_F(GameResourcesTest, BallColoursStayApartWithCommonColourBlindness) {
+    static const float kProtan[3][3] = {
+        {0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f}, {-0.003882f, -0.048116f, 1.051998f}};
+    static const float kDeutan[3][3] = {
+        {0.367322f, 0.860646f, -0.227968f}, {0.280085f, 0.672501f, 0.047413f}, {-0.011820f, 0.042940f, 0.968881f}};
+    static const float kTritan[3][3] = {
+        {1.255528f, -0.076749f, -0.178779f}, {-0.078411f, 0.930809f, 0.147602f}, {0.004733f, 0.691367f, 0.303900f}};
+    struct Vision {
+        const char* what;
+        const float (*matrix)[3][3];
+        float minDifference;  // CIELAB delta E
+    };
+    const Vision visions[] = {{"normal", nullptr, 30},
+                              {"protanopia", &kProtan, 15},
+                              {"deuteranopia", &kDeutan, 15},
+                              {"tritanopia", &kTritan, 15}};
+    std::vector<Vector3> colours;
+    for (int i = 1; i <= GameData::MaxBallColorAmount; ++i) {
+        engine::Color c = engine::Resources::LoadMaterial(BallColorMaterialPath(i))->color();
+        colours.push_back({c.r, c.g, c.b});
+    }
+    for (const Vision& v : visions)
+        for (size_t a = 0; a < colours.size(); ++a)
+            for (size_t b = a + 1; b < colours.size(); ++b) {
+                Vector3 ca = v.matrix ? Simulate(colours[a], *v.matrix) : colours[a];
+                Vector3 cb = v.matrix ? Simulate(colours[b], *v.matrix) : colours[b];
+                EXPECT_GE(glm::distance(Lab(ca), Lab(cb)), v.minDifference)
+                    << v.what << ": colours " << a + 1 << " and " << b + 1;
+            }
+}
+
+TEST_F(GameResourcesTest, ContainerTemplateCatchesTapsAndRaisesItsFinishEvent) {
+    engine::GameObject* parent = engine::GameObject::Create("Board");
+    GameBallContainerControl* view =
+        GameBallContainerControl::Create(std::make_shared<GameBallContainer>(), parent->transform());
+    ASSERT_NE(view, nullptr);
+    engine::GameObject* root = view->gameObject();
+    EXPECT_EQ(root->layer(), 8);
+    ASSERT_NE(root->GetComponent<engine::BoxCollider>(), nullptr);
+    for (float y : {0.3f, 2.5f, 4.4f}) {
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::Physics::Raycast({{0, y, -20}, {0, 0, 1}}, hit, 1000, 256)) << y;
+        EXPECT_EQ(hit.transform()->gameObject()->GetComponent<GameBallContainerControl>(), view) << y;
+    }
+
+    engine::Transform* node = root->transform()->Find("SelfAnim");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(view->SelfAnim, node->gameObject()->GetComponent<engine::Animator>());
+    const engine::AnimatorState* pose = view->SelfAnim->GetState("Pose");
+    ASSERT_NE(pose, nullptr);
+    EXPECT_FALSE(pose->clip->loop());
+    EXPECT_NEAR(pose->clip->length(), 0.5f, 0.2f);
+    ASSERT_EQ(view->m_AnimEvents.Get(), node->gameObject()->GetComponent<GameAnimatorEvents>());
+
+    std::vector<std::string> raised;
+    view->m_AnimEvents->OnAnimEventAc.Add(nullptr, &raised, [&](const std::string& pKey) { raised.push_back(pKey); });
+    Frames(60);
+    EXPECT_TRUE(raised.empty()) << "a new container rests";
+    view->PlayFinishAnim(0, 0);
+    Frames(60);
+    EXPECT_EQ(raised, std::vector<std::string>{"ContainerFinishedAnim"});
+    EXPECT_EQ(node->localScale(), Vector3(1)) << "the animation ends at rest";
+    EXPECT_EQ(node->localPosition(), Vector3(0));
+}
+
+TEST_F(GameResourcesTest, BallTemplateCarriesTheBallView) {
+    GameBallInfoControl* ball = GameBallInfoControl::Create(GameBallInfo{6}, nullptr);
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->gameObject()->name(), "_Balls/BallInfoControl");
+    ASSERT_EQ(ball->CurMats.size(), 1u);
+    EXPECT_EQ(ball->CurMats[0], engine::Resources::LoadMaterial("_Balls/skin_ball_color_006"));
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "media/GameSoundBank.h"
+
+namespace {
+// Channel pChannel of interleaved samples.
+std::vector<float> ChannelOf(const engine::AudioClip& pClip, int pChannel) {
+    std::vector<float> out;
+    for (std::size_t i = std::size_t(pChannel); i < pClip.samples().size(); i += std::size_t(pClip.channels()))
+        out.push_back(pClip.samples()[i]);
+    return out;
+}
+
+// The step between neighbouring samples at position pQuantile of all steps (0..1).
+float StepQuantile(const std::vector<float>& pSamples, double pQuantile) {
+    std::vector<float> steps;
+    for (std::size_t i = 1; i < pSamples.size(); ++i) steps.push_back(std::abs(pSamples[i] - pSamples[i - 1]));
+    auto at = steps.begin() + std::ptrdiff_t(double(steps.size() - 1) * pQuantile);
+    std::nth_element(steps.begin(), at, steps.end());
+    return *at;
+}
+
+float Peak(const engine::AudioClip& pClip) {
+    float peak = 0;
+    for (float s : pClip.samples()) peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+class GameSoundBankTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        music = GameSoundBank::MakeMusic();
+        click = GameSoundBank::MakeClick();
+    }
+    static void TearDownTestSuite() {
+        music.reset();
+        click.reset();
+    }
+    static std::shared_ptr<engine::AudioClip> music;
+    static std::shared_ptr<engine::AudioClip> click;
+};
+std::shared_ptr<engine::AudioClip> GameSoundBankTest::music;
+std::shared_ptr<engine::AudioClip> GameSoundBankTest::click;
+}  // namespace
+
+TEST_F(GameSoundBankTest, MusicIsWholeBarsOfAtLeastThirtySecondsInStereo) {
+    EXPECT_EQ(music->channels(), 2);
+    EXPECT_EQ(music->frequency(), GameSoundBank::kSampleRate);
+    EXPECT_GE(music->length(), 30.0f);
+    std::size_t frames = music->samples().size() / 2;
+    std::size_t bar = std::size_t(GameSoundBank::kSampleRate) * 60 * GameSoundBank::kMusicBeatsPerBar /
+                      GameSoundBank::kMusicBeatsPerMinute;
+    EXPECT_EQ(frames % bar, 0u);
+
+    EXPECT_EQ(click->channels(), 1);
+    EXPECT_LT(click->length(), 0.08f);
+    EXPECT_GT(click->length(), 0.01f);
+}
+
+TEST_F(GameSoundBankTest, LevelsStayBelowMinusThreeDecibelsAndAreHeard) {
+    struct Case {
+        const engine::AudioClip* clip;
+        float floorRms;  // the clip must be at least this loud on average
+    };
+    for (Case c : {Case{music.get(), 0.05f}, Case{click.get(), 0.05f}}) {
+        SCOPED_TRACE(c.clip->name());
+        EXPECT_LT(Peak(*c.clip), std::pow(10.0f, -3.0f / 20));
+        double sum = 0;
+        for (float s : c.clip->samples()) {
+            ASSERT_TRUE(std::isfinite(s));
+            sum += double(s) * s;
+        }
+        EXPECT_GT(std::sqrt(sum / double(c.clip->samples().size())), c.floorRms);
+    }
+}
+
+TEST_F(GameSoundBankTest, MusicLoopsWithoutASeamAndTheClickStartsAndEndsInSilence) {
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        auto samples = ChannelOf(*music, channel);
+        float seam = std::abs(samples.front() - samples.back());
+        // The join is no bigger a step than most steps within the music: no click.
+        EXPECT_LT(seam, StepQuantile(samples, 0.99));
+        // No step anywhere stands out as a click either.
+        EXPECT_LT(StepQuantile(samples, 1.0), 3 * StepQuantile(samples, 0.999));
+    }
+    EXPECT_LT(std::abs(click->samples().front()), 0.01f);
+    EXPECT_LT(std::abs(click->samples().back()), 0.001f);
+}
+
+TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
+    EXPECT_EQ(GameSoundBank::MakeMusic()->samples(), music->samples());
+    EXPECT_EQ(GameSoundBank::MakeClick()->samples(), click->samples());
+
+    engine::Audio::Reset();
+    GameSoundBank::Register();
+    auto registeredMusic = engine::Audio::LoadClip("Sounds/corvella_bg");
+    auto registeredClick = engine::Audio::LoadClip("_Sounds/click_001");
+    ASSERT_NE(registeredMusic, nullptr);
+    ASSERT_NE(registeredClick, nullptr);
+    EXPECT_EQ(registeredMusic->samples(), music->samples());
+    engine::Audio::Reset();
+    GameSoundBank::Register();  // again after the clips were cleared: the same clips, not rebuilt
+    EXPECT_EQ(engine::Audio::LoadClip("Sounds/corvella_bg"), registeredMusic);
+    EXPECT_EQ(engine::Audio::LoadClip("_Sounds/click_001"), registeredClick);
+    engine::Audio::Reset();
+}
