@@ -106,7 +106,7 @@ void AddWrapped(Track& pTrack, int pStart, int pFrames, Source&& pSource) {
     int at = Wrap(pStart, size);
     for (int i = 0; i < pFrames; ++i) {
         pTrack[std::size_t(at)] += pSource(i);
-        if (++at == size) return;
+        if (++at == size) at = 0;
     }
 }
 
@@ -125,7 +125,7 @@ struct Loop {
         int at = Wrap(pStart, frames);
         for (int i = 0; i < pFrames; ++i) {
             pSource(i, left[std::size_t(at)], right[std::size_t(at)]);
-            if (++at == frames) return;
+            if (++at == frames) at = 0;
         }
     }
     // Adds a mono source at equal-power pan pPan (-1 left .. 1 right).
@@ -275,7 +275,7 @@ void AddBass(Loop& pOut) {
 }
 
 // A struck bar: the fundamental rings, the fourth partial gives the short wooden knock.
-void AddMelody(Track& pOut) {
+void AddMelody(Track& pOut, int pStartFrame) {
     const Wavetable sine{1.0f};
     const Ramp attack(Frames(0.003));
     const int length = Frames(1.5);
@@ -290,7 +290,7 @@ void AddMelody(Track& pOut) {
         std::uint32_t s2 = Wavetable::Step(MidiHz(note.midi) * 3.98);
         float a1 = 0.26f * velocity;
         float a2 = 0.06f * velocity;
-        AddWrapped(pOut, note.bar * kBar + note.eighth * kEighth, length, [&](int i) {
+        AddWrapped(pOut, note.bar * kBar + note.eighth * kEighth - pStartFrame, length, [&](int i) {
             float env = attack.Up(i);
             if (i >= length - fade.frames()) env *= fade.Down(i - (length - fade.frames()));
             float s = (sine.At(p1) * a1 + sine.At(p2) * a2) * env;
@@ -371,7 +371,8 @@ std::vector<float> Interleave(const Loop& pLoop, float pPeakDb) {
 }
 }  // namespace
 
-std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic() {
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic(int pStartFrame) {
+    const int start = Wrap(pStartFrame, kLoopFrames);
     // Pad, bass and shaker are the same in every pass of the progression: one pass is made
     // (its tails wrapping around within it) and laid down again for the others.
     Noise noise(0x5eed1234u);
@@ -380,12 +381,13 @@ std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic() {
     AddBass(backing);
     AddShaker(backing, noise);
     Loop mix(kLoopFrames);
-    for (std::size_t at = 0; at < mix.left.size(); at += backing.left.size()) {
-        std::copy(backing.left.begin(), backing.left.end(), mix.left.begin() + std::ptrdiff_t(at));
-        std::copy(backing.right.begin(), backing.right.end(), mix.right.begin() + std::ptrdiff_t(at));
+    for (std::size_t i = 0, from = std::size_t(start % backing.frames); i < mix.left.size(); ++i) {
+        mix.left[i] = backing.left[from];
+        mix.right[i] = backing.right[from];
+        if (++from == backing.left.size()) from = 0;
     }
     Track melody(kLoopFrames);
-    AddMelody(melody);
+    AddMelody(melody, start);
     AddEcho(mix, melody);
     const float centre = float(std::cos(kPi / 4));
     for (std::size_t i = 0; i < melody.size(); ++i) {

@@ -19,8 +19,9 @@ public:
     // the first call and the same clips are registered again by later calls.
     static void Register();
     // A fresh build of the music: stereo, exactly kMusicBars bars whose end joins the start
-    // (looping it has no seam), peak at -4 dBFS.
-    static std::shared_ptr<engine::AudioClip> MakeMusic();
+    // (looping it has no seam), peak at -4 dBFS. With pStartFrame it begins that many frames
+    // into the music and carries on round the loop to just before that frame.
+    static std::shared_ptr<engine::AudioClip> MakeMusic(int pStartFrame = 0);
     // A fresh build of the click: a soft 45 ms mono pop, peak at -6 dBFS.
     static std::shared_ptr<engine::AudioClip> MakeClick();
 };

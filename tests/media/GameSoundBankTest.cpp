@@ -80,6 +80,17 @@ TEST_F(GameSoundBankTest, LevelsStayBelowMinusThreeDecibelsAndAreHeard) {
 }
 
 TEST_F(GameSoundBankTest, MusicLoopsWithoutASeamAndTheClickStartsAndEndsInSilence) {
+    // Started part-way (off the beat), the music is the same loop turned round: whatever rings
+    // past the end carries on at the start, so the join is like any other moment.
+    const auto& samples = music->samples();
+    const int start = int(samples.size() / 4) + 1234;
+    auto turned = GameSoundBank::MakeMusic(start);
+    ASSERT_EQ(turned->samples().size(), samples.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        worst = std::max(worst, std::abs(turned->samples()[i] - samples[(i + 2 * std::size_t(start)) % samples.size()]));
+    EXPECT_LT(worst, 1e-5f);
+
     for (int channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE(channel);
         auto samples = ChannelOf(*music, channel);

@@ -195,7 +195,7 @@ void BuildScrollView(Transform* pRoot, float pScroll) {
     GameObject* viewport = Box("Viewport", frame->transform(), {16, 16}, {928, 368});
     viewport->AddComponent<Mask>()->SetShowMaskGraphic(false);
     viewport->AddComponent<Image>();
-    GameObject* content = Box("Content", viewport->transform(), {0, 0}, {928, 820});
+    GameObject* content = Box("Content", viewport->transform(), {0, 0}, {928, 916});
     auto* grid = content->AddComponent<GridLayoutGroup>();
     grid->SetCellSize({160, 160});
     grid->SetSpacing({22, 22});
@@ -225,7 +225,7 @@ void BuildScrollView(Transform* pRoot, float pScroll) {
     scroll->SetViewport(viewport->rectTransform());
     scroll->SetContent(content->rectTransform());
     scroll->SetHorizontal(false);
-    content->rectTransform()->SetAnchoredPosition({0, (820 - 368) * pScroll});
+    content->rectTransform()->SetAnchoredPosition({0, (916 - 368) * pScroll});
 }
 
 void BuildFades(Transform* pRoot) {
