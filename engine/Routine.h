@@ -87,24 +87,30 @@ struct WaitEndOfFrame {
 };
 
 // Resume at the first frame on which the condition holds (checked once per frame).
+// The condition lives on the heap until the routine takes it, so the awaiter itself is
+// trivially destructible: g++ 12 may destroy a temporary awaiter twice, which must not free
+// anything twice.
 struct WaitUntil {
-    std::function<bool()> condition;
+    explicit WaitUntil(std::function<bool()> pCondition) : condition(new std::function<bool()>(std::move(pCondition))) {}
+    std::function<bool()>* condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle pHandle) const {
         pHandle.promise().wait = RoutineWait::Until;
-        pHandle.promise().condition = condition;
+        pHandle.promise().condition = std::move(*condition);
+        delete condition;
     }
     void await_resume() const noexcept {}
 };
 
 // Resume at the first frame on which the condition no longer holds.
 struct WaitWhile {
-    std::function<bool()> condition;
+    explicit WaitWhile(std::function<bool()> pCondition) : condition(new std::function<bool()>(std::move(pCondition))) {}
+    std::function<bool()>* condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle pHandle) const {
         pHandle.promise().wait = RoutineWait::Until;
-        auto c = condition;
-        pHandle.promise().condition = [c] { return !c(); };
+        pHandle.promise().condition = [c = std::move(*condition)] { return !c(); };
+        delete condition;
     }
     void await_resume() const noexcept {}
 };

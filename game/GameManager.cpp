@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -12,10 +13,12 @@
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/EventSystem.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/PointerEventData.h"
 #include "engine/Prefs.h"
@@ -25,9 +28,11 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/Tweens.h"
 #include "game/GameBallContainerControl.h"
 #include "game/GameBallInfoControl.h"
 #include "game/GameOperationControl.h"
+#include "game/GameResultPopup.h"
 #include "ui/ZelDialogManager.h"
 
 namespace {
@@ -35,6 +40,13 @@ namespace {
 constexpr const char* kPlayUnlockBtnAnim = "PlayUnlockBtnAnim";
 constexpr const char* kRandomLevelRecordFile = "/rlrec.rec";
 constexpr const char* kFtueRecordFile = "/ftrec.rec";
+// Win sequence: every container replays its finish kFinishReplays times, kFinishReplayGap
+// apart, after its own random delay; the result screen opens kFinishEffectTime after the win.
+constexpr int kFinishReplays = 3;
+constexpr float kFinishReplayGap = 0.33f;
+constexpr float kFinishMinDelay = 0.05f;
+constexpr float kFinishMaxDelay = 0.5f;
+constexpr float kFinishEffectTime = 2.0f;
 
 // A record file read as a board; nullopt (logged) when it is unreadable, not a board or empty.
 std::optional<GameBoard> ReadBoardRecord(const std::string& pPath) {
@@ -152,7 +164,10 @@ void GameManager::Update() {
         GameData::PlayedTime += 1;
     }
     data.LevelPlayedTime += dt;
-    if (engine::Input::GetKeyDown("R")) MoveToNextLevel();
+    if (engine::Input::GetKeyDown("R")) {
+        MoveToNextLevel();
+        OpenPopup(GameResultPopup::TemplatePath);
+    }
 }
 
 GameBoard GameManager::ChooseBoard(int pLevel) {
@@ -244,19 +259,35 @@ void GameManager::OnSelectLevelEvent(int tLevel) {
 }
 
 void GameManager::OnBtnClickEvent(const std::string& pName) {
-    if (pName == "ResetBtn" || pName == "SettingResetBtn") CreateModels();
+    if (pName == "SettingBtn") {
+        OpenPopup("GameSettingPopup");
+    } else if (pName == "SelectLevelBtn") {
+        OpenPopup("GameStartPopup");
+    } else if (pName == "ResetBtn" || pName == "SettingResetBtn") {
+        CreateModels();
+    } else if (pName == "UnlockBallBtn") {
+        OpenPopup("GameUnlockPopup");
+    }
+}
+
+void GameManager::OpenPopup(const std::string& pPath) {
+    // Without the template the dialog manager would leave an empty stand-in object behind.
+    if (!engine::Resources::HasTemplate(pPath)) {
+        engine::Log::Warning("popup \"" + pPath + "\" is not available; the button does nothing");
+        return;
+    }
+    if (!ZelDialogManager::Instance) {
+        engine::Log::Warning("popup \"" + pPath + "\" can't open: the scene has no dialog manager");
+        return;
+    }
+    ZelDialogManager::Instance->CreateNewDialog(pPath, false, true);
 }
 
 void GameManager::UpdateUis() {
     if (CurLevelTitle) CurLevelTitle->SetText(std::to_string(CurPlayLevel));
 }
 
-int GameManager::UnlockedBallSkinCount() const {
-    const GameData& data = GameData::Instance();
-    int count = 0;
-    for (int i = 1; i <= GameData::MaxBallSkins; ++i) count += data.IsSkinUnlocked(GameData::BallType, i) ? 1 : 0;
-    return count;
-}
+int GameManager::UnlockedBallSkinCount() const { return GameData::Instance().UnlockedSkinCount(GameData::BallType); }
 
 void GameManager::OnRefreshUis() {
     const GameData& data = GameData::Instance();
@@ -287,7 +318,58 @@ void GameManager::CheckAllFinished() {
         const GameBallContainerControl* view = weak.Get();
         if (!view || !view->IsFinished()) return;
     }
+    if (m_ShowingFinishEffect) return;
+    SendLevelFinished(false);
     MoveToNextLevel();
+    m_ShowingFinishEffect = true;
+    StartRoutine(ShowFinishEffect());
+}
+
+void GameManager::SendLevelFinished(bool pByRv) {
+    const GameData& data = GameData::Instance();
+    engine::Log::Info("LevelFinished Level_" + std::to_string(CurPlayLevel) + ": SessionNum_" +
+                      std::to_string(data.SessionNum()) + ", UsedTime_" +
+                      std::to_string(static_cast<long>(std::lround(data.LevelPlayedTime))) + ", StepNum_" +
+                      std::to_string(data.LevelPlayedStep) + ", Reason_" + (pByRv ? "Rv" : "Played"));
+}
+
+void GameManager::SetUiInput(bool pEnabled) {
+    if (engine::EventSystem* events = engine::EventSystem::current()) events->SetEnabled(pEnabled);
+}
+
+engine::Routine GameManager::ShowFinishEffect() {
+    if (FinishParticle) FinishParticle->Play(true);
+    SetUiInput(false);
+    std::mt19937& random = Random();
+    for (const auto& weak : m_AllContainerCtrl) {
+        GameBallContainerControl* view = weak.Get();
+        if (!view) continue;
+        view->EnableShake = false;
+        const float delay = UniformSeconds(random, kFinishMinDelay, kFinishMaxDelay);
+        // Bound to the view, so a board rebuilt meanwhile drops the pending replays.
+        for (int i = 0; i < kFinishReplays; ++i)
+            engine::Tweens::DelayedCall(view, delay + kFinishReplayGap * static_cast<float>(i),
+                                        [view] { view->PlayFinishAnim(0, 0); });
+    }
+    co_await engine::WaitSeconds{kFinishEffectTime};
+
+    SetUiInput(true);
+    engine::Weak<GameResultPopup> screen;
+    if (engine::Resources::HasTemplate(GameResultPopup::TemplatePath) && ZelDialogManager::Instance) {
+        engine::GameObject* root = ZelDialogManager::Instance->CreateNewDialog(GameResultPopup::TemplatePath, false, true);
+        if (root) screen = root->GetComponent<GameResultPopup>();
+    }
+    if (!screen.Get()) {
+        // Without a result screen nothing would start the next level; start it here.
+        engine::Log::Error("the result screen could not open; going on to the next level");
+        GameEvents::SelectLevelAc.Invoke(GameData::Instance().CurLevel());
+    }
+    // A named awaiter: g++ 12 destroys a temporary awaiter holding a lambda twice.
+    const engine::WaitUntil screenGone{[screen] { return screen.Get() == nullptr; }};
+    co_await screenGone;
+
+    GameData::Instance().HaveWatchedRv = false;
+    m_ShowingFinishEffect = false;
 }
 
 void GameManager::MoveToNextLevel() {

@@ -24,6 +24,7 @@ class Transform;
 class GameBallContainerControl;
 class GameBallInfoControl;
 class GameOperationControl;
+class ZelCommButtonView;
 
 // The controller of the game scene: chooses the level's board, builds its views, applies
 // the selection rules to presses and drags, detects a won level and keeps the play-time
@@ -54,6 +55,8 @@ public:
     engine::Renderer* WaterRender = nullptr;
     engine::GameObject* UnlockBtnTip = nullptr;
     engine::GameObject* DebugSelectBtn = nullptr;
+    // The skip-level button; its video comes with the advertising layer.
+    ZelCommButtonView* RvSkipBtn = nullptr;
     engine::ParticleSystem* FinishParticle = nullptr;
 
     GameBoard AllBallContainers;
@@ -79,8 +82,14 @@ public:
     void OnRefreshUis();
     // Plays the badge's "Pose" state and schedules itself again 5 to 20 s later.
     void PlayUnlockBtnAnim();
-    // Reports a won level once every container view is finished.
+    // Once every container view is finished: reports the level, stores the next one and starts
+    // the win sequence (ignored while one runs).
     void CheckAllFinished();
+    // Writes the report of the finished level CurPlayLevel to the log: session, seconds and
+    // steps on the board, and "Rv" (skipped by video, pByRv) or "Played".
+    void SendLevelFinished(bool pByRv);
+    // True from a won level until its result screen has closed.
+    bool IsShowingFinishEffect() const { return m_ShowingFinishEffect; }
     // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
     void MoveToNextLevel();
     // Switches touch input on or off by scaling the input surface.
@@ -121,6 +130,12 @@ public:
 private:
     static std::mt19937& Random();
     engine::Routine PrepareRoutine();
+    // Win sequence: burst, containers replaying their finish three times, then the result
+    // screen; ends when the screen is gone.
+    engine::Routine ShowFinishEffect();
+    // Opens the popup of template pPath when it exists; a missing one is logged.
+    void OpenPopup(const std::string& pPath);
+    static void SetUiInput(bool pEnabled);
     // The board of level pLevel from the tutorial record, the level tables or the generator.
     GameBoard ChooseBoard(int pLevel);
     // The container view whose collider is under screen point pPos, or null.
@@ -129,5 +144,6 @@ private:
     void PlaceGround(int pContainerCount);
     int UnlockedBallSkinCount() const;
     bool m_Subscribed = false;
+    bool m_ShowingFinishEffect = false;
     engine::Weak<GameOperationControl> m_SubscribedControl;
 };

@@ -22,6 +22,8 @@
 #include "engine/World.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "ui/UiPalette.h"
+#include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
 
 using engine::Color;
@@ -152,12 +154,80 @@ GameObject* CreateUI(const std::string& pName, engine::Transform* pParent, Vecto
     return go;
 }
 
-// The hint badge of the skin-unlock button: a red dot that pulses when its "Pose" state plays.
-GameObject* BuildUnlockBtnTip(engine::Transform* pCanvas) {
-    GameObject* tip = CreateUI("UnlockBtnTip", pCanvas, {1.0f, 1.0f}, {-70.0f, -150.0f}, {36.0f, 36.0f});
-    auto* dot = tip->AddComponent<engine::Image>();
-    dot->SetColor({0.95f, 0.2f, 0.2f, 1.0f});
-    dot->SetRaycastTarget(false);
+engine::Image* AddImage(GameObject* pObject, const engine::SpriteHandle& pSprite, Color pColor) {
+    auto* image = pObject->AddComponent<engine::Image>();
+    image->SetSprite(pSprite);
+    image->SetColor(pColor);
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+engine::Text* AddText(GameObject* pObject, const std::string& pText, int pSize, Color pColor) {
+    auto* text = pObject->AddComponent<engine::Text>();
+    text->SetText(pText);
+    text->SetFontSize(pSize);
+    text->SetColor(pColor);
+    text->SetAlignment(engine::TextAnchor::MiddleCenter);
+    text->SetWrap(false);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const std::string& pQuery, Vector2 pPosition,
+                     Vector2 pSize, Color pColor) {
+    GameObject* go = CreateUI(pName, pParent, {0.5f, 0.5f}, pPosition, pSize);
+    AddImage(go, UiPalette::Sdf(pQuery, pSize), pColor);
+    return go;
+}
+
+// Main-screen buttons: a glossy disc of kButtonSize UI units with a white icon.
+constexpr float kButtonSize = 96.0f;
+constexpr Color kSettingColor{0.45f, 0.52f, 0.62f, 1};
+constexpr Color kBallColor{0.93f, 0.33f, 0.31f, 1};
+
+ZelCommButtonView* BuildRoundButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
+                                    Vector2 pPosition, Color pColor) {
+    GameObject* button = CreateUI(pName, pCanvas, pAnchor, pPosition, {kButtonSize, kButtonSize});
+    AddImage(button, UiPalette::Sdf("circle?outline=5&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.35",
+                                    {kButtonSize, kButtonSize}),
+             pColor)
+        ->SetRaycastTarget(true);
+    auto* view = button->AddComponent<ZelCommButtonView>();
+    view->buttonName = pName;
+    return view;
+}
+
+// A gear: a many-pointed star with a hole in the button's colour.
+void BuildGearIcon(engine::Transform* pButton, Color pButtonColor) {
+    AddShape(pButton, "Gear", "star?n=8&inner=0.74", {0, 0}, {56, 56}, UiPalette::Label);
+    AddShape(pButton, "Hole", "circle", {0, 0}, {20, 20}, pButtonColor);
+}
+
+// A grid of four rounded squares.
+void BuildGridIcon(engine::Transform* pButton) {
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 at{i % 2 == 0 ? -12.0f : 12.0f, i < 2 ? 12.0f : -12.0f};
+        AddShape(pButton, "Cell" + std::to_string(i), "roundrect?r=5", at, {20, 20}, UiPalette::Label);
+    }
+}
+
+// A circular arrow: a ring with a gap at the top right, closed by an arrow head.
+void BuildResetIcon(engine::Transform* pButton, Color pButtonColor) {
+    AddShape(pButton, "Ring", "ring?w=8", {0, 0}, {50, 50}, UiPalette::Label);
+    AddShape(pButton, "Gap", "rect", {12, 14}, {22, 20}, pButtonColor);
+    AddShape(pButton, "Head", "triangle?rot=-90", {20, 13}, {22, 22}, UiPalette::Label);
+}
+
+// A glossy ball.
+void BuildBallIcon(engine::Transform* pButton) {
+    AddShape(pButton, "Ball", "circle?outline=3&oc=ffffff&gloss=0.55&grad=0.25", {0, 0}, {50, 50}, kBallColor);
+}
+
+// The hint badge of the skin-unlock button: a red dot on the button's corner that pulses when
+// its "Pose" state plays.
+GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
+    GameObject* tip = CreateUI("UnlockBtnTip", pButton, {0.5f, 0.5f}, {34.0f, 34.0f}, {30.0f, 30.0f});
+    AddImage(tip, UiPalette::Sdf("circle?outline=3&oc=ffffff&shadow=3", {30, 30}), {0.95f, 0.2f, 0.2f, 1.0f});
     auto idle = std::make_shared<engine::AnimationClip>("UnlockTipIdle", 0.0f, false);
     auto pose = std::make_shared<engine::AnimationClip>("UnlockTipPose", 0.6f, false);
     pose->AddCurve("", engine::AnimatedProperty::LocalScale,
@@ -171,11 +241,32 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pCanvas) {
     return tip;
 }
 
+// A pill button with a label; pPlayMark puts a video mark before it.
+ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
+                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
+                                   bool pPlayMark) {
+    GameObject* button = CreateUI(pName, pCanvas, pAnchor, pPosition, pSize);
+    auto* image = AddImage(button, UiPalette::ButtonSprite(), pColor);
+    image->SetType(engine::ImageType::Sliced);
+    image->SetRaycastTarget(true);
+    const float labelX = pPlayMark ? 18.0f : 0.0f;
+    if (pPlayMark) {
+        AddShape(button->transform(), "PlayMark", "circle", {-pSize.x / 2 + 34, 0}, {44, 44}, {1, 1, 1, 0.3f});
+        AddShape(button->transform(), "Triangle", "triangle", {-pSize.x / 2 + 36, 0}, {22, 22}, UiPalette::Label);
+    }
+    GameObject* label = CreateUI("Label", button->transform(), {0.5f, 0.5f}, {labelX, 0}, {pSize.x - 40, pSize.y});
+    AddText(label, pLabel, 32, UiPalette::Label);
+    auto* view = button->AddComponent<ZelCommButtonView>();
+    view->buttonName = pName;
+    return view;
+}
+
 struct Ui {
     GameOperationControl* input;
     engine::Text* title;
     GameObject* unlockTip;
     GameObject* debugSelect;
+    ZelCommButtonView* skip;
 };
 
 Ui BuildCanvas() {
@@ -199,24 +290,35 @@ Ui BuildCanvas() {
     catcher->SetRaycastTarget(true);
     auto* input = surface->AddComponent<GameOperationControl>();
 
-    GameObject* titleGo = CreateUI("CurLevelTitle", canvas, {0.5f, 1.0f}, {0.0f, -90.0f}, {400.0f, 80.0f});
-    auto* title = titleGo->AddComponent<engine::Text>();
-    title->SetFontSize(56);
-    title->SetAlignment(engine::TextAnchor::MiddleCenter);
-    title->SetWrap(false);
-    title->SetRaycastTarget(false);
+    // The level number under a small caption, between the two button pairs of the top bar.
+    GameObject* caption = CreateUI("LevelCaption", canvas, {0.5f, 1.0f}, {0.0f, -52.0f}, {240.0f, 36.0f});
+    AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
+    GameObject* titleGo = CreateUI("CurLevelTitle", canvas, {0.5f, 1.0f}, {0.0f, -100.0f}, {300.0f, 80.0f});
+    engine::Text* title = AddText(titleGo, "", 64, UiPalette::Label);
 
-    GameObject* unlockTip = BuildUnlockBtnTip(canvas);
+    const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f};
+    ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
+    BuildGearIcon(setting->transform(), kSettingColor);
+    ZelCommButtonView* levels = BuildRoundButton(canvas, "SelectLevelBtn", topLeft, {184.0f, -90.0f}, UiPalette::Action);
+    BuildGridIcon(levels->transform());
+    ZelCommButtonView* reset = BuildRoundButton(canvas, "ResetBtn", topRight, {-184.0f, -90.0f}, UiPalette::Confirm);
+    BuildResetIcon(reset->transform(), UiPalette::Confirm);
+    ZelCommButtonView* unlock = BuildRoundButton(canvas, "UnlockBallBtn", topRight, {-74.0f, -90.0f}, UiPalette::Reward);
+    BuildBallIcon(unlock->transform());
+    GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
-    GameObject* debugSelect = CreateUI("DebugSelectBtn", canvas, {0.0f, 1.0f}, {90.0f, -230.0f}, {140.0f, 70.0f});
-    debugSelect->AddComponent<engine::Image>()->SetColor({0.2f, 0.2f, 0.2f, 0.6f});
-    debugSelect->SetActive(false);
+    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+                                              UiPalette::Reward, "Skip", true);
+
+    ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
+                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
+    debugSelect->gameObject()->SetActive(false);
 
     GameObject* popups = GameObject::CreateUI("PopupRoot", canvas);
     popups->rectTransform()->StretchFull();
     ZelDialogManager::CreateIn(popups->transform());
 
-    return {input, title, unlockTip, debugSelect};
+    return {input, title, unlockTip, debugSelect->gameObject(), skip};
 }
 
 void BuildGameScene() {
@@ -236,6 +338,7 @@ void BuildGameScene() {
     manager->CurLevelTitle = ui.title;
     manager->UnlockBtnTip = ui.unlockTip;
     manager->DebugSelectBtn = ui.debugSelect;
+    manager->RvSkipBtn = ui.skip;
     manager->FinishParticle = finish;
     manager->m_MainCam = camera;
     managerGo->SetActive(true);

@@ -2,9 +2,26 @@
 
 #include "data/GameData.h"
 #include "data/GameSkinSnapshot.h"
+#include "engine/EventSystem.h"
 #include "engine/StateSnapshot.h"
 #include "game/GameManager.h"
 #include "ui/ZelDialogManager.h"
+#include "ui/ZelPopupBase.h"
+
+namespace {
+
+// Whether the newest open popup is fully shown, takes close requests and UI input is on.
+bool PopupAcceptsInput() {
+    const ZelDialogManager* manager = ZelDialogManager::Instance;
+    if (!manager) return false;
+    const ZelPopupBase* newest = nullptr;
+    for (const auto& entry : manager->existPopupList)
+        if (const ZelPopupBase* popup = entry.Get()) newest = popup;
+    const engine::EventSystem* events = engine::EventSystem::current();
+    return newest && newest->handleBackEvent && events && events->isActiveAndEnabled();
+}
+
+}  // namespace
 
 nlohmann::json GameSnapshot::Build() {
     const GameData& data = GameData::Instance();
@@ -14,6 +31,7 @@ nlohmann::json GameSnapshot::Build() {
     out["tutorial_step"] = data.CurFtueStep();
     out["popups"] = ZelDialogManager::Instance ? ZelDialogManager::Instance->TrackedTemplateNames()
                                                : std::vector<std::string>{};
+    out["popup_accepts_input"] = PopupAcceptsInput();
     GameSkinSnapshot::AddTo(data, out);
     const GameManager* manager = GameManager::Instance;
     if (!manager) return out;

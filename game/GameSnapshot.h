@@ -1,7 +1,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-// The "game" section of the state snapshot: the level, the stored progress and the board.
+// The "game" section of the state snapshot: the level, the stored progress, the open popups
+// (and whether the newest takes input) and the board.
 class GameSnapshot {
 public:
     // The section as it is now; the board keys only while a level controller lives.

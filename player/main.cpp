@@ -5,6 +5,7 @@
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlWindowBackend.h"
 #include "game/GameResources.h"
+#include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         RegisterWidgetTemplates();
         RegisterPopupTemplates();
         RegisterUnlockTemplates();
+        RegisterResultTemplates();
         RegisterGameScene();
         GameSnapshot::Register();
         CreateServiceObject();

@@ -18,16 +18,27 @@ bool AllFinished(const nlohmann::json& pBoard) {
     return true;
 }
 
-TEST(Scenario, TutorialTapsSolveTheFirstLevel) {
-    TempDir dir;
-    const std::string state = dir.File("state.json");
-    // Containers 1 to 3 from the left, as the tutorial names them; each tap waits for the ball
-    // animation to hand input back.
+// The text shown by the first active object named pName in a dump's "objects", or "".
+std::string ShownText(const nlohmann::json& pState, const std::string& pName) {
+    for (const auto& object : pState["objects"])
+        if (object["name"] == pName && object.contains("text")) return object["text"];
+    return "";
+}
+
+// A script that plays level 1 to its win with the tutorial's taps (containers 1 to 3 from the
+// left); each tap waits for the ball animation to hand input back.
+std::string WinLevelOne() {
     const int taps[] = {1, 3, 1, 3, 2, 1, 2, 3, 2, 1, 2, 3};
     std::string script = "{\"wait\": 0.5}\n";
     for (int container : taps)
         script += "{\"tap\": \"_Balls/BallContainerControl_" + std::to_string(container - 1) + "\"}\n{\"wait\": 0.5}\n";
-    script += "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
+    return script;
+}
+
+TEST(Scenario, TutorialTapsSolveTheFirstLevel) {
+    TempDir dir;
+    const std::string state = dir.File("state.json");
+    std::string script = WinLevelOne() + "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
     dir.Write("script.jsonl", script);
 
     const int code = RunProcess(BALLSORT_PLAYER,
@@ -45,6 +56,49 @@ TEST(Scenario, TutorialTapsSolveTheFirstLevel) {
     EXPECT_EQ(game["selected"], nullptr);
     EXPECT_EQ(game["stored_level"], 2);
     EXPECT_EQ(s["prefs"]["curLevel"], 2);
+}
+
+TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
+    TempDir dir;
+    const std::string shown = dir.File("shown.json"), after = dir.File("after.json");
+    // The screen takes input once its opening (0.3 s) and progress fill (2.7 s) are over.
+    const std::string script = WinLevelOne() +
+                               "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n"
+                               "{\"wait\": 3.5}\n"
+                               "{\"dump\": \"" + shown + "\"}\n"
+                               "{\"tap\": \"GrayBgBtn\"}\n"
+                               "{\"wait_gone\": \"GameResultPopup\", \"timeout\": 5}\n"
+                               "{\"wait\": 1}\n"
+                               "{\"dump\": \"" + after + "\"}\n";
+    dir.Write("script.jsonl", script);
+
+    const int code = RunProcess(BALLSORT_PLAYER,
+                                {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("script.jsonl")},
+                                dir.File("stderr.txt"));
+    ASSERT_EQ(code, 0) << dir.Read("stderr.txt");
+    const nlohmann::json s1 = dir.ReadJson("shown.json");
+    const nlohmann::json s2 = dir.ReadJson("after.json");
+    ASSERT_TRUE(s1.is_object() && s2.is_object()) << dir.Read("stderr.txt");
+
+    EXPECT_EQ(s1["game"]["popups"], nlohmann::json::array({"GameResultPopup"}));
+    EXPECT_TRUE(s1["game"]["popup_accepts_input"]);
+    EXPECT_EQ(s1["game"]["coins"], 0) << "tap to continue pays when the screen closes";
+    EXPECT_EQ(ShownText(s1, "Title"), "Level 1");
+    const std::string reward = ShownText(s1, "GainCointText");
+    ASSERT_EQ(reward.rfind('+', 0), 0u) << reward;
+    const int coins = std::stoi(reward.substr(1));
+    EXPECT_GE(coins, 10);
+    EXPECT_LE(coins, 20);
+
+    const nlohmann::json& game = s2["game"];
+    EXPECT_EQ(game["popups"], nlohmann::json::array());
+    EXPECT_EQ(game["level"], 2);
+    EXPECT_EQ(game["stored_level"], 2);
+    EXPECT_EQ(game["board"], nlohmann::json::parse("[[], [], [12, 12, 12, 2], [2, 12, 2, 2]]"));
+    EXPECT_EQ(game["steps"], 0);
+    EXPECT_EQ(game["coins"], coins);
+    EXPECT_EQ(game["unlock_progress"], 10);
+    EXPECT_EQ(ShownText(s2, "CurLevelTitle"), "2");
 }
 
 }  // namespace

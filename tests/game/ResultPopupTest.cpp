@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GameEvents.h"
+#include "data/GameData.h"
+#include "engine/Animator.h"
+#include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Prefs.h"
+#include "engine/SceneQuery.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "game/GameBallContainerControl.h"
+#include "game/GameManager.h"
+#include "game/GameResources.h"
+#include "game/GameResultPopup.h"
+#include "game/GameResultTemplates.h"
+#include "game/GameScene.h"
+#include "support/EngineFixture.h"
+#include "support/RunProcess.h"
+#include "ui/ZelCommButtonView.h"
+#include "ui/ZelDialogManager.h"
+#include "ui/ZelWidgetTemplates.h"
+
+namespace {
+
+// Frames from opening the screen until its progress fill has ended (3.0 s without the gift).
+constexpr int kUntilSettled = 200;
+
+// The game scene on level 5 (stored level 6, as after winning level 5) with the level table
+// settings given by the test, and the level numbers every SelectLevelAc carried.
+class ResultPopupTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Screen::SetSize(540, 960);
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.path())) std::filesystem::remove_all(entry.path());
+        engine::Files::SetPersistentDataPath(m_Dir.path());
+        engine::Prefs::Close();
+        engine::Prefs::DeleteAll();
+        GameData& data = GameData::Instance();
+        data.AllLevelDic.clear();
+        data.LevelGld_1_100 = GameGldBase{};
+        data.HaveWatchedRv = false;
+        data.InitSkinData();
+        for (int level = 1; level <= 7; ++level) SetLevel(level, {{1, 1, 1}, {1}, {2, 2, 2, 2}});
+        GameManager::SeedRandom(3);
+        GameResultPopup::SeedRandom(5);
+        RegisterGameResources();
+        RegisterWidgetTemplates();
+        RegisterResultTemplates();
+        RegisterGameScene();
+        GameEvents::SelectLevelAc.Add(this, &m_Selected, [this](int pLevel) { m_Selected.push_back(pLevel); });
+    }
+    void TearDown() override {
+        GameEvents::SelectLevelAc.Remove(this, &m_Selected);
+        EngineFixture::TearDown();
+        engine::Files::SetPersistentDataPath("");
+        engine::Prefs::DeleteAll();
+        GameData::Instance().AllLevelDic.clear();
+    }
+    void Restart() {
+        TearDown();
+        SetUp();
+    }
+
+    static void SetLevel(int pLevel, const std::vector<std::vector<int>>& pContainers) {
+        GameData& data = GameData::Instance();
+        auto& rows = data.AllLevelDic[pLevel];
+        rows.clear();
+        for (const auto& balls : pContainers) {
+            GameGldBase::Row row{std::to_string(pLevel), "", "", "", ""};
+            for (std::size_t i = 0; i < balls.size(); ++i) row[i + 1] = std::to_string(balls[i]);
+            rows.push_back(std::make_shared<const GameGldBase::Row>(row));
+        }
+        data.m_MaxLevel = std::max(data.m_MaxLevel, pLevel);
+    }
+
+    static void Settings(const std::string& pCoinGain, const std::string& pFill) {
+        GameData::Instance().LevelGld_1_100.Init("settings", "Unlock Ball Price,100\nCoin Gain Per Level," + pCoinGain +
+                                                                 "\nUnlock Container F," + pFill + "\nLevelName\n");
+    }
+
+    // The scene on level 5 and the result screen opened over it, as after winning level 5.
+    GameResultPopup* Open(int pProgress = 0) {
+        GameData& data = GameData::Instance();
+        data.SetCurLevel(5);
+        engine::World::Get().LoadSceneNow(GameSceneIndex);
+        Frames(2);
+        data.SetCurLevel(6);
+        data.SetUnlockContainerProgress(pProgress);
+        m_Selected.clear();
+        return ZelDialogManager::Instance->CreatePopup<GameResultPopup>(GameResultPopup::TemplatePath);
+    }
+
+    static engine::EventSystem* Events() { return engine::EventSystem::current(); }
+    static int Coins() { return GameData::Instance().CurCoins(); }
+    static bool IsOpen() { return ZelDialogManager::Instance->hasPopup(); }
+
+    TempDir m_Dir;
+    std::vector<int> m_Selected;
+};
+
+TEST_F(ResultPopupTest, CoinsArePaidExactlyOnceOnEveryPath) {
+    enum class Act { Tap, CoinVideo, CoinNoReward, CoinVideoTwice, GiftVideo, GiftAllUnlocked, GiftNoReward, GiftThenCoin };
+    struct Case {
+        const char* what;
+        Act act;
+        int progress;
+        int minPaid, maxPaid;
+        bool paidBeforeClose;
+    } const cases[] = {
+        {"tap to continue", Act::Tap, 0, 15, 15, false},
+        {"multiplier rewarded", Act::CoinVideo, 0, 30, 150, true},
+        {"multiplier not rewarded", Act::CoinNoReward, 0, 15, 15, false},
+        {"multiplier rewarded twice", Act::CoinVideoTwice, 0, 30, 150, true},
+        {"gift with locked skins", Act::GiftVideo, 90, 15, 15, true},
+        {"gift with every skin unlocked", Act::GiftAllUnlocked, 90, 17, 249, true},
+        {"gift not rewarded", Act::GiftNoReward, 90, 15, 15, false},
+        {"gift, then a late multiplier reward", Act::GiftThenCoin, 90, 15, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Settings("15", "20%");
+        GameData& data = GameData::Instance();
+        if (c.act == Act::GiftAllUnlocked)
+            for (int skin = 2; skin <= GameData::MaxContainerSkins; ++skin) data.UnlockSkin(GameData::ContainerType, skin);
+        GameResultPopup* popup = Open(c.progress);
+        ASSERT_NE(popup, nullptr);
+        Frames(kUntilSettled);
+        ASSERT_EQ(popup->RewardCoin, 15);
+        const int before = Coins();
+        const int containerSkins = data.UnlockedSkinCount(GameData::ContainerType);
+
+        switch (c.act) {
+            case Act::Tap: break;
+            case Act::CoinVideo: popup->OnRvCoinEvent(true); break;
+            case Act::CoinNoReward: popup->OnRvCoinEvent(false); break;
+            case Act::CoinVideoTwice:
+                popup->OnRvCoinEvent(true);
+                popup->OnRvCoinEvent(true);
+                break;
+            case Act::GiftVideo:
+            case Act::GiftAllUnlocked: popup->OnRvGiftEvent(true); break;
+            case Act::GiftNoReward: popup->OnRvGiftEvent(false); break;
+            case Act::GiftThenCoin:
+                popup->OnRvGiftEvent(true);
+                popup->OnRvCoinEvent(true);
+                break;
+        }
+        EXPECT_EQ(data.HaveWatchedRv, c.act != Act::Tap);
+        Frames(180);
+        const int beforeClose = Coins() - before;
+        if (c.paidBeforeClose) {
+            EXPECT_GE(beforeClose, c.minPaid);
+            EXPECT_LE(beforeClose, c.maxPaid);
+        } else {
+            EXPECT_EQ(beforeClose, 0);
+        }
+        if (c.act == Act::CoinVideo || c.act == Act::CoinVideoTwice) {
+            EXPECT_EQ(beforeClose % 15, 0) << "factor × the level's coins";
+            EXPECT_EQ(popup->MultiGainText.Get()->text(), std::to_string(beforeClose));
+        }
+
+        popup->ClickChildBtn("GrayBgBtn");
+        Frames(30);
+        EXPECT_FALSE(IsOpen());
+        const int paid = Coins() - before;
+        EXPECT_GE(paid, c.minPaid);
+        EXPECT_LE(paid, c.maxPaid);
+        if (c.paidBeforeClose) EXPECT_EQ(paid, beforeClose) << "closing adds nothing more";
+        EXPECT_EQ(m_Selected, std::vector<int>{6});
+
+        const bool skinWon = c.act == Act::GiftVideo || c.act == Act::GiftThenCoin;
+        EXPECT_EQ(data.UnlockedSkinCount(GameData::ContainerType), containerSkins + (skinWon ? 1 : 0));
+        if (skinWon) {
+            const int current = data.GetCurSkinByType(GameData::ContainerType);
+            EXPECT_NE(current, 1);
+            EXPECT_TRUE(data.IsSkinUnlocked(GameData::ContainerType, current));
+            EXPECT_TRUE(data.HaveNewContainer());
+            EXPECT_TRUE(GameManager::Instance->UnlockBtnTip->activeSelf()) << "the unlock button's badge shows";
+        }
+    }
+}
+
+TEST_F(ResultPopupTest, AllUnlockedGiftHidesTheNewSkinTip) {
+    Settings("15", "20%");
+    for (int skin = 2; skin <= GameData::MaxContainerSkins; ++skin)
+        GameData::Instance().UnlockSkin(GameData::ContainerType, skin);
+    GameResultPopup* popup = Open(90);
+    Frames(kUntilSettled);
+    popup->OnRvGiftEvent(true);
+    Frames(60);
+    EXPECT_FALSE(popup->UnlockedTipUi.Get()->activeSelf());
+    EXPECT_EQ(GameData::Instance().GetCurSkinByType(GameData::ContainerType), 1);
+    EXPECT_EQ(popup->UnlockCoinText.Get()->text(), "+" + std::to_string(popup->m_FinalRewardCoin));
+}
+
+TEST_F(ResultPopupTest, ProgressFillsToAtMostAFullBarAndWraps) {
+    struct Case {
+        const char* fill;
+        int progress;
+        float bar;
+        bool gift;
+        int stored;
+    } const cases[] = {
+        {"20%", 90, 1.0f, true, 10},  {"10%", 0, 0.1f, false, 10}, {"5%", 95, 1.0f, true, 0},
+        {"10%", 89, 0.99f, false, 99}, {"abc%", 40, 0.4f, false, 40}, {" 30 % ", 10, 0.4f, false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fill) + " from " + std::to_string(c.progress));
+        Restart();
+        Settings("15", c.fill);
+        GameResultPopup* popup = Open(c.progress);
+        Frames(kUntilSettled);
+        EXPECT_NEAR(popup->FillPrgressImage.Get()->fillAmount(), c.bar, 1e-4f);
+        EXPECT_EQ(popup->GainGiftParent.Get()->activeSelf(), c.gift);
+        EXPECT_EQ(popup->GainCoinUiParent.Get()->activeSelf(), !c.gift);
+        EXPECT_EQ(popup->FillProgressText.Get()->text(), std::to_string(int(c.bar * 100 + 0.5f)) + "%");
+        popup->ClickChildBtn("GrayBgBtn");
+        Frames(30);
+        EXPECT_EQ(GameData::Instance().UnlockContainerProgress(), c.stored);
+    }
+}
+
+TEST_F(ResultPopupTest, CoinGainIsANumberOrAnInclusiveRange) {
+    struct Case {
+        const char* setting;
+        int min, max;
+    } const cases[] = {{"\"10,20\"", 10, 20}, {"25", 25, 25}, {"\"7, 7\"", 7, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Restart();
+        Settings(c.setting, "10%");
+        std::set<int> seen;
+        GameData::Instance().SetCurLevel(5);
+        engine::World::Get().LoadSceneNow(GameSceneIndex);
+        Frames(2);
+        for (int i = 0; i < 60; ++i) {
+            GameResultPopup* popup = ZelDialogManager::Instance->CreatePopup<GameResultPopup>(GameResultPopup::TemplatePath);
+            Frames(1);
+            seen.insert(popup->RewardCoin);
+            EXPECT_EQ(popup->GainCointText.Get()->text(), "+" + std::to_string(popup->RewardCoin));
+            engine::Object::Destroy(popup->gameObject());
+            Frames(1);
+        }
+        EXPECT_EQ(*seen.begin(), c.min);
+        EXPECT_EQ(*seen.rbegin(), c.max);
+    }
+}
+
+TEST_F(ResultPopupTest, ClosingWaitsForTheFillAndAlwaysStartsTheStoredLevel) {
+    Settings("15", "10%");
+    GameResultPopup* popup = Open();
+    Frames(60);  // 1 s: the fill still runs
+    popup->ClickChildBtn("GrayBgBtn");
+    Frames(30);
+    ASSERT_TRUE(IsOpen()) << "closing is refused while the bar fills";
+    EXPECT_TRUE(m_Selected.empty());
+    Frames(kUntilSettled);
+    popup->ClickChildBtn("GrayBgBtn");
+    Frames(30);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(m_Selected, std::vector<int>{6});
+    EXPECT_EQ(GameManager::Instance->CurPlayLevel, 6);
+    EXPECT_EQ(Coins(), 15);
+    EXPECT_TRUE(Events()->enabled());
+}
+
+TEST_F(ResultPopupTest, ScreenDestroyedMidSequenceGivesInputBack) {
+    Settings("15", "10%");
+    GameResultPopup* popup = Open();
+    Frames(30);  // the fill has switched UI input off
+    ASSERT_FALSE(Events()->enabled());
+    engine::Object::Destroy(popup->gameObject());
+    Frames(kUntilSettled);
+    EXPECT_TRUE(Events()->enabled());
+    EXPECT_TRUE(m_Selected.empty());
+}
+
+TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
+    Settings("15", "10%");
+    GameData& data = GameData::Instance();
+    data.SetCurLevel(3);
+    engine::World::Get().LoadSceneNow(GameSceneIndex);
+    Frames(2);
+    GameManager* gm = GameManager::Instance;
+    auto press = [this](int pContainer) {
+        GameBallContainerControl* view = GameManager::Instance->m_AllContainerCtrl.at(pContainer).Get();
+        engine::Input::FeedPointerPosition(*engine::SceneQuery::ScreenPoint(view->gameObject()));
+        engine::Input::FeedPointerButton(true);
+        Frames(1);
+        engine::Input::FeedPointerButton(false);
+    };
+    press(1);
+    Frames(30);
+    press(0);
+    for (int i = 0; i < 60 && data.CurLevel() == 3; ++i) Frames(1);
+    ASSERT_EQ(data.CurLevel(), 4);
+    const double won = engine::Time::time();
+    EXPECT_TRUE(gm->IsShowingFinishEffect());
+    EXPECT_TRUE(gm->FinishParticle->isPlaying());
+    EXPECT_FALSE(Events()->enabled());
+
+    const std::size_t count = gm->m_AllContainerCtrl.size();
+    std::vector<std::vector<double>> replays(count);
+    std::vector<engine::AnimatorStateInfo> last(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        GameBallContainerControl* view = gm->m_AllContainerCtrl[i].Get();
+        EXPECT_FALSE(view->EnableShake);
+        last[i] = view->SelfAnim->GetCurrentAnimatorStateInfo(0);
+    }
+    double opened = -1;
+    while (engine::Time::time() - won < 2.5) {
+        Frames(1);
+        const double t = engine::Time::time() - won;
+        if (opened < 0 && IsOpen()) opened = t;
+        if (opened < 0) EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
+        for (std::size_t i = 0; i < count; ++i) {
+            GameBallContainerControl* view = gm->m_AllContainerCtrl[i].Get();
+            const engine::AnimatorStateInfo now = view->SelfAnim->GetCurrentAnimatorStateInfo(0);
+            if (now.IsName("Pose") && (!last[i].IsName("Pose") || now.normalizedTime < last[i].normalizedTime))
+                replays[i].push_back(t);
+            last[i] = now;
+        }
+    }
+    const double frame = 1.0 / 60.0 + 1e-6;
+    EXPECT_NEAR(opened, 2.0, frame);
+    EXPECT_EQ(ZelDialogManager::Instance->TrackedTemplateNames(), std::vector<std::string>{"GameResultPopup"});
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE("container " + std::to_string(i));
+        ASSERT_EQ(replays[i].size(), 3u);
+        EXPECT_GE(replays[i][0], 0.05 - frame);
+        EXPECT_LE(replays[i][0], 0.5 + frame);
+        EXPECT_NEAR(replays[i][1] - replays[i][0], 0.33, frame);
+        EXPECT_NEAR(replays[i][2] - replays[i][1], 0.33, frame);
+    }
+
+    // The sequence ends with the screen: the next board, and a watched video forgotten.
+    Frames(kUntilSettled);
+    data.HaveWatchedRv = true;
+    ZelDialogManager::Instance->existPopupList.back().Get()->ClickChildBtn("GrayBgBtn");
+    Frames(30);
+    EXPECT_FALSE(gm->IsShowingFinishEffect());
+    EXPECT_FALSE(data.HaveWatchedRv);
+    EXPECT_EQ(gm->CurPlayLevel, 4);
+    EXPECT_EQ(Coins(), 15);
+}
+
+}  // namespace
