@@ -1,7 +1,9 @@
 #include "game/GameResources.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/Animator.h"
 #include "engine/BoxCollider.h"
 #include "engine/GameObject.h"
+#include "engine/MathTypes.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/MeshFilter.h"
@@ -53,20 +56,22 @@ std::shared_ptr<Material> MakeMaterial(const std::string& pName, ShadingKind pSh
 }
 
 // One drawn piece of a skin model: a mesh placed under the model's root (or on the root
-// itself when onRoot), wearing the model's main or accent material.
+// itself when onRoot), wearing one of the model's materials.
 struct Piece {
     std::string name;
     std::shared_ptr<Mesh> mesh;
-    bool accent = false;
+    int material = 0;
     Vector3 position{0, 0, 0};
     Vector3 euler{0, 0, 0};
+    Vector3 scale{1, 1, 1};
     bool onRoot = false;
 };
 
 struct SkinModel {
     std::vector<Piece> pieces;
-    std::shared_ptr<Material> main;
-    std::shared_ptr<Material> accent;
+    std::vector<std::shared_ptr<Material>> materials;
+    // Turn of the whole model, e.g. to show a flat shape's face to the board camera.
+    Vector3 euler{0, 0, 0};
 };
 
 void Draw(engine::GameObject* pObject, const std::shared_ptr<Mesh>& pMesh, const std::shared_ptr<Material>& pMaterial) {
@@ -77,8 +82,9 @@ void Draw(engine::GameObject* pObject, const std::shared_ptr<Mesh>& pMesh, const
 void RegisterSkinModel(const std::string& pPath, const std::string& pRootName, SkinModel pModel) {
     engine::Resources::RegisterTemplate(pPath, [pRootName, pModel](engine::Transform* pParent) {
         engine::GameObject* root = engine::GameObject::Create(pRootName, pParent);
+        root->transform()->SetLocalEulerAngles(pModel.euler);
         for (const Piece& piece : pModel.pieces) {
-            const auto& material = piece.accent ? pModel.accent : pModel.main;
+            const auto& material = pModel.materials[size_t(piece.material) % pModel.materials.size()];
             if (piece.onRoot) {
                 Draw(root, piece.mesh, material);
                 continue;
@@ -86,178 +92,481 @@ void RegisterSkinModel(const std::string& pPath, const std::string& pRootName, S
             engine::GameObject* part = engine::GameObject::Create(piece.name, root->transform());
             part->transform()->SetLocalPosition(piece.position);
             part->transform()->SetLocalEulerAngles(piece.euler);
+            part->transform()->SetLocalScale(piece.scale);
             Draw(part, piece.mesh, material);
         }
         return root;
     });
 }
 
+constexpr float kPi = 3.14159265f;
+
 // A point at pRadius around the y axis, pDegrees from +x.
 Vector3 Around(float pRadius, float pDegrees, float pY) {
-    float a = pDegrees * 3.14159265f / 180.0f;
+    float a = pDegrees * kPi / 180.0f;
     return {pRadius * std::cos(a), pY, pRadius * std::sin(a)};
 }
 
-// The container skins: a glass body standing on y 0 with its opening at the top, and
-// accent parts (rims, bases, feet, bands) that tell the skins apart.
-std::vector<std::vector<Piece>> ContainerShapes() {
-    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 32));
-    float mid = kGlass / 2;
-    auto rim = Shared(Mesh::Torus(0.62f, 0.06f, 32, 10));
-    std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
-
-    shapes[0] = {{"Glass", tube, false, {0, mid, 0}}, {"Rim", rim, true, {0, kGlass, 0}}};
-
-    shapes[1] = {{"Glass", tube, false, {0, mid, 0}},
-                 {"Base", Shared(Mesh::Cylinder(0.82f, 0.16f, 32)), true, {0, -0.08f, 0}}};
-
-    auto band = Shared(Mesh::Torus(0.65f, 0.045f, 32, 8));
-    shapes[2] = {{"Glass", Shared(Mesh::Capsule(0.64f, 5.0f, 32, 8)), false, {0, 2.3f, 0}},
-                 {"BandLow", band, true, {0, 1.5f, 0}},
-                 {"BandHigh", band, true, {0, 3.5f, 0}}};
-
-    auto foot = Shared(Mesh::Cone(0.14f, 0.4f, 16));
-    shapes[3] = {{"Glass", tube, false, {0, mid, 0}},
-                 {"Foot1", foot, true, Around(0.45f, 90, -0.2f), {180, 0, 0}},
-                 {"Foot2", foot, true, Around(0.45f, 210, -0.2f), {180, 0, 0}},
-                 {"Foot3", foot, true, Around(0.45f, 330, -0.2f), {180, 0, 0}}};
-
-    shapes[4] = {{"Glass", tube, false, {0, mid, 0}},
-                 {"RimTop", rim, true, {0, kGlass, 0}},
-                 {"RimUnder", rim, true, {0, kGlass - 0.2f, 0}},
-                 {"RimFoot", Shared(Mesh::Torus(0.64f, 0.08f, 32, 10)), true, {0, 0.05f, 0}}};
-
-    shapes[5] = {{"Glass", Shared(Mesh::Tube(0.68f, 0.62f, kGlass, 6)), false, {0, mid, 0}},
-                 {"Rim", Shared(Mesh::Torus(0.68f, 0.07f, 6, 8)), true, {0, kGlass, 0}}};
-
-    shapes[6] = {{"Glass", Shared(Mesh::Tube(0.72f, 0.66f, kGlass, 4)), false, {0, mid, 0}, {0, 45, 0}},
-                 {"Base", Shared(Mesh::Box({1.25f, 0.2f, 1.25f})), true, {0, -0.1f, 0}}};
-
-    shapes[7] = {{"Glass", tube, false, {0, mid, 0}},
-                 {"Foot", Shared(Mesh::Torus(0.72f, 0.14f, 32, 12)), true, {0, 0.12f, 0}},
-                 {"Lip", Shared(Mesh::Torus(0.7f, 0.1f, 32, 10)), true, {0, kGlass, 0}}};
-
-    auto ring = Shared(Mesh::Cylinder(0.64f, 0.12f, 32, false));
-    shapes[8] = {{"Glass", tube, false, {0, mid, 0}},
-                 {"Band1", ring, true, {0, 1.0f, 0}},
-                 {"Band2", ring, true, {0, 2.5f, 0}},
-                 {"Band3", ring, true, {0, 4.0f, 0}}};
-
-    auto rib = Shared(Mesh::Box({0.08f, kGlass, 0.08f}));
-    shapes[9] = {{"Glass", Shared(Mesh::Tube(0.64f, 0.58f, kGlass, 8)), false, {0, mid, 0}},
-                 {"RibE", rib, true, {0.64f, mid, 0}},
-                 {"RibW", rib, true, {-0.64f, mid, 0}},
-                 {"RibN", rib, true, {0, mid, 0.64f}},
-                 {"RibS", rib, true, {0, mid, -0.64f}}};
-
-    shapes[10] = {{"Glass", tube, false, {0, mid, 0}},
-                  {"Stem", Shared(Mesh::Cylinder(0.16f, 0.5f, 16)), true, {0, -0.25f, 0}},
-                  {"Foot", Shared(Mesh::Cone(0.75f, 0.3f, 32)), true, {0, -0.55f, 0}}};
-
-    auto coil = Shared(Mesh::Torus(0.63f, 0.03f, 32, 6));
-    shapes[11] = {{"Glass", tube, false, {0, mid, 0}}};
-    for (int i = 0; i < 5; ++i)
-        shapes[11].push_back(
-            {"Coil" + std::to_string(i + 1), coil, true, {0, 0.8f + 0.8f * i, 0}, {i % 2 ? -8.0f : 8.0f, 0, 0}});
-    return shapes;
+// Euler angles that turn the +y axis to point along pDirection.
+Vector3 EulerTowards(Vector3 pDirection) {
+    Vector3 to = glm::normalize(pDirection);
+    Vector3 axis = glm::cross(Vector3(0, 1, 0), to);
+    if (glm::length(axis) < 1e-5f) return to.y > 0 ? Vector3(0) : Vector3(180, 0, 0);
+    float angle = std::acos(std::clamp(to.y, -1.0f, 1.0f));
+    return engine::QuatToEuler(glm::angleAxis(angle, glm::normalize(axis)));
 }
 
-// The ball skins: a body centred on the ball's origin, with decorations as separate meshes.
-// Every piece wears the ball's colour, so the shapes alone tell the skins apart.
-std::vector<std::vector<Piece>> BallShapes() {
-    std::vector<std::vector<Piece>> shapes(GameData::MaxBallSkins);
-    auto sphere = Shared(Mesh::Sphere(kBall, 24, 16));
-    auto Body = [](std::shared_ptr<Mesh> pMesh) { return Piece{"Body", std::move(pMesh), false, {}, {}, true}; };
+// The same surface with every triangle on its own corners and flat normals: cut facets.
+Mesh Faceted(const Mesh& pMesh) {
+    Mesh out;
+    out.name = pMesh.name;
+    for (size_t i = 0; i + 2 < pMesh.indices.size(); i += 3) {
+        Vector3 a = pMesh.vertices[pMesh.indices[i]], b = pMesh.vertices[pMesh.indices[i + 1]],
+                c = pMesh.vertices[pMesh.indices[i + 2]];
+        Vector3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-10f) continue;
+        n = glm::normalize(n);
+        for (Vector3 p : {a, b, c}) {
+            out.indices.push_back(std::uint32_t(out.vertices.size()));
+            out.vertices.push_back(p);
+            out.normals.push_back(n);
+            out.uvs.push_back({0, 0});
+        }
+    }
+    out.RecalculateBounds();
+    return out;
+}
 
-    shapes[0] = {Body(sphere)};
+// A solid of revolution around y: the profile's points (radius, height) joined in order and
+// swept pSegments times around, starting pPhase degrees from +x. Walking along the profile
+// with the axis on the left, the surface faces right, so a profile that goes up the outside
+// and comes down the inside makes a walled cup. Points on the axis close the surface there;
+// repeating a point makes a sharp crease.
+Mesh Lathe(const std::vector<engine::Vector2>& pProfile, int pSegments, float pPhase = 0) {
+    Mesh mesh;
+    std::vector<std::vector<std::uint32_t>> rows;
+    for (size_t i = 0; i < pProfile.size(); ++i) {
+        std::vector<std::uint32_t> row;
+        float v = pProfile.size() > 1 ? float(i) / float(pProfile.size() - 1) : 0;
+        for (int j = 0; j < pSegments; ++j) {
+            if (pProfile[i].x <= 0 && j > 0) {
+                row.push_back(row.front());
+                continue;
+            }
+            row.push_back(std::uint32_t(mesh.vertices.size()));
+            mesh.vertices.push_back(Around(std::max(0.0f, pProfile[i].x), pPhase + 360.0f * float(j) / float(pSegments),
+                                           pProfile[i].y));
+            mesh.uvs.push_back({float(j) / float(pSegments), v});
+        }
+        rows.push_back(std::move(row));
+    }
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        for (int j = 0; j < pSegments; ++j) {
+            int k = (j + 1) % pSegments;
+            std::uint32_t a = rows[i][size_t(j)], b = rows[i + 1][size_t(j)], c = rows[i][size_t(k)],
+                          d = rows[i + 1][size_t(k)];
+            if (a != c) mesh.indices.insert(mesh.indices.end(), {a, b, c});
+            if (b != d) mesh.indices.insert(mesh.indices.end(), {b, d, c});
+        }
+    mesh.RecalculateNormals();
+    mesh.RecalculateBounds();
+    return mesh;
+}
 
-    shapes[1] = {Body(sphere), {"Ring", Shared(Mesh::Torus(kBall, 0.05f, 32, 8))}};
+// A flat shape made solid and rounded along z: pOutline goes counter-clockwise around the
+// origin in the xy plane (every point seen from the origin), pLayers give (outline scale, z)
+// from the front (-z) to the back.
+Mesh Puffed(const std::vector<engine::Vector2>& pOutline, const std::vector<engine::Vector2>& pLayers) {
+    Mesh mesh;
+    auto n = std::uint32_t(pOutline.size());
+    std::uint32_t front = 0;
+    mesh.vertices.push_back({0, 0, pLayers.front().y});
+    for (engine::Vector2 layer : pLayers)
+        for (engine::Vector2 p : pOutline) mesh.vertices.push_back({p.x * layer.x, p.y * layer.x, layer.y});
+    std::uint32_t back = std::uint32_t(mesh.vertices.size());
+    mesh.vertices.push_back({0, 0, pLayers.back().y});
+    auto at = [n](size_t pLayer, std::uint32_t pPoint) { return 1 + std::uint32_t(pLayer) * n + pPoint % n; };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        mesh.indices.insert(mesh.indices.end(), {front, at(0, i + 1), at(0, i)});
+        mesh.indices.insert(mesh.indices.end(), {back, at(pLayers.size() - 1, i), at(pLayers.size() - 1, i + 1)});
+        for (size_t k = 0; k + 1 < pLayers.size(); ++k) {
+            mesh.indices.insert(mesh.indices.end(), {at(k, i), at(k, i + 1), at(k + 1, i)});
+            mesh.indices.insert(mesh.indices.end(), {at(k, i + 1), at(k + 1, i + 1), at(k + 1, i)});
+        }
+    }
+    mesh.uvs.assign(mesh.vertices.size(), {0, 0});
+    mesh.RecalculateNormals();
+    mesh.RecalculateBounds();
+    return mesh;
+}
 
-    auto hoop = Shared(Mesh::Torus(kBall, 0.04f, 32, 8));
-    shapes[2] = {Body(sphere), {"HoopX", hoop, false, {}, {90, 0, 0}}, {"HoopZ", hoop, false, {}, {0, 0, 90}}};
+// Layers of a rounded slab pDepth thick: a soft bevel at the front and back.
+std::vector<engine::Vector2> PuffLayers(float pDepth) {
+    std::vector<engine::Vector2> layers;
+    for (int i = 0; i <= 8; ++i) {
+        float t = -1 + 2 * float(i) / 8;
+        float scale = 0.55f + 0.45f * std::sqrt(std::max(0.0f, 1 - t * t * t * t));
+        layers.push_back({scale, t * pDepth / 2});
+    }
+    return layers;
+}
 
-    auto spike = Shared(Mesh::Cone(0.08f, 0.16f, 12));
-    float out = 0.38f + 0.07f;
-    shapes[3] = {Body(Shared(Mesh::Sphere(0.38f, 24, 16))),
-                 {"SpikeUp", spike, false, {0, out, 0}, {0, 0, 0}},
-                 {"SpikeDown", spike, false, {0, -out, 0}, {180, 0, 0}},
-                 {"SpikeEast", spike, false, {out, 0, 0}, {0, 0, -90}},
-                 {"SpikeWest", spike, false, {-out, 0, 0}, {0, 0, 90}},
-                 {"SpikeNorth", spike, false, {0, 0, out}, {90, 0, 0}},
-                 {"SpikeSouth", spike, false, {0, 0, -out}, {-90, 0, 0}}};
+// A wire of radius pWire wound pTurns times around the y axis at pRadius, from pBottom to pTop.
+Mesh Helix(float pRadius, float pWire, float pBottom, float pTop, float pTurns) {
+    Mesh mesh;
+    const int steps = int(pTurns * 48), sides = 8;
+    for (int s = 0; s <= steps; ++s) {
+        float t = float(s) / float(steps);
+        float a = t * pTurns * 2 * kPi;
+        Vector3 centre{pRadius * std::cos(a), pBottom + t * (pTop - pBottom), pRadius * std::sin(a)};
+        Vector3 tangent = glm::normalize(Vector3(-pRadius * std::sin(a) * pTurns * 2 * kPi, pTop - pBottom,
+                                                 pRadius * std::cos(a) * pTurns * 2 * kPi));
+        Vector3 out{std::cos(a), 0, std::sin(a)};
+        Vector3 side = glm::normalize(glm::cross(tangent, out));
+        out = glm::cross(side, tangent);
+        for (int k = 0; k < sides; ++k) {
+            float b = 2 * kPi * float(k) / float(sides);
+            Vector3 normal = out * std::cos(b) + side * std::sin(b);
+            mesh.vertices.push_back(centre + normal * pWire);
+            mesh.normals.push_back(normal);
+            mesh.uvs.push_back({t, float(k) / float(sides)});
+        }
+    }
+    for (int s = 0; s < steps; ++s)
+        for (int k = 0; k < sides; ++k) {
+            auto a = std::uint32_t(s * sides + k), b = std::uint32_t(s * sides + (k + 1) % sides);
+            mesh.indices.insert(mesh.indices.end(), {a, b, a + sides, b, b + sides, a + sides});
+        }
+    // Whichever way the ring runs round the wire, make the triangles face out of it.
+    Vector3 first = glm::cross(mesh.vertices[1] - mesh.vertices[0], mesh.vertices[sides] - mesh.vertices[0]);
+    if (glm::dot(first, mesh.normals[0] + mesh.normals[1]) < 0)
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+    mesh.RecalculateBounds();
+    return mesh;
+}
 
-    shapes[4] = {Body(Shared(Mesh::Capsule(0.36f, 0.84f, 24, 8)))};
+// A closed ring whose cross-section is a rectangle: pInner to pOuter wide, pHeight tall.
+Mesh Band(float pInner, float pOuter, float pHeight, int pSegments, float pPhase = 0) {
+    float h = pHeight / 2;
+    return Lathe({{pInner, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}, {pInner, h},
+                  {pInner, -h}, {pInner, -h}},
+                 pSegments, pPhase);
+}
 
-    shapes[5] = {Body(Shared(Mesh::Sphere(kBall, 8, 5)))};
+// A see-through cup: the outer wall follows pOuter (radius, height) from the floor up, the
+// inner wall is pWall inside it, the floor is pWall thick.
+Mesh GlassCup(const std::vector<engine::Vector2>& pOuter, float pWall, int pSegments, float pPhase = 0) {
+    std::vector<engine::Vector2> profile{{0, pOuter.front().y}};
+    profile.insert(profile.end(), pOuter.begin(), pOuter.end());
+    for (auto it = pOuter.rbegin(); it != pOuter.rend(); ++it)
+        profile.push_back({it->x - pWall, std::max(it->y, pOuter.front().y + pWall)});
+    profile.push_back({0, pOuter.front().y + pWall});
+    return Lathe(profile, pSegments, pPhase);
+}
 
-    shapes[6] = {Body(sphere),
-                 {"StripeLow", Shared(Mesh::Cylinder(0.375f, 0.08f, 24, false)), false, {0, -0.2f, 0}},
-                 {"StripeMid", Shared(Mesh::Cylinder(0.425f, 0.08f, 24, false)), false, {0, 0, 0}},
-                 {"StripeHigh", Shared(Mesh::Cylinder(0.375f, 0.08f, 24, false)), false, {0, 0.2f, 0}}};
+std::shared_ptr<Material> MakeSkinMaterial(const std::string& pName, ShadingKind pShading, Color pColor,
+                                           float pGlossiness, float pMetallic, Color pEmission = {0, 0, 0, 1}) {
+    auto material = MakeMaterial(pName, pShading, pColor);
+    material->SetFloat("_Glossiness", pGlossiness);
+    material->SetFloat("_Metallic", pMetallic);
+    if (pEmission.r + pEmission.g + pEmission.b > 0) material->SetColor("_EmissionColor", pEmission);
+    return material;
+}
 
-    shapes[7] = {Body(Shared(Mesh::Box(Vector3(0.7f)))), {"Round", Shared(Mesh::Sphere(0.45f, 16, 12))}};
+// The trims containers are made of besides glass.
+enum Trim { kSilver = 1, kGold, kWood, kCopper, kIron, kCandyRed, kCandyWhite, kNeon, kRuby, kTrimCount };
 
-    shapes[8] = {Body(Shared(Mesh::Sphere(0.38f, 24, 16))),
-                 {"Tip", Shared(Mesh::Cone(0.3f, 0.4f, 24)), false, {0, 0.36f, 0}}};
+std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pName, Color pGlassTint) {
+    std::vector<std::shared_ptr<Material>> m(kTrimCount);
+    m[0] = MakeSkinMaterial(pName + "_glass", ShadingKind::Glass, pGlassTint, 0.95f, 0);
+    m[kSilver] = MakeSkinMaterial(pName + "_silver", ShadingKind::Lit, {0.82f, 0.85f, 0.9f, 1}, 0.85f, 0.85f);
+    m[kGold] = MakeSkinMaterial(pName + "_gold", ShadingKind::Lit, {1.0f, 0.76f, 0.25f, 1}, 0.85f, 0.9f);
+    m[kWood] = MakeSkinMaterial(pName + "_wood", ShadingKind::Lit, {0.62f, 0.38f, 0.2f, 1}, 0.35f, 0);
+    m[kCopper] = MakeSkinMaterial(pName + "_copper", ShadingKind::Lit, {0.92f, 0.52f, 0.32f, 1}, 0.8f, 0.85f);
+    m[kIron] = MakeSkinMaterial(pName + "_iron", ShadingKind::Lit, {0.25f, 0.26f, 0.3f, 1}, 0.6f, 0.6f);
+    m[kCandyRed] = MakeSkinMaterial(pName + "_candy_red", ShadingKind::Lit, {0.92f, 0.12f, 0.2f, 1}, 0.9f, 0);
+    m[kCandyWhite] = MakeSkinMaterial(pName + "_candy_white", ShadingKind::Lit, {0.97f, 0.97f, 0.97f, 1}, 0.9f, 0);
+    m[kNeon] = MakeSkinMaterial(pName + "_neon", ShadingKind::Lit, {0.2f, 0.95f, 1.0f, 1}, 0.9f, 0,
+                                {0.1f, 0.6f, 0.7f, 1});
+    m[kRuby] = MakeSkinMaterial(pName + "_ruby", ShadingKind::Lit, {0.9f, 0.05f, 0.2f, 1}, 0.95f, 0.3f);
+    return m;
+}
 
-    shapes[9] = {Body(Shared(Mesh::Sphere(0.36f, 24, 16))),
-                 {"Halo", Shared(Mesh::Torus(0.48f, 0.035f, 40, 8)), false, {}, {0, 0, 25}}};
+// The container skins: a glass body standing on y 0 with its opening at the top (balls rest
+// at y 1 to 4 inside), and trims that tell the skins apart at a glance.
+std::vector<std::vector<Piece>> ContainerShapes() {
+    std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
+    float mid = kGlass / 2;
+    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 40));
 
-    auto stud = Shared(Mesh::Sphere(0.09f, 10, 6));
-    shapes[10] = {Body(Shared(Mesh::Sphere(0.38f, 24, 16)))};
+    // Laboratory tube: plain glass, polished rims at the lip and the foot.
+    shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
+                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 40, 12)), kSilver, {0, kGlass, 0}},
+                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
+
+    // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
+    shapes[1] = {{"Glass", Shared(GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
+                                           {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
+                                           0.055f, 40)), 0},
+                 {"Lip", Shared(Mesh::Torus(0.775f, 0.05f, 40, 10)), kSilver, {0, 4.75f, 0}},
+                 {"Waist", Shared(Mesh::Torus(0.565f, 0.04f, 40, 10)), kSilver, {0, 2.7f, 0}},
+                 {"Foot", Shared(Band(0.4f, 0.66f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
+
+    // Bottle: broad shoulders, a narrow neck with a cork band, on a wooden coaster.
+    shapes[2] = {{"Glass", Shared(GlassCup({{0.64f, 0.12f}, {0.7f, 0.3f}, {0.7f, 3.7f}, {0.64f, 4.05f}, {0.53f, 4.3f},
+                                            {0.52f, 4.85f}},
+                                           0.05f, 40)), 0},
+                 {"Cork", Shared(Band(0.47f, 0.57f, 0.22f, 40)), kWood, {0, 4.72f, 0}},
+                 {"Coaster", Shared(Band(0.0f, 0.76f, 0.12f, 40)), kWood, {0, 0.06f, 0}}};
+
+    // Hexagonal prism with gunmetal hexagon frames.
+    auto hexFrame = Shared(Faceted(Band(0.6f, 0.76f, 0.16f, 6, 30)));
+    shapes[3] = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 6, 30))), 0},
+                 {"Top", hexFrame, kIron, {0, kGlass - 0.02f, 0}},
+                 {"Bottom", hexFrame, kIron, {0, 0.08f, 0}},
+                 {"Middle", Shared(Faceted(Band(0.66f, 0.72f, 0.08f, 6, 30))), kIron, {0, mid, 0}}};
+
+    // Square jar with a wooden collar and a wooden block underneath.
+    shapes[4] = {{"Glass", Shared(Faceted(GlassCup({{0.76f, 0.12f}, {0.76f, 4.55f}}, 0.06f, 4, 45))), 0},
+                 {"Collar", Shared(Faceted(Band(0.7f, 0.84f, 0.3f, 4, 45))), kWood, {0, 4.5f, 0}},
+                 {"Block", Shared(Mesh::Box({1.2f, 0.14f, 1.2f})), kWood, {0, 0.07f, 0}}};
+
+    // Test tube with a round bottom, held in a wooden rack.
+    auto post = Shared(Mesh::Box({0.14f, 2.1f, 0.14f}));
+    shapes[5] = {{"Glass", Shared(Lathe([] {
+                      std::vector<engine::Vector2> p;
+                      for (int i = 0; i <= 8; ++i) {
+                          float a = float(i) / 8 * kPi / 2;
+                          p.push_back({0.62f * std::sin(a), 0.64f - 0.62f * std::cos(a)});
+                      }
+                      p.push_back({0.62f, kGlass});
+                      p.push_back({0.56f, kGlass});
+                      for (int i = 8; i >= 0; --i) {
+                          float a = float(i) / 8 * kPi / 2;
+                          p.push_back({0.56f * std::sin(a), 0.64f - 0.56f * std::cos(a)});
+                      }
+                      return p;
+                  }(), 40)), 0},
+                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 40, 10)), 0, {0, kGlass, 0}},
+                 {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
+                 {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
+                 {"PostRight", post, kWood, {0.7f, 1.1f, 0}},
+                 {"Holder", Shared(Band(0.63f, 0.77f, 0.14f, 40)), kWood, {0, 2.1f, 0}},
+                 {"Bar", Shared(Mesh::Box({1.54f, 0.14f, 0.14f})), kWood, {0, 2.1f, -0.7f}}};
+
+    // Candy stick: glass wrapped in alternating red and white bands, tilted like a twist.
+    shapes[6] = {{"Glass", tube, 0, {0, mid, 0}}};
+    auto candy = Shared(Mesh::Torus(0.63f, 0.07f, 40, 12));
+    for (int i = 0; i < 7; ++i)
+        shapes[6].push_back({"Stripe" + std::to_string(i + 1), candy, i % 2 ? kCandyWhite : kCandyRed,
+                             {0, 0.15f + 0.73f * float(i), 0}, {10, 0, 0}});
+
+    // Royal: a gold crown of spikes and rubies around the lip, gold at the foot.
+    shapes[7] = {{"Glass", tube, 0, {0, mid, 0}},
+                 {"Crown", Shared(Band(0.6f, 0.7f, 0.3f, 40)), kGold, {0, kGlass - 0.1f, 0}},
+                 {"Foot", Shared(Band(0.5f, 0.72f, 0.18f, 40)), kGold, {0, 0.09f, 0}}};
+    auto spike = Shared(Mesh::Cone(0.1f, 0.34f, 12));
+    auto jewel = Shared(Mesh::Sphere(0.055f, 10, 6));
     for (int i = 0; i < 8; ++i) {
-        float d = 0.38f / std::sqrt(3.0f);
-        Vector3 at{i & 1 ? d : -d, i & 2 ? d : -d, i & 4 ? d : -d};
-        shapes[10].push_back({"Stud" + std::to_string(i + 1), stud, false, at});
+        float a = 22.5f + 45.0f * float(i);
+        shapes[7].push_back({"Spike" + std::to_string(i + 1), spike, kGold, Around(0.65f, a, kGlass + 0.2f)});
+        shapes[7].push_back({"Jewel" + std::to_string(i + 1), jewel, kRuby, Around(0.65f, a, kGlass + 0.4f)});
+        shapes[7].push_back({"Gem" + std::to_string(i + 1), jewel, kRuby, Around(0.71f, a + 22.5f, kGlass - 0.1f)});
     }
 
-    shapes[11] = {{"Donut", Shared(Mesh::Torus(0.27f, 0.15f, 32, 12)), false, {}, {90, 0, 0}},
-                  {"Core", Shared(Mesh::Sphere(0.13f, 12, 8))}};
+    // Coil: a copper wire wound round the glass, copper rims.
+    shapes[8] = {{"Glass", tube, 0, {0, mid, 0}},
+                 {"Coil", Shared(Helix(0.66f, 0.045f, 0.35f, 4.35f, 5.5f)), kCopper},
+                 {"Rim", Shared(Band(0.56f, 0.72f, 0.14f, 40)), kCopper, {0, kGlass - 0.07f, 0}},
+                 {"Foot", Shared(Band(0.5f, 0.74f, 0.2f, 40)), kCopper, {0, 0.1f, 0}}};
+
+    // Lantern: octagonal amber glass in an iron cage.
+    auto octFrame = Shared(Faceted(Band(0.58f, 0.78f, 0.2f, 8, 22.5f)));
+    shapes[9] = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 8, 22.5f))), 0},
+                 {"Top", octFrame, kIron, {0, kGlass - 0.05f, 0}},
+                 {"Bottom", octFrame, kIron, {0, 0.1f, 0}}};
+    auto bar = Shared(Mesh::Box({0.07f, kGlass - 0.2f, 0.07f}));
+    for (int i = 0; i < 8; ++i)
+        shapes[9].push_back({"Bar" + std::to_string(i + 1), bar, kIron, Around(0.72f, 45.0f * float(i), mid),
+                             {0, -45.0f * float(i), 0}});
+
+    // Goblet: a flaring glass bowl on a short gold stem and foot.
+    shapes[10] = {{"Glass", Shared(GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
+                                             {0.8f, 4.75f}},
+                                            0.05f, 40)), 0},
+                  {"Lip", Shared(Mesh::Torus(0.775f, 0.04f, 40, 10)), kGold, {0, 4.75f, 0}},
+                  {"Stem", Shared(Lathe({{0, 0}, {0.74f, 0}, {0.74f, 0}, {0.7f, 0.07f}, {0.22f, 0.18f}, {0.12f, 0.3f},
+                                         {0.2f, 0.42f}, {0.36f, 0.5f}, {0, 0.5f}},
+                                        40)), kGold}};
+
+    // Neon: rose glass with glowing cyan rings on a dark plinth.
+    auto neon = Shared(Mesh::Torus(0.64f, 0.05f, 40, 10));
+    shapes[11] = {{"Glass", tube, 0, {0, mid, 0}},
+                  {"Plinth", Shared(Lathe({{0, 0}, {0.76f, 0}, {0.76f, 0}, {0.76f, 0.16f}, {0.76f, 0.16f}, {0.62f, 0.24f},
+                                           {0, 0.24f}},
+                                          40)), kIron},
+                  {"GlowLow", neon, kNeon, {0, 0.45f, 0}},
+                  {"GlowMid", neon, kNeon, {0, 2.5f, 0}},
+                  {"GlowTop", neon, kNeon, {0, kGlass - 0.05f, 0}}};
     return shapes;
 }
 
-// Glass tints and accent colours of the container skins, in skin order.
-constexpr std::array<Color, 12> kGlassTints = {{{0.85f, 0.95f, 1.0f, 0.35f},
-                                                {0.9f, 1.0f, 0.92f, 0.35f},
-                                                {1.0f, 0.95f, 0.85f, 0.35f},
-                                                {0.92f, 0.9f, 1.0f, 0.35f},
-                                                {0.8f, 0.92f, 0.95f, 0.4f},
-                                                {1.0f, 0.9f, 0.95f, 0.35f},
-                                                {0.88f, 0.88f, 0.88f, 0.3f},
-                                                {0.85f, 1.0f, 1.0f, 0.4f},
-                                                {1.0f, 1.0f, 0.85f, 0.35f},
-                                                {0.9f, 0.95f, 1.0f, 0.45f},
-                                                {0.95f, 0.88f, 0.82f, 0.35f},
-                                                {0.86f, 0.9f, 1.0f, 0.3f}}};
-constexpr std::array<Color, 12> kAccents = {{{0.78f, 0.8f, 0.84f, 1},
-                                             {0.85f, 0.68f, 0.25f, 1},
-                                             {0.72f, 0.45f, 0.3f, 1},
-                                             {0.3f, 0.3f, 0.34f, 1},
-                                             {0.9f, 0.9f, 0.92f, 1},
-                                             {0.55f, 0.35f, 0.65f, 1},
-                                             {0.45f, 0.3f, 0.18f, 1},
-                                             {0.2f, 0.55f, 0.6f, 1},
-                                             {0.95f, 0.8f, 0.3f, 1},
-                                             {0.6f, 0.62f, 0.66f, 1},
-                                             {0.35f, 0.22f, 0.12f, 1},
-                                             {0.25f, 0.45f, 0.8f, 1}}};
+// Outline of a five-pointed star, counter-clockwise from its top point.
+std::vector<engine::Vector2> StarOutline(float pOuter, float pInner) {
+    std::vector<engine::Vector2> points;
+    for (int i = 0; i < 10; ++i) {
+        float a = (90.0f + 36.0f * float(i)) * kPi / 180.0f;
+        float r = i % 2 ? pInner : pOuter;
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return points;
+}
 
-// Ball colours by colour id 1..14. Lightness differs as well as hue, so neighbouring colours
-// stay apart for players with red-green or blue-yellow colour blindness.
-constexpr std::array<Color, 14> kBallColors = {{{0.87f, 0.08f, 0.00f, 1},    // red
-                                                {0.08f, 0.30f, 1.00f, 1},    // blue
-                                                {1.00f, 0.91f, 0.00f, 1},    // yellow
-                                                {0.20f, 0.40f, 0.25f, 1},    // green
-                                                {1.00f, 0.52f, 0.00f, 1},    // orange
-                                                {0.59f, 0.15f, 0.70f, 1},    // purple
-                                                {0.60f, 0.77f, 1.00f, 1},    // sky
-                                                {1.00f, 0.67f, 0.66f, 1},    // pink
-                                                {0.40f, 0.11f, 0.00f, 1},    // brown
-                                                {0.97f, 1.00f, 1.00f, 1},    // white
-                                                {0.19f, 0.11f, 0.14f, 1},    // black
-                                                {0.67f, 0.80f, 0.44f, 1},    // lime
-                                                {0.00f, 0.04f, 0.38f, 1},    // navy
-                                                {0.00f, 0.57f, 0.63f, 1}}};  // teal
+// Outline of a heart pWidth wide, counter-clockwise, centred on the origin.
+std::vector<engine::Vector2> HeartOutline(float pWidth) {
+    std::vector<engine::Vector2> points;
+    float scale = pWidth / 32;
+    for (int i = 0; i < 48; ++i) {
+        float t = 2 * kPi * float(i) / 48;
+        float x = -16 * std::pow(std::sin(t), 3.0f);
+        float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        points.push_back({x * scale, (y + 2.5f) * scale});
+    }
+    return points;
+}
+
+// The ball skins: centred on the ball's origin, about a ball's size (radius 0.45 or so).
+// Every piece wears the ball's colour, so the shapes alone tell the skins apart.
+std::vector<SkinModel> BallShapes() {
+    std::vector<SkinModel> skins(GameData::MaxBallSkins);
+    auto Body = [](std::shared_ptr<Mesh> pMesh) { return Piece{"Body", std::move(pMesh), 0, {}, {}, {1, 1, 1}, true}; };
+    // Flat shapes lean back to show their face to the board camera, which looks down steeply.
+    const Vector3 lean{45, 0, 0};
+
+    // Classic: a smooth, round gloss ball.
+    skins[0].pieces = {Body(Shared(Mesh::Sphere(0.44f, 32, 20)))};
+
+    // Planet: a small globe in a wide, tilted flat ring.
+    skins[1].pieces = {Body(Shared(Mesh::Sphere(0.32f, 28, 18))),
+                       {"Ring", Shared(Band(0.39f, 0.53f, 0.035f, 48)), 0, {}, {-22, 0, 16}}};
+
+    // Gem: a cut stone with a flat table on top and a pointed pavilion below.
+    skins[2].pieces = {Body(Shared(Faceted(
+        Lathe({{0, -0.42f}, {0.47f, 0.04f}, {0.47f, 0.04f}, {0.47f, 0.1f}, {0.47f, 0.1f}, {0.3f, 0.3f}, {0.3f, 0.3f}, {0, 0.3f}},
+              8, 22.5f))))};
+
+    // Urchin: a round core bristling with fourteen spikes.
+    skins[3].pieces = {Body(Shared(Mesh::Sphere(0.3f, 24, 16)))};
+    {
+        auto spike = Shared(Mesh::Cone(0.085f, 0.2f, 12));
+        std::vector<Vector3> directions = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (int i = 0; i < 8; ++i) directions.push_back({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f});
+        for (size_t i = 0; i < directions.size(); ++i) {
+            Vector3 d = glm::normalize(directions[i]);
+            skins[3].pieces.push_back({"Spike" + std::to_string(i + 1), spike, 0, d * 0.37f, EulerTowards(d)});
+        }
+    }
+
+    // Dice: a rounded cube, turned to show three faces.
+    skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Shared(Mesh::Sphere(0.435f, 24, 16))}};
+    skins[4].euler = {20, 35, 0};
+
+    // Donut: a plump ring with its hole towards the camera, a few sprinkles on top.
+    skins[5].pieces = {Body(Shared(Mesh::Torus(0.28f, 0.17f, 40, 16)))};
+    {
+        auto sprinkle = Shared(Mesh::Capsule(0.025f, 0.12f, 8, 3));
+        for (int i = 0; i < 7; ++i) {
+            float a = 360.0f * float(i) / 7 + 15;
+            skins[5].pieces.push_back({"Sprinkle" + std::to_string(i + 1), sprinkle, 0, Around(0.28f, a, 0.165f),
+                                       {90, float(i) * 57.0f, 0}});
+        }
+    }
+    skins[5].euler = {-30, 0, 0};
+
+    // Beach ball: raised seams from pole to pole and a cap on top.
+    skins[6].pieces = {Body(Shared(Mesh::Sphere(0.42f, 32, 20))),
+                       {"Cap", Shared(Mesh::Sphere(0.1f, 16, 8)), 0, {0, 0.39f, 0}}};
+    {
+        auto seam = Shared(Mesh::Torus(0.42f, 0.035f, 48, 8));
+        for (int i = 0; i < 3; ++i)
+            skins[6].pieces.push_back({"Seam" + std::to_string(i + 1), seam, 0, {}, {90, 60.0f * float(i), 0}});
+    }
+    skins[6].euler = {-20, 0, 0};
+
+    // Flower: six rounded petals around a button centre.
+    skins[7].pieces = {Body(Shared(Mesh::Sphere(0.16f, 20, 12)))};
+    {
+        auto petal = Shared(Mesh::Sphere(1.0f, 20, 12));
+        for (int i = 0; i < 6; ++i) {
+            float a = 60.0f * float(i) + 90;
+            float r = a * kPi / 180;
+            skins[7].pieces.push_back({"Petal" + std::to_string(i + 1), petal, 0,
+                                       {0.29f * std::cos(r), 0.29f * std::sin(r), 0.04f}, {0, 0, a - 90},
+                                       {0.16f, 0.2f, 0.1f}});
+        }
+    }
+    skins[7].euler = lean;
+
+    // Star: a puffy five-pointed star.
+    skins[8].pieces = {Body(Shared(Puffed(StarOutline(0.5f, 0.23f), PuffLayers(0.3f))))};
+    skins[8].euler = lean;
+
+    // Heart: a puffy heart.
+    skins[9].pieces = {Body(Shared(Puffed(HeartOutline(0.92f), PuffLayers(0.34f))))};
+    skins[9].euler = lean;
+
+    // Bear: a round head with ears and a muzzle.
+    skins[10].pieces = {Body(Shared(Mesh::Sphere(0.36f, 28, 18))),
+                        {"EarLeft", Shared(Mesh::Sphere(0.13f, 16, 10)), 0, {-0.25f, 0.26f, 0.02f}},
+                        {"EarRight", Shared(Mesh::Sphere(0.13f, 16, 10)), 0, {0.25f, 0.26f, 0.02f}},
+                        {"Muzzle", Shared(Mesh::Sphere(0.14f, 16, 10)), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
+                        {"Nose", Shared(Mesh::Sphere(0.05f, 10, 6)), 0, {0, -0.03f, -0.4f}}};
+    skins[10].euler = {35, 0, 0};
+
+    // Saucer: a flying disc with a dome and lights around its rim.
+    skins[11].pieces = {Body(Shared(Lathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
+                                          40))),
+                        {"Dome", Shared(Mesh::Sphere(0.2f, 24, 14)), 0, {0, 0.1f, 0}}};
+    {
+        auto light = Shared(Mesh::Sphere(0.045f, 10, 6));
+        for (int i = 0; i < 8; ++i)
+            skins[11].pieces.push_back({"Light" + std::to_string(i + 1), light, 0, Around(0.4f, 45.0f * float(i), 0.06f)});
+    }
+    skins[11].euler = {-15, 0, 0};
+    return skins;
+}
+
+// Glass tints of the container skins, in skin order; alpha is how much the body shows.
+constexpr std::array<Color, 12> kGlassTints = {{{0.86f, 0.95f, 1.0f, 0.3f},
+                                                {0.7f, 0.95f, 0.95f, 0.36f},
+                                                {0.7f, 0.95f, 0.8f, 0.38f},
+                                                {0.88f, 0.8f, 1.0f, 0.38f},
+                                                {0.95f, 0.97f, 1.0f, 0.3f},
+                                                {0.9f, 0.96f, 1.0f, 0.28f},
+                                                {1.0f, 0.94f, 0.95f, 0.3f},
+                                                {0.92f, 0.86f, 1.0f, 0.36f},
+                                                {1.0f, 0.95f, 0.88f, 0.3f},
+                                                {1.0f, 0.85f, 0.55f, 0.36f},
+                                                {1.0f, 0.98f, 0.9f, 0.3f},
+                                                {1.0f, 0.78f, 0.9f, 0.36f}}};
+
+// Ball colours by colour id 1..14, picked for a bright look and checked to stay apart in
+// normal vision and with protanopia, deuteranopia and tritanopia: lightness steps apart
+// the hues that those players see alike.
+constexpr std::array<Color, 14> kBallColors = {{{0.773f, 0.109f, 0.205f, 1},   // red
+                                                {0.100f, 0.303f, 0.820f, 1},   // blue
+                                                {0.870f, 0.711f, 0.000f, 1},   // yellow
+                                                {0.330f, 0.642f, 0.352f, 1},   // green
+                                                {0.865f, 0.413f, 0.028f, 1},   // orange
+                                                {0.772f, 0.312f, 1.000f, 1},   // violet
+                                                {0.602f, 0.703f, 0.982f, 1},   // periwinkle
+                                                {1.000f, 0.524f, 0.696f, 1},   // pink
+                                                {0.344f, 0.135f, 0.009f, 1},   // brown
+                                                {0.989f, 0.982f, 0.991f, 1},   // white
+                                                {0.204f, 0.316f, 0.320f, 1},   // slate
+                                                {0.809f, 1.000f, 0.467f, 1},   // lime
+                                                {0.121f, 0.045f, 0.320f, 1},   // indigo
+                                                {0.006f, 0.812f, 0.784f, 1}}};  // turquoise
 static_assert(kBallColors.size() == GameData::MaxBallColorAmount);
 
 constexpr std::array<Color, 8> kWaterTints = {{{0.30f, 0.60f, 0.90f, 0.6f},
@@ -343,21 +652,28 @@ void RegisterGameResources() {
     auto containers = ContainerShapes();
     for (int i = 0; i < GameData::MaxContainerSkins; ++i) {
         std::string name = Numbered("skin_container_", i + 1);
-        SkinModel model{containers[i], MakeMaterial(name + "_glass", ShadingKind::Glass, kGlassTints[i]),
-                        MakeMaterial(name + "_trim", ShadingKind::Lit, kAccents[i])};
+        SkinModel model{containers[size_t(i)], ContainerMaterials(name, kGlassTints[size_t(i)]), {0, 0, 0}};
         RegisterSkinModel(SkinModelPath(GameData::ContainerType, i + 1), name, std::move(model));
     }
 
+    // Ball views dress every renderer of a ball skin in the ball's colour; until then the
+    // parts wear plain white.
     auto balls = BallShapes();
     auto plain = MakeMaterial("skin_ball_plain", ShadingKind::Lit, Color::White());
-    for (int i = 0; i < GameData::MaxBallSkins; ++i)
-        RegisterSkinModel(SkinModelPath(GameData::BallType, i + 1), Numbered("skin_ball_", i + 1),
-                          SkinModel{balls[i], plain, plain});
+    for (int i = 0; i < GameData::MaxBallSkins; ++i) {
+        SkinModel model = balls[size_t(i)];
+        model.materials = {plain};
+        RegisterSkinModel(SkinModelPath(GameData::BallType, i + 1), Numbered("skin_ball_", i + 1), std::move(model));
+    }
 
+    // Glossy, bright plastic: a sharp highlight, a soft rim and a touch of glow so that even
+    // the dark colours read on the board.
     for (int i = 0; i < int(kBallColors.size()); ++i) {
         std::string path = BallColorMaterialPath(i + 1);
-        engine::Resources::RegisterMaterial(
-            path, MakeMaterial(path.substr(path.find('/') + 1), ShadingKind::Lit, kBallColors[i]));
+        auto material = MakeSkinMaterial(path.substr(path.find('/') + 1), ShadingKind::Lit, kBallColors[size_t(i)], 0.9f, 0);
+        material->SetFloat("_Specular", 1.2f);
+        material->SetFloat("_RimStrength", 0.45f);
+        engine::Resources::RegisterMaterial(path, material);
     }
     for (int i = 0; i < int(kWaterTints.size()); ++i) {
         std::string path = WaterMaterialPath(i + 1);

@@ -4,6 +4,7 @@
 #include "engine/Runner.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlWindowBackend.h"
+#include "game/GameIcons.h"
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     game.setup = [] {
         GameData::Instance().InitGame();
         RegisterGameResources();
+        RegisterGameIcons();
         GameSoundBank::Register();
         RegisterWidgetTemplates();
         RegisterPopupTemplates();

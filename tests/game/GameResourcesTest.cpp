@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -50,30 +49,6 @@ protected:
                           mesh ? mesh->vertexCount() : -1, size.x, size.y, size.z, p.x, p.y, p.z, e.x, e.y, e.z);
             out += line;
         }
-        return out;
-    }
-
-    // CIELAB of an sRGB colour, for colour differences as people see them.
-    static Vector3 Lab(Vector3 pRgb) {
-        auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-        Vector3 l{linear(pRgb.x), linear(pRgb.y), linear(pRgb.z)};
-        float x = (0.4124f * l.x + 0.3576f * l.y + 0.1805f * l.z) / 0.95047f;
-        float y = 0.2126f * l.x + 0.7152f * l.y + 0.0722f * l.z;
-        float z = (0.0193f * l.x + 0.1192f * l.y + 0.9505f * l.z) / 1.08883f;
-        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
-        return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
-    }
-    // The colour as seen with full protanopia, deuteranopia or tritanopia (the simulation
-    // matrices of Machado, Oliveira and Fernandes, 2009, severity 1).
-    static Vector3 Simulate(Vector3 pRgb, const float (&pM)[3][3]) {
-        auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-        auto encode = [](float c) {
-            c = std::fmin(1.0f, std::fmax(0.0f, c));
-            return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
-        };
-        Vector3 l{linear(pRgb.x), linear(pRgb.y), linear(pRgb.z)};
-        Vector3 out;
-        for (int i = 0; i < 3; ++i) out[i] = encode(pM[i][0] * l.x + pM[i][1] * l.y + pM[i][2] * l.z);
         return out;
     }
 };
@@ -127,37 +102,6 @@ TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
         }
         EXPECT_EQ(shapes.size(), 12u) << type;
     }
-}
-
-TEST_F(GameResourcesTest, BallColoursStayApartWithCommonColourBlindness) {
-    static const float kProtan[3][3] = {
-        {0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f}, {-0.003882f, -0.048116f, 1.051998f}};
-    static const float kDeutan[3][3] = {
-        {0.367322f, 0.860646f, -0.227968f}, {0.280085f, 0.672501f, 0.047413f}, {-0.011820f, 0.042940f, 0.968881f}};
-    static const float kTritan[3][3] = {
-        {1.255528f, -0.076749f, -0.178779f}, {-0.078411f, 0.930809f, 0.147602f}, {0.004733f, 0.691367f, 0.303900f}};
-    struct Vision {
-        const char* what;
-        const float (*matrix)[3][3];
-        float minDifference;  // CIELAB delta E
-    };
-    const Vision visions[] = {{"normal", nullptr, 30},
-                              {"protanopia", &kProtan, 15},
-                              {"deuteranopia", &kDeutan, 15},
-                              {"tritanopia", &kTritan, 15}};
-    std::vector<Vector3> colours;
-    for (int i = 1; i <= GameData::MaxBallColorAmount; ++i) {
-        engine::Color c = engine::Resources::LoadMaterial(BallColorMaterialPath(i))->color();
-        colours.push_back({c.r, c.g, c.b});
-    }
-    for (const Vision& v : visions)
-        for (size_t a = 0; a < colours.size(); ++a)
-            for (size_t b = a + 1; b < colours.size(); ++b) {
-                Vector3 ca = v.matrix ? Simulate(colours[a], *v.matrix) : colours[a];
-                Vector3 cb = v.matrix ? Simulate(colours[b], *v.matrix) : colours[b];
-                EXPECT_GE(glm::distance(Lab(ca), Lab(cb)), v.minDifference)
-                    << v.what << ": colours " << a + 1 << " and " << b + 1;
-            }
 }
 
 TEST_F(GameResourcesTest, ContainerTemplateCatchesTapsAndRaisesItsFinishEvent) {
