@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
+#include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelPopupTemplates.h"
@@ -46,42 +47,6 @@ constexpr int kColumns = 4;
 
 engine::SpriteHandle Shape(const std::string& pQuery, Vector2 pSize) { return UiPalette::Sdf(pQuery, pSize); }
 
-GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, Vector2 pSize,
-                   Vector2 pAnchor = {0.5f, 0.5f}) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    engine::RectTransform* rect = go->rectTransform();
-    rect->SetAnchors(pAnchor, pAnchor);
-    rect->SetAnchoredPosition(pPosition);
-    rect->SetSizeDelta(pSize);
-    return go;
-}
-
-GameObject* Stretched(const std::string& pName, engine::Transform* pParent) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    go->rectTransform()->StretchFull();
-    return go;
-}
-
-engine::Image* AddImage(GameObject* pObject, const engine::SpriteHandle& pSprite, Color pColor, bool pTouchable) {
-    auto* image = pObject->AddComponent<engine::Image>();
-    image->SetSprite(pSprite);
-    image->SetColor(pColor);
-    image->SetRaycastTarget(pTouchable);
-    return image;
-}
-
-engine::Text* AddText(GameObject* pObject, const std::string& pText, int pSize, Color pColor,
-                      engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter) {
-    auto* text = pObject->AddComponent<engine::Text>();
-    text->SetText(pText);
-    text->SetFontSize(pSize);
-    text->SetColor(pColor);
-    text->SetAlignment(pAlignment);
-    text->SetWrap(false);
-    text->SetRaycastTarget(false);
-    return text;
-}
-
 // A common button on pObject reporting pName to the popup's ClickChildBtn and broadcasting it.
 ZelCommButtonView* AddPopupButton(GameObject* pObject, const std::string& pName,
                                   const std::shared_ptr<engine::Weak<GameUnlockPopup>>& pPopup) {
@@ -97,12 +62,12 @@ ZelCommButtonView* AddPopupButton(GameObject* pObject, const std::string& pName,
 // The coin balance: a dark pill with a coin and the number, and the "Pose" shake played when
 // the balance is too low or coins arrive.
 engine::Text* BuildCoinBar(engine::Transform* pPanel) {
-    GameObject* bar = Placed("CoinBar", pPanel, {0, 380}, {250, 66});
-    AddImage(bar, UiPalette::PillSprite(), UiPalette::Overlay, false);
-    GameObject* coin = Placed("CoinIcon", bar->transform(), {-88, 0}, {56, 56});
-    AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin, false);
-    GameObject* number = Placed("TotalCoinsText", bar->transform(), {24, 0}, {170, 60});
-    engine::Text* text = AddText(number, "0", 38, UiPalette::Label);
+    GameObject* bar = UiBuild::Placed("CoinBar", pPanel, {0, 380}, {250, 66});
+    UiBuild::AddImage(bar, UiPalette::PillSprite(), UiPalette::Overlay);
+    GameObject* coin = UiBuild::Placed("CoinIcon", bar->transform(), {-88, 0}, {56, 56});
+    UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
+    GameObject* number = UiBuild::Placed("TotalCoinsText", bar->transform(), {24, 0}, {170, 60});
+    engine::Text* text = UiBuild::AddText(number, "0", 38, UiPalette::Label);
 
     auto rest = std::make_shared<engine::AnimationClip>("CoinBarIdle", 0.0f, false);
     rest->AddCurve("", engine::AnimatedProperty::LocalScale, {{0.0f, Vector3(1, 1, 1)}});
@@ -122,8 +87,8 @@ engine::Text* BuildCoinBar(engine::Transform* pPanel) {
 
 // One page: a grid of kColumns tiles centred in a page-sized rectangle at pX.
 GameObject* BuildPage(const std::string& pName, engine::Transform* pPages, float pX, engine::Transform*& pGrid) {
-    GameObject* page = Placed(pName, pPages, {pX, 0}, kPageSize);
-    GameObject* grid = Stretched(pName == "BallPage" ? "BallGrid" : "ContainerGrid", page->transform());
+    GameObject* page = UiBuild::Placed(pName, pPages, {pX, 0}, kPageSize);
+    GameObject* grid = UiBuild::Stretched(pName == "BallPage" ? "BallGrid" : "ContainerGrid", page->transform());
     auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
     layout->SetCellSize(kCellSize);
     layout->SetSpacing(kCellSpacing);
@@ -139,53 +104,53 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
     engine::Transform* panel = frame.Panel->transform();
     auto popupRef = std::make_shared<engine::Weak<GameUnlockPopup>>();
 
-    GameObject* close = Placed("CloseBtn", panel, {288, 478}, {78, 78});
-    AddImage(close, Shape("circle?shadow=4&gloss=0.35", {78, 78}), UiPalette::Cancel, true);
-    AddImage(Placed("Cross", close->transform(), {0, 0}, {34, 34}), Shape("cross?w=9", {34, 34}), UiPalette::Label,
-             false);
+    GameObject* close = UiBuild::Placed("CloseBtn", panel, {288, 478}, {78, 78});
+    UiBuild::AddImage(close, Shape("circle?shadow=4&gloss=0.35", {78, 78}), UiPalette::Cancel, true);
+    UiBuild::AddImage(UiBuild::Placed("Cross", close->transform(), {0, 0}, {34, 34}), Shape("cross?w=9", {34, 34}),
+                      UiPalette::Label);
     close->AddComponent<ZelCommButtonView>()->buttonName = "BaseClosePop";
 
     engine::Text* coins = BuildCoinBar(panel);
 
     // The pages slide under a clipping window one page wide.
-    GameObject* window = Placed("PageView", panel, {0, 20}, kPageSize);
-    AddImage(window, nullptr, Color::Clear(), false);
+    GameObject* window = UiBuild::Placed("PageView", panel, {0, 20}, kPageSize);
+    UiBuild::AddImage(window, nullptr, Color::Clear());
     window->AddComponent<engine::Mask>()->SetShowMaskGraphic(false);
-    GameObject* pages = Placed("PageUiRoot", window->transform(), {0, 0}, kPageSize);
+    GameObject* pages = UiBuild::Placed("PageUiRoot", window->transform(), {0, 0}, kPageSize);
     engine::Transform* ballGrid = nullptr;
     engine::Transform* containerGrid = nullptr;
     BuildPage("BallPage", pages->transform(), 0, ballGrid);
     GameObject* containerPage = BuildPage("ContainerPage", pages->transform(), 0, containerGrid);
 
     auto arrow = [&](const std::string& pName, float pX, float pRotation) {
-        GameObject* go = Placed(pName, panel, {pX, 20}, {60, 120});
-        AddImage(go, UiPalette::ButtonSprite(), kArrowColor, true);
-        AddImage(Placed("Arrow", go->transform(), {0, 0}, {36, 36}),
-                 Shape("arrow?w=9&rot=" + std::to_string(int(pRotation)), {36, 36}), UiPalette::Label, false);
+        GameObject* go = UiBuild::Placed(pName, panel, {pX, 20}, {60, 120});
+        UiBuild::AddImage(go, UiPalette::ButtonSprite(), kArrowColor, true);
+        UiBuild::AddImage(UiBuild::Placed("Arrow", go->transform(), {0, 0}, {36, 36}),
+                          Shape("arrow?w=9&rot=" + std::to_string(int(pRotation)), {36, 36}), UiPalette::Label);
         return go;
     };
     GameObject* previous = arrow("PreBtn", -300, 180);
     GameObject* next = arrow("NextBtn", 300, 0);
-    GameObject* marker = Placed("NewContainerTip", next->transform(), {22, 52}, {26, 26});
-    AddImage(marker, Shape("circle?outline=3&oc=ffffff", {26, 26}), kMarkerColor, false);
+    GameObject* marker = UiBuild::Placed("NewContainerTip", next->transform(), {22, 52}, {26, 26});
+    UiBuild::AddImage(marker, Shape("circle?outline=3&oc=ffffff", {26, 26}), kMarkerColor);
 
-    GameObject* buy = Placed("UnlockBtn", panel, {-150, -400}, {270, 112});
-    engine::Image* buyImage = AddImage(buy, UiPalette::ButtonSprite(), UiPalette::Confirm, true);
-    AddText(Placed("Label", buy->transform(), {0, 24}, {250, 40}), "Unlock", 30, UiPalette::Label);
-    AddImage(Placed("CoinIcon", buy->transform(), {-42, -20}, {40, 40}), UiPalette::CoinSprite(), UiPalette::Coin,
-             false);
-    engine::Text* price = AddText(Placed("UnlockPriceText", buy->transform(), {45, -20}, {110, 44}), "0", 34,
-                                  UiPalette::Label, engine::TextAnchor::MiddleLeft);
+    GameObject* buy = UiBuild::Placed("UnlockBtn", panel, {-150, -400}, {270, 112});
+    engine::Image* buyImage = UiBuild::AddImage(buy, UiPalette::ButtonSprite(), UiPalette::Confirm, true);
+    UiBuild::AddText(UiBuild::Placed("Label", buy->transform(), {0, 24}, {250, 40}), "Unlock", 30, UiPalette::Label);
+    UiBuild::AddImage(UiBuild::Placed("CoinIcon", buy->transform(), {-42, -20}, {40, 40}), UiPalette::CoinSprite(),
+                      UiPalette::Coin);
+    engine::Text* price = UiBuild::AddText(UiBuild::Placed("UnlockPriceText", buy->transform(), {45, -20}, {110, 44}),
+                                           "0", 34, UiPalette::Label, engine::TextAnchor::MiddleLeft);
 
     // The rewarded-video button; the advertising layer turns it into its ad button.
-    GameObject* video = Placed("RvBtn", panel, {150, -400}, {270, 112});
-    AddImage(video, UiPalette::ButtonSprite(), UiPalette::Reward, true);
-    AddImage(Placed("PlayIcon", video->transform(), {-80, 0}, {46, 46}), Shape("triangle", {46, 46}), UiPalette::Label,
-             false);
-    AddImage(Placed("CoinIcon", video->transform(), {-24, 0}, {40, 40}), UiPalette::CoinSprite(), UiPalette::Coin,
-             false);
-    engine::Text* reward = AddText(Placed("RvRewardText", video->transform(), {62, 0}, {110, 44}), "+0", 34,
-                                   UiPalette::Label, engine::TextAnchor::MiddleLeft);
+    GameObject* video = UiBuild::Placed("RvBtn", panel, {150, -400}, {270, 112});
+    UiBuild::AddImage(video, UiPalette::ButtonSprite(), UiPalette::Reward, true);
+    UiBuild::AddImage(UiBuild::Placed("PlayIcon", video->transform(), {-80, 0}, {46, 46}), Shape("triangle", {46, 46}),
+                      UiPalette::Label);
+    UiBuild::AddImage(UiBuild::Placed("CoinIcon", video->transform(), {-24, 0}, {40, 40}), UiPalette::CoinSprite(),
+                      UiPalette::Coin);
+    engine::Text* reward = UiBuild::AddText(UiBuild::Placed("RvRewardText", video->transform(), {62, 0}, {110, 44}),
+                                            "+0", 34, UiPalette::Label, engine::TextAnchor::MiddleLeft);
 
     ZelCommButtonView* previousButton = AddPopupButton(previous, "PreBtn", popupRef);
     ZelCommButtonView* nextButton = AddPopupButton(next, "NextBtn", popupRef);
@@ -221,23 +186,24 @@ GameObject* BuildUnlockItem(engine::Transform* pParent) {
     GameObject* root = GameObject::CreateUI(GameUnlockPopItem::TemplatePath, pParent);
     root->rectTransform()->SetSizeDelta(kCellSize);
     // The whole cell takes the tap; the visible tile sits on top of the selection frame.
-    AddImage(root, nullptr, Color::Clear(), true);
+    UiBuild::AddImage(root, nullptr, Color::Clear(), true);
 
-    GameObject* frame = Stretched("SelectUi", root->transform());
+    GameObject* frame = UiBuild::Stretched("SelectUi", root->transform());
     frame->rectTransform()->SetOffsets({-6, -6}, {6, 6});
-    AddImage(frame, Shape("roundrect?r=26&shadow=6", {136, 172}), kFrameColor, false);
-    GameObject* tile = Stretched("Tile", root->transform());
-    AddImage(tile, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileColor, false);
+    UiBuild::AddImage(frame, Shape("roundrect?r=26&shadow=6", {136, 172}), kFrameColor);
+    GameObject* tile = UiBuild::Stretched("Tile", root->transform());
+    UiBuild::AddImage(tile, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileColor);
 
-    GameObject* icon = Placed("IconImage", root->transform(), {0, 12}, {90, 90});
-    engine::Image* iconImage = AddImage(icon, nullptr, Color::White(), false);
+    GameObject* icon = UiBuild::Placed("IconImage", root->transform(), {0, 12}, {90, 90});
+    engine::Image* iconImage = UiBuild::AddImage(icon, nullptr, Color::White());
     iconImage->SetPreserveAspect(true);
-    GameObject* name = Placed("NameText", root->transform(), {0, -62}, {120, 30});
-    engine::Text* nameText = AddText(name, "", 22, UiPalette::Title);
+    GameObject* name = UiBuild::Placed("NameText", root->transform(), {0, -62}, {120, 30});
+    engine::Text* nameText = UiBuild::AddText(name, "", 22, UiPalette::Title);
 
-    GameObject* locked = Stretched("LockedUi", root->transform());
-    engine::Image* cover = AddImage(locked, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileLockedColor, false);
-    AddImage(Placed("Lock", locked->transform(), {0, 6}, {60, 60}), Shape("lock", {60, 60}), kLockColor, false);
+    GameObject* locked = UiBuild::Stretched("LockedUi", root->transform());
+    engine::Image* cover = UiBuild::AddImage(locked, Shape("roundrect?r=22&grad=0.12", {124, 160}), kTileLockedColor);
+    UiBuild::AddImage(UiBuild::Placed("Lock", locked->transform(), {0, 6}, {60, 60}), Shape("lock", {60, 60}),
+                      kLockColor);
 
     auto* item = root->AddComponent<GameUnlockPopItem>();
     item->buttonName = GameUnlockPopItem::TemplatePath;

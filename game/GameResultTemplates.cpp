@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "game/GameResultPopup.h"
+#include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelPopupTemplates.h"
@@ -26,67 +27,31 @@ constexpr Color kBarBack{0.86f, 0.80f, 0.71f, 1};
 constexpr Color kStar{1.0f, 0.78f, 0.16f, 1};
 constexpr Color kGiftRibbon{0.90f, 0.30f, 0.30f, 1};
 
-GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, Vector2 pSize) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    engine::RectTransform* rect = go->rectTransform();
-    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect->SetAnchoredPosition(pPosition);
-    rect->SetSizeDelta(pSize);
-    return go;
-}
-
-GameObject* Stretched(const std::string& pName, engine::Transform* pParent) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    go->rectTransform()->StretchFull();
-    return go;
-}
-
-engine::Image* AddImage(GameObject* pObject, const engine::SpriteHandle& pSprite, Color pColor) {
-    auto* image = pObject->AddComponent<engine::Image>();
-    image->SetSprite(pSprite);
-    image->SetColor(pColor);
-    image->SetRaycastTarget(false);
-    return image;
-}
-
-engine::Text* AddText(GameObject* pObject, const std::string& pText, int pSize, Color pColor,
-                      engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter) {
-    auto* text = pObject->AddComponent<engine::Text>();
-    text->SetText(pText);
-    text->SetFontSize(pSize);
-    text->SetColor(pColor);
-    text->SetAlignment(pAlignment);
-    text->SetWrap(false);
-    text->SetRaycastTarget(false);
-    return text;
-}
-
 engine::Image* AddCoin(engine::Transform* pParent, Vector2 pPosition, float pSize) {
-    return AddImage(Placed("CoinIcon", pParent, pPosition, {pSize, pSize}), UiPalette::CoinSprite(), UiPalette::Coin);
+    return UiBuild::AddImage(UiBuild::Placed("CoinIcon", pParent, pPosition, {pSize, pSize}), UiPalette::CoinSprite(),
+                             UiPalette::Coin);
 }
 
 // A coin icon followed by an amount text, the pair centred on pPosition.
 engine::Text* BuildCoinAmount(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, float pCoinSize,
                               int pFontSize, GameObject*& pRow) {
-    pRow = Placed(pName + "Row", pParent, pPosition, {360, pCoinSize + 10});
+    pRow = UiBuild::Placed(pName + "Row", pParent, pPosition, {360, pCoinSize + 10});
     AddCoin(pRow->transform(), {-80, 0}, pCoinSize);
-    GameObject* amount = Placed(pName, pRow->transform(), {90, 0}, {200, pCoinSize + 10});
-    return AddText(amount, "+0", pFontSize, UiPalette::Title, engine::TextAnchor::MiddleLeft);
+    GameObject* amount = UiBuild::Placed(pName, pRow->transform(), {90, 0}, {200, pCoinSize + 10});
+    return UiBuild::AddText(amount, "+0", pFontSize, UiPalette::Title, engine::TextAnchor::MiddleLeft);
 }
 
 // A rewarded-video button: a play mark and a label on a pill. The advertising layer replaces
 // the plain common button with its ad button.
 ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition,
                                     const std::string& pLabel, Color pColor) {
-    GameObject* button = Placed(pName, pParent, pPosition, {360, 112});
-    auto* image = AddImage(button, UiPalette::ButtonSprite(), pColor);
-    image->SetType(engine::ImageType::Sliced);
-    image->SetRaycastTarget(true);
-    GameObject* play = Placed("PlayIcon", button->transform(), {-122, 0}, {62, 62});
-    AddImage(play, UiPalette::Sdf("circle", {62, 62}), {1, 1, 1, 0.3f});
-    AddImage(Placed("Triangle", play->transform(), {3, 0}, {30, 30}), UiPalette::Sdf("triangle", {30, 30}),
-             UiPalette::Label);
-    AddText(Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabel, 38, UiPalette::Label);
+    GameObject* button = UiBuild::Placed(pName, pParent, pPosition, {360, 112});
+    UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
+    GameObject* play = UiBuild::Placed("PlayIcon", button->transform(), {-122, 0}, {62, 62});
+    UiBuild::AddImage(play, UiPalette::Sdf("circle", {62, 62}), {1, 1, 1, 0.3f});
+    UiBuild::AddImage(UiBuild::Placed("Triangle", play->transform(), {3, 0}, {30, 30}),
+                      UiPalette::Sdf("triangle", {30, 30}), UiPalette::Label);
+    UiBuild::AddText(UiBuild::Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabel, 38, UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -94,15 +59,17 @@ ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform*
 
 // A wrapped gift: a box, a ribbon cross and a bow.
 void BuildGiftIcon(engine::Transform* pParent, Vector2 pPosition) {
-    GameObject* gift = Placed("GiftIcon", pParent, pPosition, {130, 130});
-    AddImage(Placed("Box", gift->transform(), {0, -10}, {120, 100}),
-             UiPalette::Sdf("roundrect?r=14&shadow=6&grad=0.2&gloss=0.3", {120, 100}), UiPalette::Reward);
-    AddImage(Placed("RibbonV", gift->transform(), {0, -10}, {24, 100}), UiPalette::Sdf("rect", {24, 100}), kGiftRibbon);
-    AddImage(Placed("Lid", gift->transform(), {0, 38}, {136, 32}),
-             UiPalette::Sdf("roundrect?r=10&grad=0.2", {136, 32}), UiPalette::Reward);
-    AddImage(Placed("RibbonLid", gift->transform(), {0, 38}, {24, 32}), UiPalette::Sdf("rect", {24, 32}), kGiftRibbon);
-    AddImage(Placed("Bow", gift->transform(), {0, 64}, {54, 34}), UiPalette::Sdf("heart?rot=180", {54, 34}),
-             kGiftRibbon);
+    GameObject* gift = UiBuild::Placed("GiftIcon", pParent, pPosition, {130, 130});
+    UiBuild::AddImage(UiBuild::Placed("Box", gift->transform(), {0, -10}, {120, 100}),
+                      UiPalette::Sdf("roundrect?r=14&shadow=6&grad=0.2&gloss=0.3", {120, 100}), UiPalette::Reward);
+    UiBuild::AddImage(UiBuild::Placed("RibbonV", gift->transform(), {0, -10}, {24, 100}),
+                      UiPalette::Sdf("rect", {24, 100}), kGiftRibbon);
+    UiBuild::AddImage(UiBuild::Placed("Lid", gift->transform(), {0, 38}, {136, 32}),
+                      UiPalette::Sdf("roundrect?r=10&grad=0.2", {136, 32}), UiPalette::Reward);
+    UiBuild::AddImage(UiBuild::Placed("RibbonLid", gift->transform(), {0, 38}, {24, 32}),
+                      UiPalette::Sdf("rect", {24, 32}), kGiftRibbon);
+    UiBuild::AddImage(UiBuild::Placed("Bow", gift->transform(), {0, 64}, {54, 34}),
+                      UiPalette::Sdf("heart?rot=180", {54, 34}), kGiftRibbon);
 }
 
 GameObject* BuildResultPopup(engine::Transform* pParent) {
@@ -112,11 +79,9 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     // Taps on the panel reach the tap-to-continue area behind it; only the video buttons keep theirs.
     frame.Panel->GetComponent<engine::Image>()->SetRaycastTarget(false);
 
-    GameObject* grayBg = Stretched("GrayBgBtn", content);
+    GameObject* grayBg = UiBuild::Stretched("GrayBgBtn", content);
     grayBg->transform()->SetAsFirstSibling();
-    auto* grayImage = grayBg->AddComponent<engine::Image>();
-    grayImage->SetColor(Color::Clear());
-    grayImage->SetRaycastTarget(true);
+    UiBuild::AddImage(grayBg, nullptr, Color::Clear(), true);
     auto* grayButton = grayBg->AddComponent<ZelCommButtonView>();
     grayButton->buttonName = "GrayBgBtn";
     grayButton->handleScale = false;
@@ -126,9 +91,10 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     });
 
     // Main block: star, title, coins and the container-unlock bar.
-    GameObject* center = Stretched("CenterUiParent", panel);
-    GameObject* star = Placed("Star", center->transform(), {0, 440}, {170, 170});
-    AddImage(star, UiPalette::Sdf("star?n=5&inner=0.5&outline=6&oc=ffffff&shadow=8&gloss=0.35", {170, 170}), kStar);
+    GameObject* center = UiBuild::Stretched("CenterUiParent", panel);
+    GameObject* star = UiBuild::Placed("Star", center->transform(), {0, 440}, {170, 170});
+    UiBuild::AddImage(star, UiPalette::Sdf("star?n=5&inner=0.5&outline=6&oc=ffffff&shadow=8&gloss=0.35", {170, 170}),
+                      kStar);
     engine::Transform* title = frame.Title->transform();
     title->SetParent(center->transform(), false);
     auto* titleRect = frame.Title->gameObject()->rectTransform();
@@ -141,63 +107,65 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     engine::Text* gainCoins = BuildCoinAmount("GainCointText", center->transform(), {0, 175}, 84, 68, coinRow);
     coinRow->AddComponent<engine::CanvasGroup>();
 
-    GameObject* progress = Placed("Progress", center->transform(), {0, 40}, {520, 80});
-    AddImage(Placed("TubeIcon", progress->transform(), {-228, 0}, {40, 72}),
-             UiPalette::Sdf("roundrect?r=18&outline=4&oc=ffffffcc&gloss=0.4", {40, 72}), UiPalette::Action);
-    GameObject* barBack = Placed("FillBack", progress->transform(), {26, 0}, {440, 48});
-    auto* back = AddImage(barBack, UiPalette::Sdf("pill", {96, 48}, {24, 24, 24, 24}), kBarBack);
-    back->SetType(engine::ImageType::Sliced);
-    GameObject* fill = Stretched("FillPrgressImage", barBack->transform());
+    GameObject* progress = UiBuild::Placed("Progress", center->transform(), {0, 40}, {520, 80});
+    UiBuild::AddImage(UiBuild::Placed("TubeIcon", progress->transform(), {-228, 0}, {40, 72}),
+                      UiPalette::Sdf("roundrect?r=18&outline=4&oc=ffffffcc&gloss=0.4", {40, 72}), UiPalette::Action);
+    GameObject* barBack = UiBuild::Placed("FillBack", progress->transform(), {26, 0}, {440, 48});
+    UiBuild::AddImage(barBack, UiPalette::Sdf("pill", {96, 48}, {24, 24, 24, 24}), kBarBack, false,
+                      engine::ImageType::Sliced);
+    GameObject* fill = UiBuild::Stretched("FillPrgressImage", barBack->transform());
     fill->rectTransform()->SetOffsets({5, 5}, {-5, -5});
-    engine::Image* fillImage = AddImage(fill, UiPalette::Sdf("pill?grad=0.25&gloss=0.4", {430, 38}), UiPalette::Confirm);
+    engine::Image* fillImage =
+        UiBuild::AddImage(fill, UiPalette::Sdf("pill?grad=0.25&gloss=0.4", {430, 38}), UiPalette::Confirm);
     fillImage->SetType(engine::ImageType::Filled);
     fillImage->SetFillMethod(engine::FillMethod::Horizontal);
     fillImage->SetFillOrigin(0);
     fillImage->SetFillAmount(0);
-    engine::Text* fillText = AddText(Stretched("FillProgressText", barBack->transform()), "0%", 30, UiPalette::Title);
+    engine::Text* fillText =
+        UiBuild::AddText(UiBuild::Stretched("FillProgressText", barBack->transform()), "0%", 30, UiPalette::Title);
 
     // Coin reward block: the multiplier button and, after the video, its shuffle and result.
-    GameObject* coinBlock = Stretched("GainCoinUiParent", panel);
+    GameObject* coinBlock = UiBuild::Stretched("GainCoinUiParent", panel);
     auto* coinCanvas = coinBlock->AddComponent<engine::CanvasGroup>();
     ZelCommButtonView* multiButton =
         BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "x2 ~ x10", UiPalette::Reward);
-    GameObject* factorRow = Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
-    AddText(Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "x", 72, UiPalette::Reward);
-    engine::Text* factorText = AddText(Placed("MultiFactorText", factorRow->transform(), {30, 0}, {140, 120}), "2", 110,
-                                       UiPalette::Reward);
+    GameObject* factorRow = UiBuild::Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
+    UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "x", 72, UiPalette::Reward);
+    engine::Text* factorText = UiBuild::AddText(
+        UiBuild::Placed("MultiFactorText", factorRow->transform(), {30, 0}, {140, 120}), "2", 110, UiPalette::Reward);
     GameObject* multiRow = nullptr;
     engine::Text* multiGain = BuildCoinAmount("MultiGainText", coinBlock->transform(), {0, 175}, 84, 68, multiRow);
     factorRow->SetActive(false);
     multiRow->SetActive(false);
 
     // Gift block: shown once the bar is full.
-    GameObject* giftBlock = Stretched("GainGiftParent", panel);
+    GameObject* giftBlock = UiBuild::Stretched("GainGiftParent", panel);
     auto* giftCanvas = giftBlock->AddComponent<engine::CanvasGroup>();
     BuildGiftIcon(giftBlock->transform(), {0, -85});
-    GameObject* giftTextUi = Placed("GiftText", giftBlock->transform(), {0, -180}, {560, 50});
+    GameObject* giftTextUi = UiBuild::Placed("GiftText", giftBlock->transform(), {0, -180}, {560, 50});
     auto* giftTextCanvas = giftTextUi->AddComponent<engine::CanvasGroup>();
-    AddText(giftTextUi, "A new tube skin is waiting!", 32, UiPalette::Body);
+    UiBuild::AddText(giftTextUi, "A new tube skin is waiting!", 32, UiPalette::Body);
     ZelCommButtonView* giftButton =
         BuildVideoButton("RvGiftBtn", giftBlock->transform(), {0, -265}, "Open", UiPalette::Confirm);
     giftBlock->SetActive(false);
 
     // The tap-to-continue line; the screen sets its local y by whether the multiplier is offered.
-    GameObject* continueRoot = Placed("ContinueRoot", panel, {0, -250}, {10, 10});
-    GameObject* continueLine = Placed("ContinueUiTrans", continueRoot->transform(), {0, -115}, {560, 50});
-    AddText(continueLine, "Tap to continue", 32, UiPalette::Body);
+    GameObject* continueRoot = UiBuild::Placed("ContinueRoot", panel, {0, -250}, {10, 10});
+    GameObject* continueLine = UiBuild::Placed("ContinueUiTrans", continueRoot->transform(), {0, -115}, {560, 50});
+    UiBuild::AddText(continueLine, "Tap to continue", 32, UiPalette::Body);
 
     // Unlocked-skin block: replaces the main block after the gift video.
-    GameObject* unlock = Stretched("UnlockCanvas", panel);
+    GameObject* unlock = UiBuild::Stretched("UnlockCanvas", panel);
     auto* unlockCanvas = unlock->AddComponent<engine::CanvasGroup>();
-    GameObject* unlockStar = Placed("Star", unlock->transform(), {0, 440}, {170, 170});
-    AddImage(unlockStar, UiPalette::Sdf("star?n=5&inner=0.5&outline=6&oc=ffffff&shadow=8&gloss=0.35", {170, 170}),
-             kStar);
-    GameObject* tip = Placed("UnlockedTipUi", unlock->transform(), {0, 290}, {560, 90});
-    AddText(tip, "New tube skin!", 56, UiPalette::Title);
-    GameObject* halo = Placed("Halo", unlock->transform(), {0, 80}, {280, 280});
-    AddImage(halo, UiPalette::Sdf("circle?grad=0.3", {280, 280}), {1.0f, 0.86f, 0.45f, 0.55f});
-    GameObject* icon = Placed("UnlockIconImage", unlock->transform(), {0, 80}, {90, 160});
-    engine::Image* iconImage = AddImage(icon, nullptr, Color::White());
+    GameObject* unlockStar = UiBuild::Placed("Star", unlock->transform(), {0, 440}, {170, 170});
+    UiBuild::AddImage(unlockStar,
+                      UiPalette::Sdf("star?n=5&inner=0.5&outline=6&oc=ffffff&shadow=8&gloss=0.35", {170, 170}), kStar);
+    GameObject* tip = UiBuild::Placed("UnlockedTipUi", unlock->transform(), {0, 290}, {560, 90});
+    UiBuild::AddText(tip, "New tube skin!", 56, UiPalette::Title);
+    GameObject* halo = UiBuild::Placed("Halo", unlock->transform(), {0, 80}, {280, 280});
+    UiBuild::AddImage(halo, UiPalette::Sdf("circle?grad=0.3", {280, 280}), {1.0f, 0.86f, 0.45f, 0.55f});
+    GameObject* icon = UiBuild::Placed("UnlockIconImage", unlock->transform(), {0, 80}, {90, 160});
+    engine::Image* iconImage = UiBuild::AddImage(icon, nullptr, Color::White());
     iconImage->SetPreserveAspect(true);
     icon->transform()->SetLocalScale({1.3f, 1.3f, 1.3f});
     GameObject* unlockRow = nullptr;

@@ -6,8 +6,6 @@
 #include "engine/Animator.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -16,12 +14,12 @@
 #include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
-#include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
@@ -144,39 +142,10 @@ engine::ParticleSystem* BuildFinishParticle() {
     return burst;
 }
 
-GameObject* CreateUI(const std::string& pName, engine::Transform* pParent, Vector2 pAnchor, Vector2 pPosition,
-                     Vector2 pSize) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    engine::RectTransform* rect = go->rectTransform();
-    rect->SetAnchors(pAnchor, pAnchor);
-    rect->SetAnchoredPosition(pPosition);
-    rect->SetSizeDelta(pSize);
-    return go;
-}
-
-engine::Image* AddImage(GameObject* pObject, const engine::SpriteHandle& pSprite, Color pColor) {
-    auto* image = pObject->AddComponent<engine::Image>();
-    image->SetSprite(pSprite);
-    image->SetColor(pColor);
-    image->SetRaycastTarget(false);
-    return image;
-}
-
-engine::Text* AddText(GameObject* pObject, const std::string& pText, int pSize, Color pColor) {
-    auto* text = pObject->AddComponent<engine::Text>();
-    text->SetText(pText);
-    text->SetFontSize(pSize);
-    text->SetColor(pColor);
-    text->SetAlignment(engine::TextAnchor::MiddleCenter);
-    text->SetWrap(false);
-    text->SetRaycastTarget(false);
-    return text;
-}
-
 GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const std::string& pQuery, Vector2 pPosition,
                      Vector2 pSize, Color pColor) {
-    GameObject* go = CreateUI(pName, pParent, {0.5f, 0.5f}, pPosition, pSize);
-    AddImage(go, UiPalette::Sdf(pQuery, pSize), pColor);
+    GameObject* go = UiBuild::Placed(pName, pParent, pPosition, pSize);
+    UiBuild::AddImage(go, UiPalette::Sdf(pQuery, pSize), pColor);
     return go;
 }
 
@@ -187,11 +156,11 @@ constexpr Color kBallColor{0.93f, 0.33f, 0.31f, 1};
 
 ZelCommButtonView* BuildRoundButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
                                     Vector2 pPosition, Color pColor) {
-    GameObject* button = CreateUI(pName, pCanvas, pAnchor, pPosition, {kButtonSize, kButtonSize});
-    AddImage(button, UiPalette::Sdf("circle?outline=5&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.35",
-                                    {kButtonSize, kButtonSize}),
-             pColor)
-        ->SetRaycastTarget(true);
+    GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, {kButtonSize, kButtonSize}, pAnchor);
+    UiBuild::AddImage(
+        button,
+        UiPalette::Sdf("circle?outline=5&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.35", {kButtonSize, kButtonSize}),
+        pColor, true);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -226,8 +195,8 @@ void BuildBallIcon(engine::Transform* pButton) {
 // The hint badge of the skin-unlock button: a red dot on the button's corner that pulses when
 // its "Pose" state plays.
 GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
-    GameObject* tip = CreateUI("UnlockBtnTip", pButton, {0.5f, 0.5f}, {34.0f, 34.0f}, {30.0f, 30.0f});
-    AddImage(tip, UiPalette::Sdf("circle?outline=3&oc=ffffff&shadow=3", {30, 30}), {0.95f, 0.2f, 0.2f, 1.0f});
+    GameObject* tip = UiBuild::Placed("UnlockBtnTip", pButton, {34.0f, 34.0f}, {30.0f, 30.0f});
+    UiBuild::AddImage(tip, UiPalette::Sdf("circle?outline=3&oc=ffffff&shadow=3", {30, 30}), {0.95f, 0.2f, 0.2f, 1.0f});
     auto idle = std::make_shared<engine::AnimationClip>("UnlockTipIdle", 0.0f, false);
     auto pose = std::make_shared<engine::AnimationClip>("UnlockTipPose", 0.6f, false);
     pose->AddCurve("", engine::AnimatedProperty::LocalScale,
@@ -245,17 +214,15 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
                                    Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
                                    bool pPlayMark) {
-    GameObject* button = CreateUI(pName, pCanvas, pAnchor, pPosition, pSize);
-    auto* image = AddImage(button, UiPalette::ButtonSprite(), pColor);
-    image->SetType(engine::ImageType::Sliced);
-    image->SetRaycastTarget(true);
+    GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
+    UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     const float labelX = pPlayMark ? 18.0f : 0.0f;
     if (pPlayMark) {
         AddShape(button->transform(), "PlayMark", "circle", {-pSize.x / 2 + 34, 0}, {44, 44}, {1, 1, 1, 0.3f});
         AddShape(button->transform(), "Triangle", "triangle", {-pSize.x / 2 + 36, 0}, {22, 22}, UiPalette::Label);
     }
-    GameObject* label = CreateUI("Label", button->transform(), {0.5f, 0.5f}, {labelX, 0}, {pSize.x - 40, pSize.y});
-    AddText(label, pLabel, 32, UiPalette::Label);
+    GameObject* label = UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - 40, pSize.y});
+    UiBuild::AddText(label, pLabel, 32, UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -273,28 +240,20 @@ Ui BuildCanvas() {
     GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
 
     GameObject* canvasGo = GameObject::CreateUI("Canvas");
-    canvasGo->AddComponent<engine::Canvas>();
-    auto* scaler = canvasGo->AddComponent<engine::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution({GameCanvasReferenceWidth, GameCanvasReferenceHeight});
-    scaler->SetScreenMatchMode(engine::ScreenMatchMode::MatchWidthOrHeight);
-    scaler->SetMatchWidthOrHeight(1.0f);
+    UiBuild::AddScaledCanvas(canvasGo);
     engine::Transform* canvas = canvasGo->transform();
 
     // The invisible surface that catches the board's presses and drags. Everything drawn after
     // it (buttons, popups) lies on top and keeps touches away from the board.
-    GameObject* surface = GameObject::CreateUI("GameOperationControl", canvas);
-    surface->rectTransform()->StretchFull();
-    auto* catcher = surface->AddComponent<engine::Image>();
-    catcher->SetColor(Color::Clear());
-    catcher->SetRaycastTarget(true);
+    GameObject* surface = UiBuild::Stretched("GameOperationControl", canvas);
+    UiBuild::AddImage(surface, nullptr, Color::Clear(), true);
     auto* input = surface->AddComponent<GameOperationControl>();
 
     // The level number under a small caption, between the two button pairs of the top bar.
-    GameObject* caption = CreateUI("LevelCaption", canvas, {0.5f, 1.0f}, {0.0f, -52.0f}, {240.0f, 36.0f});
-    AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
-    GameObject* titleGo = CreateUI("CurLevelTitle", canvas, {0.5f, 1.0f}, {0.0f, -100.0f}, {300.0f, 80.0f});
-    engine::Text* title = AddText(titleGo, "", 64, UiPalette::Label);
+    GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
+    UiBuild::AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
+    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
+    engine::Text* title = UiBuild::AddText(titleGo, "", 64, UiPalette::Label);
 
     const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f};
     ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
@@ -314,8 +273,7 @@ Ui BuildCanvas() {
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
 
-    GameObject* popups = GameObject::CreateUI("PopupRoot", canvas);
-    popups->rectTransform()->StretchFull();
+    GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
     ZelDialogManager::CreateIn(popups->transform());
 
     return {input, title, unlockTip, debugSelect->gameObject(), skip};

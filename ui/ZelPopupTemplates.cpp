@@ -1,13 +1,9 @@
 #include "ui/ZelPopupTemplates.h"
 
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
 #include "engine/Image.h"
-#include "engine/RectTransform.h"
 #include "engine/Resources.h"
-#include "engine/Sprite.h"
 #include "engine/Text.h"
-#include "game/GameScene.h"
+#include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelConfirmPopup.h"
@@ -21,32 +17,6 @@ namespace {
 
 // Sort order of a popup that carries its own canvas: above the game's canvas.
 constexpr int kOwnCanvasSortingOrder = 100;
-
-GameObject* Stretched(const std::string& pName, engine::Transform* pParent) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    go->rectTransform()->StretchFull();
-    return go;
-}
-
-GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2 pAnchor, Vector2 pPosition,
-                   Vector2 pSize) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    engine::RectTransform* rect = go->rectTransform();
-    rect->SetAnchors(pAnchor, pAnchor);
-    rect->SetAnchoredPosition(pPosition);
-    rect->SetSizeDelta(pSize);
-    return go;
-}
-
-engine::Text* AddLabel(GameObject* pObject, const std::string& pText, int pSize, Color pColor) {
-    auto* text = pObject->AddComponent<engine::Text>();
-    text->SetText(pText);
-    text->SetFontSize(pSize);
-    text->SetColor(pColor);
-    text->SetAlignment(engine::TextAnchor::MiddleCenter);
-    text->SetRaycastTarget(false);
-    return text;
-}
 
 GameObject* BuildConfirmPopup(engine::Transform* pParent) {
     ZelPopupFrame frame =
@@ -63,49 +33,34 @@ GameObject* BuildConfirmPopup(engine::Transform* pParent) {
 ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pParent, Vector2 pPanelSize,
                               const std::string& pTitle, bool pOwnCanvas) {
     ZelPopupFrame frame;
-    frame.Root = Stretched(pName, pParent);
+    frame.Root = UiBuild::Stretched(pName, pParent);
     frame.Root->SetActive(false);
-    if (pOwnCanvas) {
-        auto* canvas = frame.Root->AddComponent<engine::Canvas>();
-        canvas->SetSortingOrder(kOwnCanvasSortingOrder);
-        auto* scaler = frame.Root->AddComponent<engine::CanvasScaler>();
-        scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
-        scaler->SetReferenceResolution({GameCanvasReferenceWidth, GameCanvasReferenceHeight});
-        scaler->SetScreenMatchMode(engine::ScreenMatchMode::MatchWidthOrHeight);
-        scaler->SetMatchWidthOrHeight(1.0f);
-    }
+    if (pOwnCanvas) UiBuild::AddScaledCanvas(frame.Root, kOwnCanvasSortingOrder);
 
     // The background takes every touch, so nothing under the popup reacts while it is open.
-    GameObject* bg = Stretched("bg", frame.Root->transform());
-    bg->AddComponent<engine::Image>()->SetColor(UiPalette::Dim);
+    GameObject* bg = UiBuild::Stretched("bg", frame.Root->transform());
+    UiBuild::AddImage(bg, nullptr, UiPalette::Dim, true);
     frame.Bg = bg->AddComponent<engine::CanvasGroup>();
 
-    GameObject* content = Stretched("Content", frame.Root->transform());
+    GameObject* content = UiBuild::Stretched("Content", frame.Root->transform());
     frame.Content = content->AddComponent<engine::CanvasGroup>();
     frame.Content->SetBlocksRaycasts(false);
 
-    frame.Panel = Placed("Panel", content->transform(), {0.5f, 0.5f}, {0, 0}, pPanelSize);
-    auto* panelImage = frame.Panel->AddComponent<engine::Image>();
-    panelImage->SetSprite(UiPalette::PanelSprite());
-    panelImage->SetType(engine::ImageType::Sliced);
-    panelImage->SetColor(UiPalette::Panel);
+    frame.Panel = UiBuild::Placed("Panel", content->transform(), {0, 0}, pPanelSize);
+    UiBuild::AddImage(frame.Panel, UiPalette::PanelSprite(), UiPalette::Panel, true, engine::ImageType::Sliced);
 
-    GameObject* title = Placed("Title", frame.Panel->transform(), {0.5f, 1.0f}, {0, -80}, {pPanelSize.x - 60, 90});
-    frame.Title = AddLabel(title, pTitle, 44, UiPalette::Title);
-    frame.Title->SetWrap(false);
+    GameObject* title =
+        UiBuild::Placed("Title", frame.Panel->transform(), {0, -80}, {pPanelSize.x - 60, 90}, {0.5f, 1.0f});
+    frame.Title = UiBuild::AddText(title, pTitle, 44, UiPalette::Title);
     return frame;
 }
 
 GameObject* BuildPopupButton(engine::Transform* pParent, const std::string& pName, const std::string& pLabel,
                              Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pBroadcastName,
                              const std::string& pChildName) {
-    GameObject* button = Placed(pName, pParent, {0.5f, 0.5f}, pPosition, pSize);
-    auto* image = button->AddComponent<engine::Image>();
-    image->SetSprite(UiPalette::ButtonSprite());
-    image->SetType(engine::ImageType::Sliced);
-    image->SetColor(pColor);
-    GameObject* label = Stretched("Label", button->transform());
-    AddLabel(label, pLabel, 40, UiPalette::Label)->SetWrap(false);
+    GameObject* button = UiBuild::Placed(pName, pParent, pPosition, pSize);
+    UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
+    UiBuild::AddText(UiBuild::Stretched("Label", button->transform()), pLabel, 40, UiPalette::Label);
 
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pBroadcastName;

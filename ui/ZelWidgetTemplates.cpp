@@ -4,16 +4,14 @@
 
 #include "engine/AnimationClip.h"
 #include "engine/Animator.h"
-#include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
-#include "engine/CanvasScaler.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
-#include "game/GameScene.h"
 #include "ui/ComFlyIconTool.h"
+#include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelTipMessage.h"
 
@@ -41,24 +39,6 @@ constexpr float kToastLength = 1.9f;
 constexpr Vector2 kCoinSize{64, 64};
 constexpr float kCoinRingFraction = 0.62f;
 
-GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, Vector2 pSize) {
-    GameObject* go = GameObject::CreateUI(pName, pParent);
-    engine::RectTransform* rect = go->rectTransform();
-    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect->SetAnchoredPosition(pPosition);
-    rect->SetSizeDelta(pSize);
-    return go;
-}
-
-engine::Image* AddImage(GameObject* pObject, engine::SpriteHandle pSprite, engine::Color pColor, bool pSliced) {
-    auto* image = pObject->AddComponent<engine::Image>();
-    image->SetSprite(std::move(pSprite));
-    image->SetType(pSliced ? engine::ImageType::Sliced : engine::ImageType::Simple);
-    image->SetColor(pColor);
-    image->SetRaycastTarget(false);
-    return image;
-}
-
 // "play" pops the line in, holds it and fades it out, then hands over to "end", which the
 // toast waits for to remove itself.
 void AddToastStates(engine::Animator& pAnimator) {
@@ -75,33 +55,20 @@ void AddToastStates(engine::Animator& pAnimator) {
 }
 
 GameObject* BuildTipMessage(engine::Transform* pParent) {
-    GameObject* root = GameObject::CreateUI(ZelTipMessage::TemplatePath, pParent);
+    GameObject* root = UiBuild::Stretched(ZelTipMessage::TemplatePath, pParent);
     root->SetActive(false);
-    root->rectTransform()->StretchFull();
-    auto* canvas = root->AddComponent<engine::Canvas>();
-    canvas->SetSortingOrder(kToastSortingOrder);
-    auto* scaler = root->AddComponent<engine::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution({GameCanvasReferenceWidth, GameCanvasReferenceHeight});
-    scaler->SetScreenMatchMode(engine::ScreenMatchMode::MatchWidthOrHeight);
-    scaler->SetMatchWidthOrHeight(1.0f);
+    UiBuild::AddScaledCanvas(root, kToastSortingOrder);
 
     // The toast never takes touches: what lies under it keeps working.
-    GameObject* tip = Placed("Tip", root->transform(), kToastPosition, kToastSize);
+    GameObject* tip = UiBuild::Placed("Tip", root->transform(), kToastPosition, kToastSize);
     auto* group = tip->AddComponent<engine::CanvasGroup>();
     group->SetAlpha(0);
     group->SetBlocksRaycasts(false);
-    AddImage(tip, UiPalette::PillSprite(), UiPalette::Overlay, true);
+    UiBuild::AddImage(tip, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
 
-    GameObject* label = GameObject::CreateUI("Text", tip->transform());
-    label->rectTransform()->StretchFull();
+    GameObject* label = UiBuild::Stretched("Text", tip->transform());
     label->rectTransform()->SetOffsets({kToastTextPadding, 0}, {-kToastTextPadding, 0});
-    auto* text = label->AddComponent<engine::Text>();
-    text->SetFontSize(kToastFontSize);
-    text->SetColor(UiPalette::Label);
-    text->SetAlignment(engine::TextAnchor::MiddleCenter);
-    text->SetWrap(false);
-    text->SetRaycastTarget(false);
+    engine::Text* text = UiBuild::AddText(label, "", kToastFontSize, UiPalette::Label);
 
     auto* animator = root->AddComponent<engine::Animator>();
     AddToastStates(*animator);
@@ -113,10 +80,10 @@ GameObject* BuildTipMessage(engine::Transform* pParent) {
 }
 
 GameObject* BuildFlyIcon(engine::Transform* pParent) {
-    GameObject* root = Placed(ComFlyIconTool::TemplatePath, pParent, {0, 0}, kCoinSize);
-    AddImage(root, UiPalette::CoinSprite(), UiPalette::Coin, false);
-    GameObject* ring = Placed("Ring", root->transform(), {0, 0}, kCoinSize * kCoinRingFraction);
-    AddImage(ring, UiPalette::Sdf("ring?w=5", {64, 64}), UiPalette::CoinRim, false);
+    GameObject* root = UiBuild::Placed(ComFlyIconTool::TemplatePath, pParent, {0, 0}, kCoinSize);
+    UiBuild::AddImage(root, UiPalette::CoinSprite(), UiPalette::Coin);
+    GameObject* ring = UiBuild::Placed("Ring", root->transform(), {0, 0}, kCoinSize * kCoinRingFraction);
+    UiBuild::AddImage(ring, UiPalette::Sdf("ring?w=5", {64, 64}), UiPalette::CoinRim);
     root->AddComponent<ComFlyIconTool>();
     return root;
 }

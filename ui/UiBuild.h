@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/MathTypes.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+
+namespace engine {
+class Transform;
+}  // namespace engine
+
+// The small steps the UI templates are built from: UI objects placed in their parent and the
+// images, texts and canvases put on them.
+class UiBuild {
+public:
+    // A UI object named pName under pParent whose rectangle covers its parent's.
+    static engine::GameObject* Stretched(const std::string& pName, engine::Transform* pParent);
+
+    // A UI object named pName under pParent, pSize UI units large, placed pPosition from the
+    // anchor point pAnchor of its parent (both anchors at pAnchor; the centre by default).
+    static engine::GameObject* Placed(const std::string& pName, engine::Transform* pParent, engine::Vector2 pPosition,
+                                      engine::Vector2 pSize, engine::Vector2 pAnchor = {0.5f, 0.5f});
+
+    // Adds an Image drawing pSprite (a plain rectangle when null) tinted pColor as pType; it
+    // takes touches only with pTouchable.
+    static engine::Image* AddImage(engine::GameObject* pObject, engine::SpriteHandle pSprite, engine::Color pColor,
+                                   bool pTouchable = false, engine::ImageType pType = engine::ImageType::Simple);
+
+    // Adds a one-line Text (no wrapping, never a touch target) of pSize in pColor, aligned by pAlignment.
+    static engine::Text* AddText(engine::GameObject* pObject, const std::string& pText, int pSize, engine::Color pColor,
+                                 engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter);
+
+    // Makes pObject a canvas sorted at pSortingOrder that scales with the screen height from
+    // the game's reference resolution.
+    static void AddScaledCanvas(engine::GameObject* pObject, int pSortingOrder = 0);
+};
