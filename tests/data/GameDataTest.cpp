@@ -9,29 +9,11 @@
 #include "engine/Prefs.h"
 #include "engine/TextAssets.h"
 #include "support/EngineFixture.h"
+#include "support/StoreFixture.h"
 
 namespace {
 
-// A store of its own in a fresh folder, and a resources root with no level tables.
-class GameDataTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/gamedata_XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        ASSERT_TRUE(engine::Prefs::Open(m_Folder));
-        engine::Prefs::DeleteAll();
-        m_OldRoot = engine::TextAssets::Root();
-        engine::TextAssets::SetRoot(m_Folder);
-    }
-    void TearDown() override {
-        engine::TextAssets::SetRoot(m_OldRoot);
-        engine::Prefs::Close();
-        std::filesystem::remove_all(m_Folder);
-    }
-    GameData data;
-    std::string m_Folder;
-    std::string m_OldRoot;
-};
+class GameDataTest : public StoreFixture {};
 
 TEST_F(GameDataTest, EmptyStoreReadsTheDefaults) {
     EXPECT_EQ(data.SessionNum(), 0);

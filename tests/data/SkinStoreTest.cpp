@@ -11,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "engine/TextAssets.h"
 #include "support/EngineFixture.h"
+#include "support/StoreFixture.h"
 
 namespace {
 
@@ -18,21 +19,8 @@ constexpr const char* kBallKey = "UnlockedSkinType_ball";
 constexpr const char* kContainerKey = "UnlockedSkinType_container";
 
 // An empty store of its own and a resources root without level tables.
-class SkinStoreTest : public ::testing::Test {
+class SkinStoreTest : public StoreFixture {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/skinstore_XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        ASSERT_TRUE(engine::Prefs::Open(m_Folder));
-        engine::Prefs::DeleteAll();
-        m_OldRoot = engine::TextAssets::Root();
-        engine::TextAssets::SetRoot(m_Folder);
-    }
-    void TearDown() override {
-        engine::TextAssets::SetRoot(m_OldRoot);
-        engine::Prefs::Close();
-        std::filesystem::remove_all(m_Folder);
-    }
     static std::string Stored(const char* pKey) { return engine::Prefs::GetString(pKey, "<missing>"); }
     static std::vector<std::string> Errors(const LogCapture& pLog) {
         std::vector<std::string> out;
@@ -40,9 +28,6 @@ protected:
             if (level == engine::LogLevel::Error) out.push_back(text);
         return out;
     }
-    GameData data;
-    std::string m_Folder;
-    std::string m_OldRoot;
 };
 
 TEST_F(SkinStoreTest, FirstStartUnlocksSkinOneOfEachTypeAndTheSecondOnlyLogs) {

@@ -26,8 +26,7 @@
 #include "game/GameOperationControl.h"
 #include "game/GameResources.h"
 #include "game/GameScene.h"
-#include "support/EngineFixture.h"
-#include "support/RunProcess.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -35,17 +34,11 @@ using Balls = std::vector<std::vector<int>>;
 constexpr int kEmptySpace = -1;
 
 // The game scene on a 540x960 screen, with level tables given by the test and a fresh data folder.
-class GameManagerTest : public EngineFixture {
+class GameManagerTest : public GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        engine::Screen::SetSize(540, 960);
-        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.path())) std::filesystem::remove_all(entry.path());
-        engine::Files::SetPersistentDataPath(m_Dir.path());
-        engine::Prefs::Close();
-        engine::Prefs::DeleteAll();
+        GameFixture::SetUp();
         GameData& data = GameData::Instance();
-        data.AllLevelDic.clear();
         data.m_MaxLevel = 1;
         data.LevelGld_1_100 = GameGldBase{};
         data.LevelPlayedStep = 0;
@@ -54,18 +47,7 @@ protected:
         RegisterGameResources();
         RegisterGameScene();
     }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        engine::Files::SetPersistentDataPath("");
-        engine::Prefs::DeleteAll();
-        GameData::Instance().AllLevelDic.clear();
-    }
 
-    // A fresh scene and data folder for the next case of a table.
-    void Restart() {
-        TearDown();
-        SetUp();
-    }
 
     // Level pLevel of the tables holds these containers (colour ids, bottom first).
     static void SetLevel(int pLevel, const Balls& pContainers) {
@@ -137,7 +119,6 @@ protected:
     }
     static std::string BoardJson() { return GameBallContainer::BoardToJson(GameManager::Instance->AllBallContainers); }
 
-    TempDir m_Dir;
 };
 
 // Colours 1, 2 in container 0; 3 in 1; nothing in 2; a full mixed container 3.

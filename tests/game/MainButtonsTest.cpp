@@ -21,8 +21,7 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
-#include "support/EngineFixture.h"
-#include "support/RunProcess.h"
+#include "support/GameFixture.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelWidgetTemplates.h"
@@ -30,17 +29,11 @@
 namespace {
 
 // The game scene on level 4 of a one-level table, with the unlock and result screens registered.
-class MainButtonsTest : public EngineFixture {
+class MainButtonsTest : public GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        engine::Screen::SetSize(540, 960);
-        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.path())) std::filesystem::remove_all(entry.path());
-        engine::Files::SetPersistentDataPath(m_Dir.path());
-        engine::Prefs::Close();
-        engine::Prefs::DeleteAll();
+        GameFixture::SetUp();
         GameData& data = GameData::Instance();
-        data.AllLevelDic.clear();
         data.LevelGld_1_100.Init("settings", "Unlock Ball Price,100\nCoin Gain Per Level,12\nUnlock Container F,10%\n");
         data.InitSkinData();
         for (int level = 4; level <= 5; ++level) {
@@ -59,12 +52,6 @@ protected:
         engine::World::Get().LoadSceneNow(GameSceneIndex);
         Frames(2);
     }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        engine::Files::SetPersistentDataPath("");
-        engine::Prefs::DeleteAll();
-        GameData::Instance().AllLevelDic.clear();
-    }
 
     // A finger tap on the named object, then time for the button's cool-down.
     void Tap(const std::string& pName) {
@@ -79,7 +66,6 @@ protected:
 
     static std::vector<std::string> Popups() { return ZelDialogManager::Instance->TrackedTemplateNames(); }
 
-    TempDir m_Dir;
 };
 
 TEST_F(MainButtonsTest, ButtonsRouteByName) {

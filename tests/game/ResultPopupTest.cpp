@@ -26,8 +26,7 @@
 #include "game/GameResultPopup.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
-#include "support/EngineFixture.h"
-#include "support/RunProcess.h"
+#include "support/GameFixture.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelWidgetTemplates.h"
@@ -39,17 +38,11 @@ constexpr int kUntilSettled = 200;
 
 // The game scene on level 5 (stored level 6, as after winning level 5) with the level table
 // settings given by the test, and the level numbers every SelectLevelAc carried.
-class ResultPopupTest : public EngineFixture {
+class ResultPopupTest : public GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        engine::Screen::SetSize(540, 960);
-        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.path())) std::filesystem::remove_all(entry.path());
-        engine::Files::SetPersistentDataPath(m_Dir.path());
-        engine::Prefs::Close();
-        engine::Prefs::DeleteAll();
+        GameFixture::SetUp();
         GameData& data = GameData::Instance();
-        data.AllLevelDic.clear();
         data.LevelGld_1_100 = GameGldBase{};
         data.HaveWatchedRv = false;
         data.InitSkinData();
@@ -64,14 +57,7 @@ protected:
     }
     void TearDown() override {
         GameEvents::SelectLevelAc.Remove(this, &m_Selected);
-        EngineFixture::TearDown();
-        engine::Files::SetPersistentDataPath("");
-        engine::Prefs::DeleteAll();
-        GameData::Instance().AllLevelDic.clear();
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
+        GameFixture::TearDown();
     }
 
     static void SetLevel(int pLevel, const std::vector<std::vector<int>>& pContainers) {
@@ -107,7 +93,6 @@ protected:
     static int Coins() { return GameData::Instance().CurCoins(); }
     static bool IsOpen() { return ZelDialogManager::Instance->hasPopup(); }
 
-    TempDir m_Dir;
     std::vector<int> m_Selected;
 };
 
@@ -179,7 +164,9 @@ TEST_F(ResultPopupTest, CoinsArePaidExactlyOnceOnEveryPath) {
         const int paid = Coins() - before;
         EXPECT_GE(paid, c.minPaid);
         EXPECT_LE(paid, c.maxPaid);
-        if (c.paidBeforeClose) EXPECT_EQ(paid, beforeClose) << "closing adds nothing more";
+        if (c.paidBeforeClose) {
+            EXPECT_EQ(paid, beforeClose) << "closing adds nothing more";
+        }
         EXPECT_EQ(m_Selected, std::vector<int>{6});
 
         const bool skinWon = c.act == Act::GiftVideo || c.act == Act::GiftThenCoin;
@@ -326,7 +313,9 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
         Frames(1);
         const double t = engine::Time::time() - won;
         if (opened < 0 && IsOpen()) opened = t;
-        if (opened < 0) EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
+        if (opened < 0) {
+            EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             GameBallContainerControl* view = gm->m_AllContainerCtrl[i].Get();
             const engine::AnimatorStateInfo now = view->SelfAnim->GetCurrentAnimatorStateInfo(0);
