@@ -297,19 +297,19 @@ std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pNa
 std::vector<std::vector<Piece>> ContainerShapes() {
     std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
     float mid = kGlass / 2;
-    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 40));
+    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 32));
 
     // Laboratory tube: plain glass, polished rims at the lip and the foot.
     shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
-                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 40, 12)), kSilver, {0, kGlass, 0}},
-                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
+                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 32, 8)), kSilver, {0, kGlass, 0}},
+                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 32)), kSilver, {0, 0.06f, 0}}};
 
     // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
     shapes[1] = {{"Glass", Shared(GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
                                            {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
                                            0.055f, 40)), 0},
-                 {"Lip", Shared(Mesh::Torus(0.775f, 0.05f, 40, 10)), kSilver, {0, 4.75f, 0}},
-                 {"Waist", Shared(Mesh::Torus(0.565f, 0.04f, 40, 10)), kSilver, {0, 2.7f, 0}},
+                 {"Lip", Shared(Mesh::Torus(0.775f, 0.05f, 32, 8)), kSilver, {0, 4.75f, 0}},
+                 {"Waist", Shared(Mesh::Torus(0.565f, 0.04f, 32, 6)), kSilver, {0, 2.7f, 0}},
                  {"Foot", Shared(Band(0.4f, 0.66f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
 
     // Bottle: broad shoulders, a narrow neck with a cork band, on a wooden coaster.
@@ -347,7 +347,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                       }
                       return p;
                   }(), 40)), 0},
-                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 40, 10)), 0, {0, kGlass, 0}},
+                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 32, 8)), 0, {0, kGlass, 0}},
                  {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
                  {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
                  {"PostRight", post, kWood, {0.7f, 1.1f, 0}},
@@ -356,7 +356,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
 
     // Candy stick: glass wrapped in alternating red and white bands, tilted like a twist.
     shapes[6] = {{"Glass", tube, 0, {0, mid, 0}}};
-    auto candy = Shared(Mesh::Torus(0.63f, 0.07f, 40, 12));
+    auto candy = Shared(Mesh::Torus(0.63f, 0.07f, 32, 8));
     for (int i = 0; i < 7; ++i)
         shapes[6].push_back({"Stripe" + std::to_string(i + 1), candy, i % 2 ? kCandyWhite : kCandyRed,
                              {0, 0.15f + 0.73f * float(i), 0}, {10, 0, 0}});
@@ -394,13 +394,13 @@ std::vector<std::vector<Piece>> ContainerShapes() {
     shapes[10] = {{"Glass", Shared(GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
                                              {0.8f, 4.75f}},
                                             0.05f, 40)), 0},
-                  {"Lip", Shared(Mesh::Torus(0.775f, 0.04f, 40, 10)), kGold, {0, 4.75f, 0}},
+                  {"Lip", Shared(Mesh::Torus(0.775f, 0.04f, 32, 6)), kGold, {0, 4.75f, 0}},
                   {"Stem", Shared(Lathe({{0, 0}, {0.74f, 0}, {0.74f, 0}, {0.7f, 0.07f}, {0.22f, 0.18f}, {0.12f, 0.3f},
                                          {0.2f, 0.42f}, {0.36f, 0.5f}, {0, 0.5f}},
                                         40)), kGold}};
 
     // Neon: rose glass with glowing cyan rings on a dark plinth.
-    auto neon = Shared(Mesh::Torus(0.64f, 0.05f, 40, 10));
+    auto neon = Shared(Mesh::Torus(0.64f, 0.05f, 32, 8));
     shapes[11] = {{"Glass", tube, 0, {0, mid, 0}},
                   {"Plinth", Shared(Lathe({{0, 0}, {0.76f, 0}, {0.76f, 0}, {0.76f, 0.16f}, {0.76f, 0.16f}, {0.62f, 0.24f},
                                            {0, 0.24f}},
@@ -444,7 +444,7 @@ std::vector<SkinModel> BallShapes() {
     const Vector3 lean{45, 0, 0};
 
     // Classic: a smooth, round gloss ball.
-    skins[0].pieces = {Body(Shared(Mesh::Sphere(0.44f, 32, 20)))};
+    skins[0].pieces = {Body(Shared(Mesh::Sphere(0.44f, 24, 16)))};
 
     // Planet: a small globe in a wide, tilted flat ring.
     skins[1].pieces = {Body(Shared(Mesh::Sphere(0.32f, 28, 18))),
@@ -472,7 +472,7 @@ std::vector<SkinModel> BallShapes() {
     skins[4].euler = {20, 35, 0};
 
     // Donut: a plump ring with its hole towards the camera, a few sprinkles on top.
-    skins[5].pieces = {Body(Shared(Mesh::Torus(0.28f, 0.17f, 40, 16)))};
+    skins[5].pieces = {Body(Shared(Mesh::Torus(0.28f, 0.17f, 32, 12)))};
     {
         auto sprinkle = Shared(Mesh::Capsule(0.025f, 0.12f, 8, 3));
         for (int i = 0; i < 7; ++i) {
@@ -484,10 +484,10 @@ std::vector<SkinModel> BallShapes() {
     skins[5].euler = {-30, 0, 0};
 
     // Beach ball: raised seams from pole to pole and a cap on top.
-    skins[6].pieces = {Body(Shared(Mesh::Sphere(0.42f, 32, 20))),
+    skins[6].pieces = {Body(Shared(Mesh::Sphere(0.42f, 24, 16))),
                        {"Cap", Shared(Mesh::Sphere(0.1f, 16, 8)), 0, {0, 0.39f, 0}}};
     {
-        auto seam = Shared(Mesh::Torus(0.42f, 0.035f, 48, 8));
+        auto seam = Shared(Mesh::Torus(0.42f, 0.035f, 32, 6));
         for (int i = 0; i < 3; ++i)
             skins[6].pieces.push_back({"Seam" + std::to_string(i + 1), seam, 0, {}, {90, 60.0f * float(i), 0}});
     }

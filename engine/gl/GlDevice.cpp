@@ -3,11 +3,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/gl/GlProgram.h"
 
 namespace engine {
 
@@ -22,9 +24,50 @@ struct Pass {
 
 struct Target {
     GLuint fbo = 0;
-    GLuint color = 0;
+    GLuint color = 0;         // renderbuffer, or texture when colorTexture
     GLuint depthStencil = 0;
+    bool colorTexture = false;
 };
+
+// Edge smoothing of the finished 3D picture: finds edges by the luma contrast of a pixel's
+// neighbours and blends along them (a fast approximate antialiasing filter).
+const char* kSmoothVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kSmoothFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uFrame, vUv).rgb;
+    float lm = luma(m);
+    float nw = luma(texture(uFrame, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
+    float ne = luma(texture(uFrame, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+    float sw = luma(texture(uFrame, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
+    float se = luma(texture(uFrame, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.04, hi * 0.12)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-6.0), vec2(6.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uFrame, vUv - dir * (1.0 / 6.0)).rgb + texture(uFrame, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uFrame, vUv - dir * 0.5).rgb + texture(uFrame, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
+)";
 
 struct DeviceState {
     bool open = false;
@@ -32,10 +75,17 @@ struct DeviceState {
     int height = 0;
     float pixelScale = 1;
     int samples = 0;
-    // Drawn into; multisampled when samples > 0, else the same as resolved.
+    GlDevice::Smoothing smoothing = GlDevice::Smoothing::Multisample;
+    // Drawn into: multisampled when samples > 0; a texture the edge filter reads when
+    // smoothing by filter; else the same as resolved.
     Target draw;
     // The finished frame, single-sample.
     Target resolved;
+    // The target bound for the pass being drawn (the overlay passes draw straight into the
+    // finished frame when the 3D picture is smoothed by the filter).
+    GLuint passTarget = 0;
+    GlProgram smooth;
+    GLuint emptyVao = 0;
     int drawHook = -1;
     std::vector<Pass> passes;
     std::vector<std::pair<int, std::function<void()>>> releasers;
@@ -49,18 +99,32 @@ DeviceState& State() {
 
 void DeleteTarget(Target& pTarget) {
     if (pTarget.fbo) glDeleteFramebuffers(1, &pTarget.fbo);
-    if (pTarget.color) glDeleteRenderbuffers(1, &pTarget.color);
+    if (pTarget.color && pTarget.colorTexture) glDeleteTextures(1, &pTarget.color);
+    if (pTarget.color && !pTarget.colorTexture) glDeleteRenderbuffers(1, &pTarget.color);
     if (pTarget.depthStencil) glDeleteRenderbuffers(1, &pTarget.depthStencil);
     pTarget = {};
 }
 
-bool MakeTarget(Target& pTarget, int pWidth, int pHeight, int pSamples, bool pDepth) {
+bool MakeTarget(Target& pTarget, int pWidth, int pHeight, int pSamples, bool pDepth, bool pTexture = false) {
     glGenFramebuffers(1, &pTarget.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, pTarget.fbo);
-    glGenRenderbuffers(1, &pTarget.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, pTarget.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, pSamples, GL_RGBA8, pWidth, pHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pTarget.color);
+    if (pTexture) {
+        pTarget.colorTexture = true;
+        glGenTextures(1, &pTarget.color);
+        glBindTexture(GL_TEXTURE_2D, pTarget.color);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, pWidth, pHeight);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pTarget.color, 0);
+    } else {
+        glGenRenderbuffers(1, &pTarget.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, pTarget.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, pSamples, GL_RGBA8, pWidth, pHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pTarget.color);
+    }
     if (pDepth) {
         glGenRenderbuffers(1, &pTarget.depthStencil);
         glBindRenderbuffer(GL_RENDERBUFFER, pTarget.depthStencil);
@@ -83,9 +147,18 @@ void DeleteTargets() {
 bool MakeTargets() {
     DeviceState& s = State();
     int w = std::max(1, s.width), h = std::max(1, s.height);
+    s.samples = 0;
+    if (s.smoothing == GlDevice::Smoothing::Filter) {
+        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true) && MakeTarget(s.resolved, w, h, 0, false))
+            return true;
+        Log::Warning("the edge-smoothing frame target is not available; drawing without it");
+        DeleteTarget(s.draw);
+        DeleteTarget(s.resolved);
+        s.smoothing = GlDevice::Smoothing::None;
+    }
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    s.samples = std::min(4, int(maxSamples));
+    if (s.smoothing == GlDevice::Smoothing::Multisample) s.samples = std::min(4, int(maxSamples));
     if (s.samples > 0) {
         bool ok = MakeTarget(s.draw, w, h, s.samples, true) && MakeTarget(s.resolved, w, h, 0, false);
         if (ok) return true;
@@ -117,7 +190,19 @@ int GlDevice::Height() { return State().height; }
 float GlDevice::PixelScale() { return State().pixelScale; }
 float GlDevice::Seconds() { return float(Time::unscaledTime()); }
 int GlDevice::Samples() { return State().samples; }
-unsigned int GlDevice::FrameFramebuffer() { return State().draw.fbo; }
+unsigned int GlDevice::FrameFramebuffer() {
+    DeviceState& s = State();
+    return s.passTarget ? s.passTarget : s.draw.fbo;
+}
+GlDevice::Smoothing GlDevice::EdgeSmoothing() { return State().smoothing; }
+
+GlDevice::Smoothing GlDevice::PreferredSmoothing(const char* pRenderer) {
+    std::string name = pRenderer ? pRenderer : "";
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (name.find(software) != std::string::npos) return Smoothing::Filter;
+    return Smoothing::Multisample;
+}
 
 int GlDevice::AddPass(int pOrder, std::string pName, std::function<void()> pDraw) {
     DeviceState& s = State();
@@ -152,7 +237,7 @@ void GlDevice::RemoveReleaseHandler(int pId) {
 void GlDevice::ResetState() {
     DeviceState& s = State();
     if (!s.open) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.draw.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, FrameFramebuffer());
     glViewport(0, 0, s.width, s.height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -182,14 +267,26 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.width = pWidth;
     s.height = pHeight;
     s.pixelScale = pPixelScale > 0 ? pPixelScale : 1;
-    if (!MakeTargets()) return false;
+    s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (s.smoothing == Smoothing::Filter) {
+        if (!s.smooth.Valid()) s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
+        if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
+    }
+    if (!MakeTargets()) {
+        s.smooth.Release();
+        if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+        s.emptyVao = 0;
+        return false;
+    }
     s.open = true;
     s.drawHook = World::Get().AddPhaseHook(FramePhase::Draw, [] { DrawFrame(); });
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") + ", " +
-              std::to_string(pWidth) + "x" + std::to_string(pHeight) + " pixels, " + std::to_string(s.samples) +
-              "x multisampling");
+              std::to_string(pWidth) + "x" + std::to_string(pHeight) + " pixels, " +
+              (s.smoothing == Smoothing::Filter ? std::string("edges smoothed by filter")
+               : s.samples > 0                  ? std::to_string(s.samples) + "x multisampling"
+                                                : std::string("no edge smoothing")));
     return true;
 }
 
@@ -214,6 +311,9 @@ void GlDevice::Close() {
     auto releasers = s.releasers;
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
+    s.smooth.Release();
+    if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+    s.emptyVao = 0;
     if (s.drawHook >= 0) World::Get().RemovePhaseHook(s.drawHook);
     s.drawHook = -1;
     s.open = false;
@@ -222,12 +322,21 @@ void GlDevice::Close() {
 void GlDevice::DrawFrame() {
     DeviceState& s = State();
     if (!s.open) return;
+    bool filter = s.smoothing == Smoothing::Filter;
+    s.passTarget = s.draw.fbo;
     ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bool smoothed = false;
     for (const Pass& p : SortedPasses()) {
+        // The filter smooths the 3D picture only: the overlay passes (UI with its own soft
+        // edges, text) draw over the filtered frame and stay crisp.
+        if (filter && !smoothed && p.order >= kOverlayPass) {
+            SmoothInto();
+            smoothed = true;
+        }
         ResetState();
         p.draw();
         if (GLenum error = glGetError(); error != GL_NO_ERROR) {
@@ -236,13 +345,29 @@ void GlDevice::DrawFrame() {
             }
         }
     }
+    if (filter && !smoothed) SmoothInto();
     ResetState();
-    if (s.draw.fbo != s.resolved.fbo) {
+    if (!filter && s.draw.fbo != s.resolved.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolved.fbo);
         glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    s.passTarget = 0;
+}
+
+void GlDevice::SmoothInto() {
+    DeviceState& s = State();
+    s.passTarget = s.resolved.fbo;
+    ResetState();
+    s.smooth.Use();
+    s.smooth.SetInt("uFrame", 0);
+    s.smooth.SetVec2("uTexel", Vector2(1.0f / float(std::max(1, s.width)), 1.0f / float(std::max(1, s.height))));
+    glBindTexture(GL_TEXTURE_2D, s.draw.color);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlDevice::BlitToWindow() {

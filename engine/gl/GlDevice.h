@@ -60,6 +60,15 @@ public:
     // Multisample count of the frame target (0 when not multisampled).
     static int Samples();
 
+    // How the edges of the 3D picture are smoothed: by multisampling the frame target, by a
+    // filter over the finished 3D picture before the overlay passes, or not at all.
+    enum class Smoothing { None, Multisample, Filter };
+    static Smoothing EdgeSmoothing();
+    // The choice for a driver, by its renderer name: multisampling on graphics hardware, where
+    // it is cheap; the filter on a software rasteriser, where multisampling doubles the cost of
+    // every pixel drawn and the filter costs one pass over the frame.
+    static Smoothing PreferredSmoothing(const char* pRenderer);
+
     // Window backend: after the context is made current. False (and logged) when the
     // context lacks GL ES 3.0; nothing is left allocated then.
     static bool Open(int pWidth, int pHeight, float pPixelScale);
@@ -69,6 +78,9 @@ public:
     static void Close();
     // Draws one frame (the Draw phase step); a no-op without a device.
     static void DrawFrame();
+    // Filters the 3D picture into the finished frame and makes it the target of the passes
+    // that follow (the Filter smoothing only).
+    static void SmoothInto();
     // Copies the last finished frame to the default framebuffer, ready for the swap.
     static void BlitToWindow();
     // The last finished frame as RGBA bytes, rows top to bottom; false without a device.

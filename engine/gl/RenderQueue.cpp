@@ -148,7 +148,7 @@ std::vector<ContactShadow> RenderQueue::ContactShadows(std::size_t pMax, float p
             if (item.shading == ShadingKind::Glass) strength *= kGlassShadow;
             float radius = std::max(item.bounds.extents.x, item.bounds.extents.z) * (1.0f + 0.35f * rise);
             if (radius <= 0) continue;
-            shadows.push_back({c.x, c.z, radius, strength, top});
+            shadows.push_back({c.x, c.z, radius, strength, top, under->bounds, under->material});
         }
     }
     std::stable_sort(shadows.begin(), shadows.end(), [](const ContactShadow& a, const ContactShadow& b) {
@@ -156,6 +156,27 @@ std::vector<ContactShadow> RenderQueue::ContactShadows(std::size_t pMax, float p
     });
     if (shadows.size() > pMax) shadows.resize(pMax);
     return shadows;
+}
+
+std::vector<ContactShadow> RenderQueue::MergeStacked(const std::vector<ContactShadow>& pShadows) {
+    // Centres closer than this share of the smaller radius count as one stack.
+    constexpr float kStacked = 0.25f;
+    std::vector<ContactShadow> merged;
+    merged.reserve(pShadows.size());
+    for (const ContactShadow& s : pShadows) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const ContactShadow& m) {
+            float dx = m.x - s.x, dz = m.z - s.z;
+            float near = kStacked * std::min(m.radius, s.radius);
+            return m.groundMaterial == s.groundMaterial && m.groundY == s.groundY && dx * dx + dz * dz <= near * near;
+        });
+        if (same == merged.end()) {
+            merged.push_back(s);
+            continue;
+        }
+        same->radius = std::max(same->radius, s.radius);
+        same->strength = std::max(same->strength, s.strength);
+    }
+    return merged;
 }
 
 }  // namespace engine

@@ -32,13 +32,16 @@ struct DrawItem {
     std::size_t sequence = 0;
 };
 
-// A soft dark disc on the ground under an object: centre (x, z), radius and darkness 0..1.
+// A soft dark disc on the ground under an object: centre (x, z), radius and darkness 0..1,
+// and the ground it falls on (the top of its bounds and its material).
 struct ContactShadow {
     float x = 0;
     float z = 0;
     float radius = 0;
     float strength = 0;
     float groundY = 0;
+    Bounds ground;
+    const Material* groundMaterial = nullptr;
 };
 
 // What one camera draws in one frame, split into passes and ordered; holds no GL state, so
@@ -78,6 +81,12 @@ public:
     // lighter one (0.6 of the darkness) since light passes through it. At most pMax,
     // the largest first.
     std::vector<ContactShadow> ContactShadows(std::size_t pMax, float pFadeHeight = 4.0f) const;
+
+    // Shadows drawn one over another darken each other, so discs stacked on (nearly) the same
+    // centre on the same ground, such as a container's foot, its glass and the balls inside,
+    // become one disc with the largest radius and the darkest strength: the look of the
+    // darkest one winning. Order is kept (each merged disc stays where its first member was).
+    static std::vector<ContactShadow> MergeStacked(const std::vector<ContactShadow>& pShadows);
 
 private:
     std::vector<DrawItem> m_Opaque;

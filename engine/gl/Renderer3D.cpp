@@ -23,7 +23,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxShadows = 48;
+// Contact shadows are drawn as soft discs on the ground, one quad each, so their cost follows
+// the pixels they cover instead of every ground pixel testing every caster.
+constexpr int kMaxShadows = 128;
 
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -60,9 +62,10 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uRimColor;
 uniform vec4 uColor;
+uniform vec3 uBase;        // uColor.rgb in linear light (converted once per draw, not per pixel)
+uniform vec2 uKeyHeading;  // the key light's direction across the ground, normalised
 uniform float uTime;
 
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 c) {
     // A soft shoulder keeps bright highlights from clipping into flat patches.
     vec3 shoulder = 1.0 - exp(-c * 1.15);
@@ -78,9 +81,8 @@ vec3 ambient(vec3 n) { return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
 vec3 environment(vec3 r) {
     vec3 sky = mix(vec3(0.55, 0.62, 0.7), vec3(1.15, 1.2, 1.3), smoothstep(-0.15, 0.7, r.y));
     vec3 env = mix(uGroundAmbient * 0.8, sky, smoothstep(-0.35, 0.05, r.y));
-    vec2 kh = normalize(uKeyDir.xz + vec2(1e-4));
     vec2 rh = normalize(r.xz + vec2(1e-4));
-    float box = smoothstep(0.93, 0.985, dot(kh, rh)) * smoothstep(-0.1, 0.25, r.y) * (1.0 - smoothstep(0.85, 0.98, r.y));
+    float box = smoothstep(0.93, 0.985, dot(uKeyHeading, rh)) * smoothstep(-0.1, 0.25, r.y) * (1.0 - smoothstep(0.85, 0.98, r.y));
     return env + vec3(2.2) * box;
 }
 float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
@@ -92,6 +94,7 @@ float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
 
 const char* kLitFragment = R"(
 uniform float uGloss;
+uniform float uShininess;
 uniform float uMetallic;
 uniform float uSpecular;
 uniform float uRim;
@@ -100,20 +103,22 @@ uniform float uBlended;
 void main() {
     vec3 n = surfaceNormal();
     vec3 v = normalize(uCameraPos - vWorld);
-    vec3 base = toLinear(uColor.rgb);
+    vec3 base = uBase;
     float ndv = clamp(dot(n, v), 0.0, 1.0);
+    float rim1 = 1.0 - ndv;
+    float rim3 = rim1 * rim1 * rim1;
     float key = max((dot(n, uKeyDir) + 0.3) / 1.3, 0.0);
     float fill = max(dot(n, uFillDir), 0.0);
     vec3 diffuse = base * (ambient(n) + uKeyColor * key * 0.95 + uFillColor * fill) * (1.0 - 0.75 * uMetallic);
-    float shininess = exp2(mix(3.0, 9.5, uGloss));
+    float shininess = uShininess;
     vec3 specTint = mix(vec3(1.0), base * 1.4, uMetallic);
     // One sharp highlight from the key light; the fill only adds a broad sheen.
     vec3 highlight = specTint * uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.35 +
                                         uFillColor * blinn(n, v, uFillDir, 6.0) * 0.05);
-    float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    float fresnel = 0.04 + 0.96 * rim3 * rim1 * rim1;
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
-    vec3 rim = uRimColor * uRim * pow(1.0 - ndv, 3.0) * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
+    vec3 rim = uRimColor * uRim * rim3 * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
     vec3 color = diffuse + highlight + reflection + rim + uEmission;
     if (uBlended > 0.5) {
         float a = uColor.a;
@@ -128,20 +133,21 @@ void main() {
 
 const char* kGlassFragment = R"(
 uniform float uGloss;
+uniform float uShininess;
 uniform float uSpecular;
 uniform float uRim;
 void main() {
     vec3 n = surfaceNormal();
     vec3 v = normalize(uCameraPos - vWorld);
     float ndv = clamp(abs(dot(n, v)), 0.0, 1.0);
-    vec3 tint = toLinear(uColor.rgb);
-    float edge = pow(1.0 - ndv, 3.0);
+    vec3 tint = uBase;
+    float edge1 = 1.0 - ndv;
+    float edge = edge1 * edge1 * edge1;
     float back = gl_FrontFacing ? 1.0 : 0.5;
     float alpha = clamp(uColor.a * 0.3 + edge * uRim, 0.0, 0.8) * back;
     vec3 body = tint * (ambient(n) * 0.8 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.3 + uRimColor * edge * 0.4);
-    float shininess = exp2(mix(4.0, 10.0, uGloss));
-    vec3 highlight = uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.5 +
-                             uFillColor * blinn(n, v, uFillDir, shininess) * 0.4);
+    vec3 highlight = uSpecular * (uKeyColor * blinn(n, v, uKeyDir, uShininess) * 0.5 +
+                             uFillColor * blinn(n, v, uFillDir, uShininess) * 0.4);
     // Highlights add light as display values: small reflections stay small.
     vec3 env = environment(reflect(-v, n)) * tint * (0.015 + 0.35 * edge) * uGloss;
     vec3 light = clamp(highlight + env, 0.0, 1.0) * back;
@@ -155,7 +161,8 @@ uniform float uWaveSpeed;
 uniform float uWaveScale;
 uniform float uWaveHeight;
 uniform float uSparkle;
-uniform vec3 uDeepColor;
+uniform vec3 uDeepColor;     // linear
+uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
 
 void waves(vec2 p, float t, out vec2 slope, out float crest) {
@@ -189,8 +196,8 @@ void main() {
         shore = length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
     }
     float deepness = smoothstep(0.0, 9.0, shore);
-    vec3 shallow = toLinear(uColor.rgb) * 1.15 + vec3(0.04, 0.06, 0.06);
-    vec3 deep = toLinear(uDeepColor);
+    vec3 shallow = uBase * 1.15 + vec3(0.04, 0.06, 0.06);
+    vec3 deep = uDeepColor;
     vec3 body = mix(shallow, deep, deepness);
     body *= 0.78 + 0.3 * (0.5 + 0.5 * crest);
     body *= ambient(n) * 0.7 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.55;
@@ -199,13 +206,15 @@ void main() {
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
     float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
     float caustic = pow(1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0), 6.0) * (1.0 - 0.6 * deepness);
-    body += toLinear(uColor.rgb + 0.35) * caustic * 0.18;
+    body += uCausticColor * caustic * 0.18;
 
     // A bright rim of foam hugging the ground.
     float foamNoise = 0.5 + 0.5 * sin(vWorld.x * 5.0 + t * 2.0) * sin(vWorld.z * 4.3 - t * 1.7);
     float foam = (1.0 - smoothstep(0.0, 0.6 + 0.35 * foamNoise, shore)) * step(-0.2, shore) * 0.8;
 
-    float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+    float edge = 1.0 - ndv;
+    float edge2 = edge * edge;
+    float fresnel = 0.04 + 0.96 * edge2 * edge2 * edge;
     vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
     vec3 h = normalize(uKeyDir + v);
     float glint = pow(max(dot(n, h), 0.0), 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
@@ -219,31 +228,14 @@ void main() {
 )";
 
 const char* kGroundFragment = R"(
-uniform vec4 uShadows[48];  // x, z, radius, strength
-uniform int uShadowCount;
-uniform float uShadowStrength;
 uniform float uVignette;
 uniform vec4 uExtent;       // centre x, z and half sizes of this ground
 void main() {
     vec3 n = surfaceNormal();
-    vec3 base = toLinear(uColor.rgb);
+    vec3 base = uBase;
     float key = max((dot(n, uKeyDir) + 0.5) / 1.5, 0.0);
     vec3 light = ambient(n) * 0.9 + uKeyColor * key * 0.75 + uFillColor * max(dot(n, uFillDir), 0.0) * 0.5;
     vec3 color = base * light;
-
-    float shadow = 0.0;
-    if (n.y > 0.5) {
-        // Shadows lean a little away from the key light.
-        vec2 lean = -normalize(uKeyDir.xz + vec2(1e-4)) * 0.18;
-        for (int i = 0; i < 48; ++i) {
-            if (i >= uShadowCount) break;
-            vec4 s = uShadows[i];
-            float d = length(vWorld.xz - (s.xy + lean * s.z)) / s.z;
-            float core = 1.0 - smoothstep(0.15, 1.25, d);
-            shadow = max(shadow, s.w * core * core * (3.0 - 2.0 * core));
-        }
-    }
-    color *= 1.0 - shadow * uShadowStrength;
     vec2 q = (vWorld.xz - uExtent.xy) / max(uExtent.zw, vec2(1e-3));
     float vignette = smoothstep(0.35, 1.35, length(q));
     color *= 1.0 - vignette * uVignette;
@@ -262,12 +254,41 @@ void main() {
 }
 )";
 
+// Contact shadows: one quad per shadow lying on the ground top, darkening what is under it
+// by multiplying the displayed colour.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aShadow;  // centre x, z, radius, darkness (0..1)
+uniform mat4 uViewProj;
+out vec2 vGround;
+flat out vec4 vShadow;
+void main() {
+    vGround = aPosition.xz;
+    vShadow = aShadow;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(
+in vec2 vGround;
+flat in vec4 vShadow;
+out vec4 fragColor;
+void main() {
+    float d = length(vGround - vShadow.xy) / vShadow.z;
+    float core = 1.0 - smoothstep(0.15, 1.25, d);
+    float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
+    // The ground is lit in linear light; the frame holds display values.
+    fragColor = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
+}
+)";
+
 const char* kBackgroundVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p * 0.5;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    // At the far plane: drawn after the opaque surfaces, it only fills what they left empty.
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
@@ -342,7 +363,12 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Count };
+enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, Count };
+
+struct ShadowVertex {
+    float position[3];
+    float shadow[4];
+};
 
 struct FrameView {
     Matrix4 viewProj{1.0f};
@@ -362,6 +388,10 @@ struct RendererState {
     GLuint particleVao = 0;
     GLuint particleVbo = 0;
     size_t particleCapacity = 0;
+    GLuint shadowVao = 0;
+    GLuint shadowVbo = 0;
+    size_t shadowCapacity = 0;
+    std::vector<ShadowVertex> shadowScratch;
     std::vector<ParticleVertex> particleScratch;
     RenderQueue queue;
     Renderer3D::Lighting lighting;
@@ -397,6 +427,7 @@ bool BuildPrograms() {
         {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
         {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
+        {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
     };
     bool ok = true;
     for (const Source& src : sources) ok = s.programs[int(src.id)].Build(src.name, src.vertex, src.fragment) && ok;
@@ -414,6 +445,16 @@ bool BuildPrograms() {
     attrib(1, 2, offsetof(ParticleVertex, corner));
     attrib(2, 4, offsetof(ParticleVertex, color));
     attrib(3, 1, offsetof(ParticleVertex, size));
+    glGenVertexArrays(1, &s.shadowVao);
+    glGenBuffers(1, &s.shadowVbo);
+    glBindVertexArray(s.shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.shadowVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return ok;
@@ -433,8 +474,10 @@ void ReleaseAll() {
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     if (s.particleVao) glDeleteVertexArrays(1, &s.particleVao);
     if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
-    s.emptyVao = s.particleVao = s.particleVbo = 0;
-    s.particleCapacity = 0;
+    if (s.shadowVao) glDeleteVertexArrays(1, &s.shadowVao);
+    if (s.shadowVbo) glDeleteBuffers(1, &s.shadowVbo);
+    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = 0;
+    s.particleCapacity = s.shadowCapacity = 0;
     s.built = false;
     s.failed = false;
     s.current = nullptr;
@@ -495,7 +538,9 @@ const GlProgram& UseProgram(Program pProgram) {
     p.SetVec3("uCameraPos", s.frame.cameraPos);
     p.SetVec3("uCameraRight", s.frame.cameraRight);
     p.SetVec3("uCameraUp", s.frame.cameraUp);
-    p.SetVec3("uKeyDir", glm::normalize(l.keyDirection));
+    Vector3 key = glm::normalize(l.keyDirection);
+    p.SetVec3("uKeyDir", key);
+    p.SetVec2("uKeyHeading", glm::normalize(Vector2(key.x, key.z) + Vector2(1e-4f)));
     p.SetVec3("uKeyColor", l.keyColor);
     p.SetVec3("uFillDir", glm::normalize(l.fillDirection));
     p.SetVec3("uFillColor", l.fillColor);
@@ -525,12 +570,20 @@ Program ProgramFor(ShadingKind pShading) {
     return Program::Lit;
 }
 
+// Display colour to linear light, as the shaders light in linear light.
+float ToLinear(float pChannel) { return std::pow(std::max(pChannel, 0.0f), 2.2f); }
+Vector3 ToLinear(Vector3 pColor) { return {ToLinear(pColor.x), ToLinear(pColor.y), ToLinear(pColor.z)}; }
+
 void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, bool pBlended) {
     ShadingKind kind = pMaterial.shading();
     bool glass = kind == ShadingKind::Glass;
     pProgram.SetColor("uColor", pMaterial.color());
+    pProgram.SetVec3("uBase", ToLinear(Rgb(pMaterial.color())));
     pProgram.SetFloat("uBlended", pBlended ? 1.0f : 0.0f);
-    pProgram.SetFloat("uGloss", std::clamp(pMaterial.GetFloat("_Glossiness", glass ? 0.95f : 0.8f), 0.0f, 1.0f));
+    float gloss = std::clamp(pMaterial.GetFloat("_Glossiness", glass ? 0.95f : 0.8f), 0.0f, 1.0f);
+    pProgram.SetFloat("uGloss", gloss);
+    // Glass keeps tighter highlights than lit surfaces of the same gloss.
+    pProgram.SetFloat("uShininess", glass ? std::exp2(4.0f + 6.0f * gloss) : std::exp2(3.0f + 6.5f * gloss));
     pProgram.SetFloat("uMetallic", std::clamp(pMaterial.GetFloat("_Metallic", 0.0f), 0.0f, 1.0f));
     pProgram.SetFloat("uSpecular", std::max(0.0f, pMaterial.GetFloat("_Specular", 1.0f)));
     pProgram.SetFloat("uRim", std::max(0.0f, pMaterial.GetFloat("_RimStrength", glass ? 0.6f : 0.35f)));
@@ -544,12 +597,12 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetFloat("uWaveScale", std::max(0.01f, pMaterial.GetFloat("_WaveScale", 1.0f)));
         pProgram.SetFloat("uWaveHeight", pMaterial.GetFloat("_WaveHeight", 1.0f));
         pProgram.SetFloat("uSparkle", pMaterial.GetFloat("_Sparkle", 1.0f));
-        pProgram.SetVec3("uDeepColor", Rgb(pMaterial.GetColor("_DeepColor", deepFallback)));
+        pProgram.SetVec3("uDeepColor", ToLinear(Rgb(pMaterial.GetColor("_DeepColor", deepFallback))));
+        pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
         pProgram.SetVec4("uShore", g);
     }
     if (kind == ShadingKind::Ground) {
-        pProgram.SetFloat("uShadowStrength", std::clamp(pMaterial.GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f));
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
     }
 }
@@ -564,11 +617,6 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
     p.SetMat4("uModel", pItem.model);
     p.SetMat4("uNormalMatrix", glm::transpose(glm::inverse(pItem.model)));
     if (pItem.shading == ShadingKind::Ground) {
-        std::vector<Vector4> packed;
-        for (const ContactShadow& c : s.shadows) packed.emplace_back(c.x, c.z, c.radius, c.strength);
-        if (int l = p.Uniform("uShadows[0]"); l >= 0 && !packed.empty())
-            glUniform4fv(l, GLsizei(packed.size()), &packed[0].x);
-        p.SetInt("uShadowCount", int(packed.size()));
         Vector3 c = pItem.bounds.center, e = pItem.bounds.extents;
         p.SetVec4("uExtent", Vector4(c.x, c.z, e.x, e.z));
     }
@@ -644,6 +692,64 @@ void DrawParticles(const DrawItem& pItem) {
     ++s.drawCalls;
 }
 
+// Lays this frame's contact shadows on the ground: one quad per disc, cut to the ground top,
+// all in one draw. Each darkens what the opaque pass left there, and only where the ground top
+// is the nearest surface (the depth test hides it under containers and balls).
+void DrawShadows() {
+    RendererState& s = S();
+    if (s.shadows.empty()) return;
+    const GlProgram& p = P(Program::Shadow);
+    if (!p.Valid()) return;
+    Vector3 key = glm::normalize(s.lighting.keyDirection);
+    // Shadows lean a little away from the key light.
+    Vector2 lean = -glm::normalize(Vector2(key.x, key.z) + Vector2(1e-4f)) * 0.18f;
+    auto& verts = s.shadowScratch;
+    verts.clear();
+    for (const ContactShadow& c : RenderQueue::MergeStacked(s.shadows)) {
+        float strength = c.strength;
+        if (c.groundMaterial) strength *= std::clamp(c.groundMaterial->GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f);
+        else strength *= 0.55f;
+        if (strength <= 0 || c.radius <= 0) continue;
+        Vector2 centre = Vector2(c.x, c.z) + lean * c.radius;
+        // The disc fades out at 1.25 radii.
+        float reach = c.radius * 1.25f;
+        Vector3 lo = c.ground.min(), hi = c.ground.max();
+        float x0 = std::max(centre.x - reach, lo.x), x1 = std::min(centre.x + reach, hi.x);
+        float z0 = std::max(centre.y - reach, lo.z), z1 = std::min(centre.y + reach, hi.z);
+        if (x0 >= x1 || z0 >= z1) continue;
+        float y = c.groundY;
+        const float corners[6][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x0, z0}, {x1, z1}, {x1, z0}};
+        for (const auto& k : corners)
+            verts.push_back({{k[0], y, k[1]}, {centre.x, centre.y, c.radius, std::min(strength, 1.0f)}});
+    }
+    if (verts.empty()) return;
+    s.current = &p;
+    p.Use();
+    p.SetMat4("uViewProj", s.frame.viewProj);
+    glBindVertexArray(s.shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.shadowVbo);
+    size_t bytes = verts.size() * sizeof(ShadowVertex);
+    if (bytes > s.shadowCapacity) {
+        s.shadowCapacity = std::max(bytes, s.shadowCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.shadowCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    // Pulled towards the camera so the discs win against the ground top they lie on.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++s.drawCalls;
+}
+
 void DrawBackground(Color pColor) {
     RendererState& s = S();
     const GlProgram& p = P(Program::Background);
@@ -655,8 +761,12 @@ void DrawBackground(Color pColor) {
     p.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
     p.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
     p.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
-    glDisable(GL_DEPTH_TEST);
+    // Depth-tested at the far plane: pixels the opaque surfaces already cover are skipped.
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -682,11 +792,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>
     s.frame.cameraUp = t->up();
     s.current = nullptr;
 
-    if (pFirst) {
-        DrawBackground(pCamera->backgroundColor());
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
 
     RenderQueue& q = s.queue;
     q.Clear();
@@ -710,6 +816,10 @@ void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>
         glCullFace(GL_BACK);
         DrawMesh(item, false);
     }
+    DrawShadows();
+    // The first camera's background fills what no opaque surface covers, under the blended ones.
+    if (pFirst) DrawBackground(pCamera->backgroundColor());
+    s.current = nullptr;
 
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.

@@ -213,6 +213,57 @@ TEST(ContactShadowTest, DiscsUnderObjectsStandingOnTheGround) {
     EXPECT_FLOAT_EQ(q.ContactShadows(1)[0].x, 1) << "the largest is kept";
 }
 
+TEST(ContactShadowTest, StackedDiscsMergeIntoTheDarkestWidest) {
+    Material groundA, groundB;
+    auto disc = [](float pX, float pZ, float pRadius, float pStrength, const Material* pGround, float pY = 0) {
+        ContactShadow c;
+        c.x = pX;
+        c.z = pZ;
+        c.radius = pRadius;
+        c.strength = pStrength;
+        c.groundY = pY;
+        c.groundMaterial = pGround;
+        return c;
+    };
+    auto merged = RenderQueue::MergeStacked({
+        disc(0, 0, 0.7f, 0.6f, &groundA),       // a container's glass
+        disc(0.05f, 0, 0.45f, 0.9f, &groundA),  // a ball inside it, nearly on its centre
+        disc(0, 0.02f, 0.68f, 1.0f, &groundA),  // the container's foot
+        disc(1.5f, 0, 0.7f, 0.6f, &groundA),    // the next container: apart
+        disc(0, 0, 0.7f, 0.3f, &groundB),       // same spot, another ground
+        disc(0, 0, 0.7f, 0.3f, &groundA, 2),    // same spot, a higher top of the same ground
+    });
+    ASSERT_EQ(merged.size(), 4u);
+    EXPECT_FLOAT_EQ(merged[0].x, 0);
+    EXPECT_FLOAT_EQ(merged[0].radius, 0.7f);
+    EXPECT_FLOAT_EQ(merged[0].strength, 1.0f);
+    EXPECT_FLOAT_EQ(merged[1].x, 1.5f);
+    EXPECT_EQ(merged[2].groundMaterial, &groundB);
+    EXPECT_FLOAT_EQ(merged[3].groundY, 2);
+    EXPECT_TRUE(RenderQueue::MergeStacked({}).empty());
+}
+
+TEST(ContactShadowTest, DiscsKnowTheGroundTheyFallOn) {
+    auto mesh = std::make_shared<Mesh>(Mesh::Box());
+    Material ground("ground", ShadingKind::Ground);
+    RenderQueue q;
+    DrawItem g;
+    g.mesh = mesh;
+    g.material = &ground;
+    g.shading = ShadingKind::Ground;
+    g.bounds = {{0, -0.5f, 0}, {4, 0.5f, 3}};
+    q.Add(g);
+    DrawItem ball;
+    ball.mesh = mesh;
+    ball.bounds = {{1, 0.5f, 1}, {0.5f, 0.5f, 0.5f}};
+    q.Add(ball);
+    auto shadows = q.ContactShadows(8);
+    ASSERT_EQ(shadows.size(), 1u);
+    EXPECT_EQ(shadows[0].groundMaterial, &ground);
+    EXPECT_FLOAT_EQ(shadows[0].ground.min().x, -4);
+    EXPECT_FLOAT_EQ(shadows[0].ground.max().z, 3);
+}
+
 // Entries are plain numbers standing for GPU buffers; the counters record uploads and frees.
 class MeshCacheTest : public ::testing::Test {
 protected:
@@ -251,6 +302,22 @@ TEST_F(MeshCacheTest, ChangedGeometryIsUploadedAgain) {
     EXPECT_EQ(*Get(mesh), 2);
     EXPECT_EQ(m_Released, std::vector<int>{1});
     EXPECT_EQ(*Get(mesh), 2);
+}
+
+TEST(GlDeviceTest, EdgeSmoothingFollowsTheRenderer) {
+    using S = GlDevice::Smoothing;
+    const std::pair<const char*, S> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", S::Filter},
+        {"softpipe", S::Filter},
+        {"Google SwiftShader", S::Filter},
+        {"Mali-G78", S::Multisample},
+        {"Adreno (TM) 650", S::Multisample},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", S::Multisample},
+        {"", S::Multisample},
+        {nullptr, S::Multisample},
+    };
+    for (const auto& [renderer, expected] : cases)
+        EXPECT_EQ(GlDevice::PreferredSmoothing(renderer), expected) << (renderer ? renderer : "(none)");
 }
 
 TEST(GlDeviceTest, PassesRunByOrderThenAddition) {
