@@ -1,6 +1,10 @@
 #include "engine/Mesh.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -165,6 +169,80 @@ Mesh Mesh::Sphere(float pRadius, int pSegments, int pRings) {
     Mesh mesh;
     Revolve(mesh, {band}, segments, r);
     return Finish(std::move(mesh), "Sphere");
+}
+
+Mesh Mesh::Geosphere(float pRadius, int pSubdivisions) {
+    float r = Positive("geosphere radius", pRadius, 0.5f);
+    int levels = pSubdivisions;
+    if (levels < 0 || levels > 5) {
+        levels = std::clamp(levels, 0, 5);
+        Log::Warning("mesh geosphere subdivisions must lie between 0 and 5, got " + std::to_string(pSubdivisions) +
+                     "; using " + std::to_string(levels));
+    }
+    // The icosahedron: three golden rectangles.
+    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    std::vector<Vector3> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                   {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (Vector3& p : points) p = glm::normalize(p);
+    std::vector<std::array<std::uint32_t, 3>> faces = {
+        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (int level = 0; level < levels; ++level) {
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middles;
+        auto middle = [&](std::uint32_t pA, std::uint32_t pB) {
+            auto key = std::minmax(pA, pB);
+            auto found = middles.find(key);
+            if (found != middles.end()) return found->second;
+            points.push_back(glm::normalize(points[pA] + points[pB]));
+            return middles[key] = std::uint32_t(points.size() - 1);
+        };
+        std::vector<std::array<std::uint32_t, 3>> finer;
+        finer.reserve(faces.size() * 4);
+        for (const auto& f : faces) {
+            std::uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+            finer.push_back({f[0], ab, ca});
+            finer.push_back({f[1], bc, ab});
+            finer.push_back({f[2], ca, bc});
+            finer.push_back({ab, bc, ca});
+        }
+        faces = std::move(finer);
+    }
+    Mesh mesh;
+    auto u = [](Vector3 pDir) { return 0.5f + std::atan2(pDir.z, pDir.x) / (2.0f * Pi); };
+    for (const Vector3& p : points) {
+        mesh.vertices.push_back(p * r);
+        mesh.normals.push_back(p);
+        mesh.uvs.emplace_back(u(p), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / Pi);
+    }
+    // Triangles that straddle the texture seam get copies of their low-u corners at u + 1,
+    // so the texture wraps instead of running backwards across the triangle.
+    std::map<std::uint32_t, std::uint32_t> wrapped;
+    for (auto f : faces) {
+        Vector3 a = points[f[0]], b = points[f[1]], c = points[f[2]];
+        // Outward: cross(b - a, c - a) along the face's direction from the centre.
+        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0) std::swap(f[1], f[2]);
+        float lo = 1, hi = 0;
+        for (std::uint32_t i : f) {
+            lo = std::min(lo, mesh.uvs[i].x);
+            hi = std::max(hi, mesh.uvs[i].x);
+        }
+        if (hi - lo > 0.5f) {
+            for (std::uint32_t& i : f) {
+                if (mesh.uvs[i].x >= 0.5f) continue;
+                auto found = wrapped.find(i);
+                if (found == wrapped.end()) {
+                    mesh.vertices.push_back(mesh.vertices[i]);
+                    mesh.normals.push_back(mesh.normals[i]);
+                    mesh.uvs.emplace_back(mesh.uvs[i].x + 1.0f, mesh.uvs[i].y);
+                    found = wrapped.emplace(i, std::uint32_t(mesh.vertices.size() - 1)).first;
+                }
+                i = found->second;
+            }
+        }
+        mesh.indices.insert(mesh.indices.end(), f.begin(), f.end());
+    }
+    return Finish(std::move(mesh), "Geosphere");
 }
 
 Mesh Mesh::Cylinder(float pRadius, float pHeight, int pSegments, bool pCapped) {

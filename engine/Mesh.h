@@ -54,6 +54,11 @@ public:
 
     // A UV sphere: pSegments around y (at least 3), pRings from pole to pole (at least 2).
     static Mesh Sphere(float pRadius = 0.5f, int pSegments = 24, int pRings = 16);
+    // A geodesic sphere: an icosahedron with each face split in four pSubdivisions times
+    // (0 to 5; 20 * 4^n triangles). Its triangles are all about the same size, so it is as
+    // round as a UV sphere with far fewer of them (subdivision 2: 320 triangles, about as round
+    // at the outline as a UV sphere of 24 segments with 720).
+    static Mesh Geosphere(float pRadius = 0.5f, int pSubdivisions = 2);
     // A cylinder along y; with pCapped false the ends stay open.
     static Mesh Cylinder(float pRadius = 0.5f, float pHeight = 2.0f, int pSegments = 24, bool pCapped = true);
     // A cup along y: outer and inner walls, a rim at the open top and a floor as thick as

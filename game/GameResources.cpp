@@ -366,7 +366,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                  {"Crown", Shared(Band(0.6f, 0.7f, 0.3f, 40)), kGold, {0, kGlass - 0.1f, 0}},
                  {"Foot", Shared(Band(0.5f, 0.72f, 0.18f, 40)), kGold, {0, 0.09f, 0}}};
     auto spike = Shared(Mesh::Cone(0.1f, 0.34f, 12));
-    auto jewel = Shared(Mesh::Sphere(0.055f, 10, 6));
+    auto jewel = Shared(Mesh::Geosphere(0.055f, 1));
     for (int i = 0; i < 8; ++i) {
         float a = 22.5f + 45.0f * float(i);
         shapes[7].push_back({"Spike" + std::to_string(i + 1), spike, kGold, Around(0.65f, a, kGlass + 0.2f)});
@@ -444,10 +444,10 @@ std::vector<SkinModel> BallShapes() {
     const Vector3 lean{45, 0, 0};
 
     // Classic: a smooth, round gloss ball.
-    skins[0].pieces = {Body(Shared(Mesh::Sphere(0.44f, 24, 16)))};
+    skins[0].pieces = {Body(Shared(Mesh::Geosphere(0.44f, 2)))};
 
     // Planet: a small globe in a wide, tilted flat ring.
-    skins[1].pieces = {Body(Shared(Mesh::Sphere(0.32f, 28, 18))),
+    skins[1].pieces = {Body(Shared(Mesh::Geosphere(0.32f, 2))),
                        {"Ring", Shared(Band(0.39f, 0.53f, 0.035f, 48)), 0, {}, {-22, 0, 16}}};
 
     // Gem: a cut stone with a flat table on top and a pointed pavilion below.
@@ -456,7 +456,7 @@ std::vector<SkinModel> BallShapes() {
               8, 22.5f))))};
 
     // Urchin: a round core bristling with fourteen spikes.
-    skins[3].pieces = {Body(Shared(Mesh::Sphere(0.3f, 24, 16)))};
+    skins[3].pieces = {Body(Shared(Mesh::Geosphere(0.3f, 2)))};
     {
         auto spike = Shared(Mesh::Cone(0.085f, 0.2f, 12));
         std::vector<Vector3> directions = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -468,7 +468,7 @@ std::vector<SkinModel> BallShapes() {
     }
 
     // Dice: a rounded cube, turned to show three faces.
-    skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Shared(Mesh::Sphere(0.435f, 24, 16))}};
+    skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Shared(Mesh::Geosphere(0.435f, 2))}};
     skins[4].euler = {20, 35, 0};
 
     // Donut: a plump ring with its hole towards the camera, a few sprinkles on top.
@@ -484,8 +484,8 @@ std::vector<SkinModel> BallShapes() {
     skins[5].euler = {-30, 0, 0};
 
     // Beach ball: raised seams from pole to pole and a cap on top.
-    skins[6].pieces = {Body(Shared(Mesh::Sphere(0.42f, 24, 16))),
-                       {"Cap", Shared(Mesh::Sphere(0.1f, 16, 8)), 0, {0, 0.39f, 0}}};
+    skins[6].pieces = {Body(Shared(Mesh::Geosphere(0.42f, 2))),
+                       {"Cap", Shared(Mesh::Geosphere(0.1f, 1)), 0, {0, 0.39f, 0}}};
     {
         auto seam = Shared(Mesh::Torus(0.42f, 0.035f, 32, 6));
         for (int i = 0; i < 3; ++i)
@@ -494,9 +494,9 @@ std::vector<SkinModel> BallShapes() {
     skins[6].euler = {-20, 0, 0};
 
     // Flower: six rounded petals around a button centre.
-    skins[7].pieces = {Body(Shared(Mesh::Sphere(0.16f, 20, 12)))};
+    skins[7].pieces = {Body(Shared(Mesh::Geosphere(0.16f, 2)))};
     {
-        auto petal = Shared(Mesh::Sphere(1.0f, 20, 12));
+        auto petal = Shared(Mesh::Geosphere(1.0f, 2));
         for (int i = 0; i < 6; ++i) {
             float a = 60.0f * float(i) + 90;
             float r = a * kPi / 180;
@@ -516,19 +516,19 @@ std::vector<SkinModel> BallShapes() {
     skins[9].euler = lean;
 
     // Bear: a round head with ears and a muzzle.
-    skins[10].pieces = {Body(Shared(Mesh::Sphere(0.36f, 28, 18))),
-                        {"EarLeft", Shared(Mesh::Sphere(0.13f, 16, 10)), 0, {-0.25f, 0.26f, 0.02f}},
-                        {"EarRight", Shared(Mesh::Sphere(0.13f, 16, 10)), 0, {0.25f, 0.26f, 0.02f}},
-                        {"Muzzle", Shared(Mesh::Sphere(0.14f, 16, 10)), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
-                        {"Nose", Shared(Mesh::Sphere(0.05f, 10, 6)), 0, {0, -0.03f, -0.4f}}};
+    skins[10].pieces = {Body(Shared(Mesh::Geosphere(0.36f, 2))),
+                        {"EarLeft", Shared(Mesh::Geosphere(0.13f, 2)), 0, {-0.25f, 0.26f, 0.02f}},
+                        {"EarRight", Shared(Mesh::Geosphere(0.13f, 2)), 0, {0.25f, 0.26f, 0.02f}},
+                        {"Muzzle", Shared(Mesh::Geosphere(0.14f, 2)), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
+                        {"Nose", Shared(Mesh::Geosphere(0.05f, 1)), 0, {0, -0.03f, -0.4f}}};
     skins[10].euler = {35, 0, 0};
 
     // Saucer: a flying disc with a dome and lights around its rim.
     skins[11].pieces = {Body(Shared(Lathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
                                           40))),
-                        {"Dome", Shared(Mesh::Sphere(0.2f, 24, 14)), 0, {0, 0.1f, 0}}};
+                        {"Dome", Shared(Mesh::Geosphere(0.2f, 2)), 0, {0, 0.1f, 0}}};
     {
-        auto light = Shared(Mesh::Sphere(0.045f, 10, 6));
+        auto light = Shared(Mesh::Geosphere(0.045f, 1));
         for (int i = 0; i < 8; ++i)
             skins[11].pieces.push_back({"Light" + std::to_string(i + 1), light, 0, Around(0.4f, 45.0f * float(i), 0.06f)});
     }

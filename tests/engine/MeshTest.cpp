@@ -73,6 +73,8 @@ TEST(MeshTest, ClosedShapesAreWatertightAndFaceOutward) {
         {"torus", Mesh::Torus(1, 0.25f, 64, 32), 2 * Pi * Pi * 1 * 0.0625f, {1.25f, 0.25f, 1.25f}},
         {"tube", Mesh::Tube(0.6f, 0.5f, 3, 64), Pi * 0.36f * 3 - Pi * 0.25f * (3 - tubeFloor), {0.6f, 1.5f, 0.6f}},
         {"coarse sphere", Mesh::Sphere(1, 3, 2), 0, {}},
+        {"geosphere", Mesh::Geosphere(1, 3), 0, {}},
+        {"icosahedron", Mesh::Geosphere(1, 0), 0, {}},
     };
     for (const ClosedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +99,28 @@ TEST(MeshTest, ClosedShapesAreWatertightAndFaceOutward) {
             for (std::uint32_t v : {a, b, d}) ASSERT_GT(glm::dot(face, m.normals[v]), 0) << "triangle " << i / 3;
         }
     }
+}
+
+TEST(MeshTest, GeosphereIsRoundWithEvenTriangles) {
+    for (int level : {0, 1, 2, 4}) {
+        SCOPED_TRACE(level);
+        Mesh m = Mesh::Geosphere(0.5f, level);
+        EXPECT_EQ(m.triangleCount(), 20 << (2 * level));
+        for (const Vector3& v : m.vertices) ASSERT_NEAR(glm::length(v), 0.5f, 1e-5f);
+        if (level == 4) EXPECT_NEAR(SignedVolume(m), 4.0f / 3 * Pi * 0.125f, 4.0f / 3 * Pi * 0.125f * 0.01f);
+        // Away from the poles texture u runs the short way across every triangle, also across
+        // the seam (no triangle runs backwards over the whole texture).
+        for (size_t i = 0; level >= 2 && i < m.indices.size(); i += 3) {
+            float lo = 2, hi = -1, top = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                lo = std::min(lo, m.uvs[m.indices[i + k]].x);
+                hi = std::max(hi, m.uvs[m.indices[i + k]].x);
+                top = std::max(top, std::abs(m.vertices[m.indices[i + k]].y) / 0.5f);
+            }
+            if (top < 0.8f) ASSERT_LE(hi - lo, 0.25f) << "triangle " << i / 3;
+        }
+    }
+    EXPECT_EQ(Mesh::Geosphere(1, 9).triangleCount(), 20 << 10) << "clamped to 5 subdivisions";
 }
 
 TEST(MeshTest, OpenShapesFaceOutward) {
