@@ -40,6 +40,15 @@ void main() {
 }
 )";
 
+// Puts the finished frame on the window, texel for texel. A drawn copy rather than a
+// framebuffer blit: software rasterisers build a generic blit pipeline on first use, which
+// costs more than this one small shader.
+const char* kPresentFragment = R"(
+out vec4 fragColor;
+uniform sampler2D uFrame;
+void main() { fragColor = vec4(texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
+)";
+
 const char* kSmoothFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
@@ -47,12 +56,15 @@ uniform sampler2D uFrame;
 uniform vec2 uTexel;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 m = texture(uFrame, vUv).rgb;
+    // The edge test reads whole texels (one fetch each); only edge pixels pay for filtered reads.
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uFrame, 0) - 1;
+    vec3 m = texelFetch(uFrame, p, 0).rgb;
     float lm = luma(m);
-    float nw = luma(texture(uFrame, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float ne = luma(texture(uFrame, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-    float sw = luma(texture(uFrame, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float se = luma(texture(uFrame, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    float nw = luma(texelFetch(uFrame, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(uFrame, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(uFrame, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(uFrame, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
     float hi = max(lm, max(max(nw, ne), max(sw, se)));
     if (hi - lo < max(0.04, hi * 0.12)) {
@@ -85,6 +97,7 @@ struct DeviceState {
     // finished frame when the 3D picture is smoothed by the filter).
     GLuint passTarget = 0;
     GlProgram smooth;
+    GlProgram present;
     GLuint emptyVao = 0;
     int drawHook = -1;
     std::vector<Pass> passes;
@@ -149,7 +162,7 @@ bool MakeTargets() {
     int w = std::max(1, s.width), h = std::max(1, s.height);
     s.samples = 0;
     if (s.smoothing == GlDevice::Smoothing::Filter) {
-        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true) && MakeTarget(s.resolved, w, h, 0, false))
+        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true) && MakeTarget(s.resolved, w, h, 0, false, true))
             return true;
         Log::Warning("the edge-smoothing frame target is not available; drawing without it");
         DeleteTarget(s.draw);
@@ -160,14 +173,14 @@ bool MakeTargets() {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (s.smoothing == GlDevice::Smoothing::Multisample) s.samples = std::min(4, int(maxSamples));
     if (s.samples > 0) {
-        bool ok = MakeTarget(s.draw, w, h, s.samples, true) && MakeTarget(s.resolved, w, h, 0, false);
+        bool ok = MakeTarget(s.draw, w, h, s.samples, true) && MakeTarget(s.resolved, w, h, 0, false, true);
         if (ok) return true;
         Log::Warning("multisampled frame target not available; drawing without it");
         DeleteTarget(s.draw);
         DeleteTarget(s.resolved);
     }
     s.samples = 0;
-    if (!MakeTarget(s.resolved, w, h, 0, true)) {
+    if (!MakeTarget(s.resolved, w, h, 0, true, true)) {
         Log::Error("the frame target is incomplete");
         DeleteTarget(s.resolved);
         return false;
@@ -268,12 +281,13 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.height = pHeight;
     s.pixelScale = pPixelScale > 0 ? pPixelScale : 1;
     s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (s.smoothing == Smoothing::Filter) {
-        if (!s.smooth.Valid()) s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
-        if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
-    }
+    if (s.smoothing == Smoothing::Filter && !s.smooth.Valid())
+        s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
+    if (!s.present.Valid()) s.present.Build("present", kSmoothVertex, kPresentFragment);
+    if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     if (!MakeTargets()) {
         s.smooth.Release();
+        s.present.Release();
         if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
         s.emptyVao = 0;
         return false;
@@ -312,6 +326,7 @@ void GlDevice::Close() {
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
     s.smooth.Release();
+    s.present.Release();
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     if (s.drawHook >= 0) World::Get().RemovePhaseHook(s.drawHook);
@@ -373,10 +388,24 @@ void GlDevice::SmoothInto() {
 void GlDevice::BlitToWindow() {
     DeviceState& s = State();
     if (!s.open) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!s.present.Valid()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    s.passTarget = 0;
+    ResetState();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.present.Use();
+    s.present.SetInt("uFrame", 0);
+    glBindTexture(GL_TEXTURE_2D, s.resolved.color);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
 }
 
 bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pHeight) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,18 @@ TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
     EXPECT_GT(top[2], 150) << "the background is drawn from the camera's colour";
     EXPECT_GT(top[0] + top[1], bottom[0] + bottom[1]) << "lighter at the top";
     EXPECT_EQ(Renderer3D::CachedMeshCount(), 2);
+
+    // The window gets the same frame (read from its back buffer before any swap).
+    GlDevice::BlitToWindow();
+    unsigned char shown[2][4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(m_FrameW / 2, m_FrameH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown[0]);
+    glReadPixels(2, m_FrameH - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown[1]);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(shown[0][c], middle[c], 1) << "channel " << c;
+        EXPECT_NEAR(shown[1][c], top[c], 1) << "channel " << c;
+    }
 
     auto path = std::filesystem::temp_directory_path() / "ballsort_gl_window_test.png";
     ASSERT_TRUE(m_Window->Screenshot(path.string()));
