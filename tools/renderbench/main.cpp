@@ -9,7 +9,9 @@
 // time. A frame is one pass of the player's loop: events, automation input, World::Frame (which
 // draws), present. Time to the first frame runs from just before the parent starts the child
 // process to the return of the first present that follows a World::Frame. Peak memory is the
-// child's VmHWM (peak resident set) read at its end.
+// child's VmHWM (peak resident set) read at its end. For the game it also prints where the time
+// to the first frame goes: the window with its GL context, the game's loading, the first
+// World::Frame (scene start-up and its drawing) and the first present.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
@@ -82,18 +84,28 @@ struct Measurer {
     double startNs = 0;  // CLOCK_MONOTONIC when the parent started this process
     std::optional<double> firstFrameMs;
     FrameStats stats;
+    // Start-up steps: name and milliseconds since startNs at its end.
+    std::vector<std::pair<std::string, double>> steps;
+
+    void Step(std::string pName) { steps.emplace_back(std::move(pName), (NowNs(CLOCK_MONOTONIC) - startNs) / 1e6); }
 
     template <class F>
     void Frame(bool pRecord, F&& pFrame) {
         double p0 = NowNs(CLOCK_PROCESS_CPUTIME_ID), t0 = NowNs(CLOCK_THREAD_CPUTIME_ID), w0 = NowNs(CLOCK_MONOTONIC);
         pFrame();
         double p1 = NowNs(CLOCK_PROCESS_CPUTIME_ID), t1 = NowNs(CLOCK_THREAD_CPUTIME_ID), w1 = NowNs(CLOCK_MONOTONIC);
-        if (!firstFrameMs) firstFrameMs = (w1 - startNs) / 1e6;
+        if (!firstFrameMs) {
+            firstFrameMs = (w1 - startNs) / 1e6;
+            if (!steps.empty()) steps.emplace_back("first present", *firstFrameMs);
+        }
         if (pRecord) stats.Add((p1 - p0) / 1e6, (t1 - t0) / 1e6, (w1 - w0) / 1e6);
     }
 
     nlohmann::json Result(const std::string& pName, double pInFlightShare) const {
+        nlohmann::json startup = nlohmann::json::array();
+        for (const auto& [name, ms] : steps) startup.push_back({{"step", name}, {"ms", ms}});
         return {{"name", pName},
+                {"startup", startup},
                 {"frames", stats.frames()},
                 {"process_p50", stats.ProcessQuantile(0.5)},
                 {"process_p95", stats.ProcessQuantile(0.95)},
@@ -182,11 +194,13 @@ std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup,
     engine::PlayerOptions options;
     options.windowWidth = kWidth;
     options.windowHeight = kHeight;
+    m.Step("process and settings");
     auto platform = engine::MakeSdlWindowBackend(options);
     if (!platform->Init(options)) {
         pError = "the game window could not open";
         return std::nullopt;
     }
+    m.Step("window and GL context");
     engine::InstallSdlAudio();
     engine::InstallEngineSystems();
     // The player's start-up (player/main.cpp), in its order.
@@ -201,6 +215,7 @@ std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup,
     GameSnapshot::Register();
     CreateServiceObject();
     engine::World::Get().LoadSceneNow(GameSceneIndex);
+    m.Step("game loaded");
 
     engine::Automation automation;
     if (!automation.LoadText(MoveScript(pFrames / 4 + 20), pError)) return std::nullopt;
@@ -220,6 +235,7 @@ std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup,
             float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             engine::World::Get().Frame(dt);
+            if (!m.firstFrameMs) m.Step("first World::Frame");
             platform->Present();
             engine::Input::EndFrame();
             automation.AfterFrame();
@@ -327,5 +343,12 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe game run had a ball in flight in %.0f%% of its measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100);
+    std::printf("\nThe game's start-up, ms from process start (step: end, own share)\n\n| Step | Ends at | Takes |\n|---|---|---|\n");
+    double before = 0;
+    for (const auto& step : results[1]["startup"]) {
+        double at = step["ms"].get<double>();
+        std::printf("| %s | %.0f | %.0f |\n", step["step"].get<std::string>().c_str(), at, at - before);
+        before = at;
+    }
     return 0;
 }
