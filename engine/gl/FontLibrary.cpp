@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +17,26 @@
 #include "engine/Log.h"
 
 namespace engine {
+namespace {
+
+// One face of a font file, opened once and shared by all its sizes; null font when it can't
+// be opened.
+struct SharedFont {
+    TTF_Font* font = nullptr;
+    // The pixel size the font is set to now.
+    int size = 0;
+};
+
+}  // namespace
+
+// A face of a font file at one size: the shared open font, the size to set it to and the
+// line metrics at that size (read once, so measuring needs no size change).
+struct FontFace {
+    SharedFont* shared;
+    int size;
+    int ascent = 0, descent = 0, lineSkip = 0;
+};
+
 namespace {
 
 struct FontKey {
@@ -25,7 +47,7 @@ struct FontKey {
 };
 
 struct GlyphKey {
-    TTF_Font* font;
+    FontFace* font;
     char32_t codepoint;
     bool operator==(const GlyphKey&) const = default;
 };
@@ -38,19 +60,25 @@ struct GlyphKeyHash {
 struct FontState {
     bool tried = false;
     bool ready = false;
+    // fontconfig was started, so it is to be stopped at exit.
+    bool fontconfigStarted = false;
+    bool exitStepRegistered = false;
     // Set by SetLanguage; until then the system language decides.
     bool languageSet = false;
     SystemLanguage language = SystemLanguage::Unknown;
     // The language the resolved names were looked up for.
     SystemLanguage resolvedFor = SystemLanguage::Unknown;
-    std::map<FontKey, TTF_Font*> fonts;
-    std::unordered_map<TTF_Font*, FontKey> keys;
-    std::map<std::pair<std::string, int>, TTF_Font*> byName;
+    // The helper thread of Preload while it may still run.
+    std::thread preload;
+    std::map<std::pair<std::string, int>, std::unique_ptr<SharedFont>> files;
+    // Faces by file, index and size; null when the file can't be opened.
+    std::map<FontKey, std::unique_ptr<FontFace>> faces;
+    std::map<std::pair<std::string, int>, FontFace*> byName;
     std::map<std::string, std::pair<std::string, int>> resolved;
     // Fallback file and index per character; an empty file when no font has it.
     std::unordered_map<char32_t, std::pair<std::string, int>> fallbacks;
     std::unordered_map<GlyphKey, GlyphInfo, GlyphKeyHash> glyphs;
-    std::map<std::pair<TTF_Font*, std::u32string>, GlyphInfo> runs;
+    std::map<std::pair<FontFace*, std::u32string>, GlyphInfo> runs;
     std::unordered_set<std::string> reported;
 };
 
@@ -58,6 +86,29 @@ struct FontState {
 FontState& State() {
     static FontState* state = new FontState;
     return *state;
+}
+
+// Every call that touches the fonts' state from the main thread comes here first.
+void WaitForPreload() {
+    FontState& s = State();
+    if (s.preload.joinable()) s.preload.join();
+}
+
+// At exit: the helper thread is done before fontconfig is freed, so leak checkers see only
+// real leaks.
+void AtExit() {
+    WaitForPreload();
+    FontState& s = State();
+    if (s.fontconfigStarted) FcFini();
+    s.fontconfigStarted = false;
+}
+
+// Main thread only (Preload calls it before starting its thread).
+void RegisterExitStep() {
+    FontState& s = State();
+    if (s.exitStepRegistered) return;
+    s.exitStepRegistered = true;
+    std::atexit(AtExit);
 }
 
 void ReportOnce(const std::string& pLine) {
@@ -135,20 +186,38 @@ std::pair<std::string, int> FindFallback(char32_t pCodepoint) {
     return found;
 }
 
-TTF_Font* OpenFile(const std::string& pFile, int pIndex, int pSize) {
+// The shared open font of a face of a file, opened at pSize the first time.
+SharedFont* SharedFile(const std::string& pFile, int pIndex, int pSize) {
     FontState& s = State();
-    FontKey key{pFile, pIndex, pSize};
-    if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(pFile.c_str(), pSize, pIndex);
-    if (!font) {
+    std::unique_ptr<SharedFont>& shared = s.files[{pFile, pIndex}];
+    if (shared) return shared.get();
+    shared = std::make_unique<SharedFont>();
+    // SDL_ttf reads the file through a stream as FreeType asks, never the whole file.
+    shared->font = TTF_OpenFontIndex(pFile.c_str(), pSize, pIndex);
+    if (!shared->font) {
         ReportOnce("fonts: can't open " + pFile + " (face " + std::to_string(pIndex) + "): " + TTF_GetError());
     } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        TTF_SetFontKerning(font, 1);
-        s.keys[font] = key;
+        TTF_SetFontHinting(shared->font, TTF_HINTING_LIGHT);
+        TTF_SetFontKerning(shared->font, 1);
+        shared->size = pSize;
     }
-    s.fonts[key] = font;
-    return font;
+    return shared.get();
+}
+
+FontFace* OpenFile(const std::string& pFile, int pIndex, int pSize) {
+    FontState& s = State();
+    FontKey key{pFile, pIndex, pSize};
+    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second.get();
+    SharedFont* shared = SharedFile(pFile, pIndex, pSize);
+    std::unique_ptr<FontFace>& face = s.faces[key];
+    if (shared->font) {
+        face = std::make_unique<FontFace>(FontFace{shared, pSize});
+        TTF_Font* font = FontLibrary::Sized(face.get());
+        face->ascent = TTF_FontAscent(font);
+        face->descent = TTF_FontDescent(font);
+        face->lineSkip = TTF_FontLineSkip(font);
+    }
+    return face.get();
 }
 
 // Names resolved for another language than the current one are looked up again.
@@ -161,9 +230,7 @@ void SyncLanguage() {
     s.byName.clear();
 }
 
-}  // namespace
-
-bool FontLibrary::Init() {
+bool InitNow() {
     FontState& s = State();
     if (s.tried) return s.ready;
     s.tried = true;
@@ -171,8 +238,8 @@ bool FontLibrary::Init() {
         Log::Warning("fonts: fontconfig does not start; text is measured by estimate and not drawn");
         return false;
     }
-    // The font configuration is freed at exit, so leak checkers see only real leaks.
-    std::atexit(FcFini);
+    s.fontconfigStarted = true;
+    RegisterExitStep();
     if (TTF_Init() != 0) {
         Log::Warning(std::string("fonts: the font rasteriser does not start: ") + TTF_GetError());
         return false;
@@ -181,34 +248,9 @@ bool FontLibrary::Init() {
     return true;
 }
 
-void FontLibrary::Shutdown() {
+bool ResolveNow(const std::string& pName, std::string& pFile, int& pIndex) {
     FontState& s = State();
-    for (auto& [key, font] : s.fonts)
-        if (font) TTF_CloseFont(font);
-    s.fonts.clear();
-    s.keys.clear();
-    s.byName.clear();
-    s.glyphs.clear();
-    s.runs.clear();
-    if (s.ready) TTF_Quit();
-    s.ready = false;
-    s.tried = false;
-}
-
-void FontLibrary::SetLanguage(SystemLanguage pLanguage) {
-    FontState& s = State();
-    s.languageSet = true;
-    s.language = pLanguage;
-}
-
-SystemLanguage FontLibrary::language() {
-    const FontState& s = State();
-    return s.languageSet ? s.language : Application::systemLanguage();
-}
-
-bool FontLibrary::Resolve(const std::string& pName, std::string& pFile, int& pIndex) {
-    FontState& s = State();
-    if (!Init()) return false;
+    if (!InitNow()) return false;
     SyncLanguage();
     if (auto it = s.resolved.find(pName); it != s.resolved.end()) {
         pFile = it->second.first;
@@ -246,7 +288,61 @@ bool FontLibrary::Resolve(const std::string& pName, std::string& pFile, int& pIn
     return ok;
 }
 
-TTF_Font* FontLibrary::Open(const std::string& pName, int pPixelSize) {
+}  // namespace
+
+bool FontLibrary::Init() {
+    WaitForPreload();
+    return InitNow();
+}
+
+void FontLibrary::Preload() {
+    FontState& s = State();
+    if (s.tried || s.preload.joinable()) return;
+    RegisterExitStep();
+    // fontconfig's start (reading its configuration and caches) and the default face's lookup
+    // are what take the time. The face itself opens at its first use, which in a game comes
+    // after the first 3D pass, when the memory that pass held for a moment is free again.
+    s.preload = std::thread([] {
+        std::string file;
+        int index = 0;
+        ResolveNow("", file, index);
+    });
+}
+
+void FontLibrary::Shutdown() {
+    WaitForPreload();
+    FontState& s = State();
+    for (auto& [key, shared] : s.files)
+        if (shared->font) TTF_CloseFont(shared->font);
+    s.files.clear();
+    s.faces.clear();
+    s.byName.clear();
+    s.glyphs.clear();
+    s.runs.clear();
+    if (s.ready) TTF_Quit();
+    s.ready = false;
+    s.tried = false;
+}
+
+void FontLibrary::SetLanguage(SystemLanguage pLanguage) {
+    WaitForPreload();
+    FontState& s = State();
+    s.languageSet = true;
+    s.language = pLanguage;
+}
+
+SystemLanguage FontLibrary::language() {
+    const FontState& s = State();
+    return s.languageSet ? s.language : Application::systemLanguage();
+}
+
+bool FontLibrary::Resolve(const std::string& pName, std::string& pFile, int& pIndex) {
+    WaitForPreload();
+    return ResolveNow(pName, pFile, pIndex);
+}
+
+FontFace* FontLibrary::Open(const std::string& pName, int pPixelSize) {
+    WaitForPreload();
     FontState& s = State();
     SyncLanguage();
     int size = std::clamp(pPixelSize, 2, 512);
@@ -254,35 +350,58 @@ TTF_Font* FontLibrary::Open(const std::string& pName, int pPixelSize) {
     if (auto it = s.byName.find(key); it != s.byName.end()) return it->second;
     std::string file;
     int index = 0;
-    TTF_Font* font = nullptr;
-    if (Resolve(pName, file, index)) font = OpenFile(file, index, size);
+    FontFace* font = nullptr;
+    if (ResolveNow(pName, file, index)) font = OpenFile(file, index, size);
     // A named font that can't be had falls back to the default face.
-    if (!font && !pName.empty() && Resolve("", file, index)) font = OpenFile(file, index, size);
+    if (!font && !pName.empty() && ResolveNow("", file, index)) font = OpenFile(file, index, size);
     s.byName[key] = font;
     return font;
 }
 
-GlyphInfo FontLibrary::Glyph(TTF_Font* pFont, char32_t pCodepoint) {
+TTF_Font* FontLibrary::Sized(FontFace* pFont) {
+    if (!pFont) return nullptr;
+    SharedFont& shared = *pFont->shared;
+    if (shared.size != pFont->size) {
+        // The same steps as opening at that size: metrics and glyphs come out the same.
+        if (TTF_SetFontSize(shared.font, pFont->size) == 0)
+            shared.size = pFont->size;
+        else
+            ReportOnce("fonts: can't set a font to " + std::to_string(pFont->size) + " pixels: " + TTF_GetError());
+    }
+    return shared.font;
+}
+
+int FontLibrary::PixelSize(const FontFace* pFont) { return pFont ? pFont->size : 0; }
+
+int FontLibrary::openFileCount() {
+    WaitForPreload();
+    int count = 0;
+    for (const auto& [key, shared] : State().files) count += shared->font != nullptr;
+    return count;
+}
+
+GlyphInfo FontLibrary::Glyph(FontFace* pFont, char32_t pCodepoint) {
     GlyphInfo info;
     if (!pFont) return info;
     FontState& s = State();
     GlyphKey key{pFont, pCodepoint};
     if (auto it = s.glyphs.find(key); it != s.glyphs.end()) return it->second;
-    TTF_Font* font = pFont;
-    if (!TTF_GlyphIsProvided32(pFont, Uint32(pCodepoint))) {
+    FontFace* font = pFont;
+    // Whether a face has a character does not depend on the size.
+    if (!TTF_GlyphIsProvided32(pFont->shared->font, Uint32(pCodepoint))) {
         auto fb = s.fallbacks.find(pCodepoint);
         if (fb == s.fallbacks.end()) fb = s.fallbacks.emplace(pCodepoint, FindFallback(pCodepoint)).first;
-        if (!fb->second.first.empty()) {
-            const FontKey& own = s.keys[pFont];
-            if (TTF_Font* other = OpenFile(fb->second.first, fb->second.second, own.size)) font = other;
-        }
+        if (!fb->second.first.empty())
+            if (FontFace* other = OpenFile(fb->second.first, fb->second.second, pFont->size)) font = other;
     }
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) {
+    TTF_Font* ttf = Sized(font);
+    if (TTF_GlyphMetrics32(ttf, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) {
         font = pFont;
-        TTF_GlyphMetrics32(font, 0xFFFD, &minx, &maxx, &miny, &maxy, &advance);
+        ttf = Sized(font);
+        TTF_GlyphMetrics32(ttf, 0xFFFD, &minx, &maxx, &miny, &maxy, &advance);
     }
-    info = {font, float(advance), minx, maxx, miny, maxy, TTF_FontAscent(font)};
+    info = {font, float(advance), minx, maxx, miny, maxy, font->ascent};
     s.glyphs.emplace(key, info);
     return info;
 }
@@ -327,13 +446,14 @@ std::string FontLibrary::ToUtf8(std::u32string_view pText) {
     return out;
 }
 
-void FontLibrary::PrepareShaping(TTF_Font* pFont, char32_t pFirst) {
-    if (!pFont) return;
-    TTF_SetFontDirection(pFont, TextLayout::IsRightToLeft(pFirst) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-    TTF_SetFontScriptName(pFont, ScriptTag(pFirst));
+void FontLibrary::PrepareShaping(FontFace* pFont, char32_t pFirst) {
+    TTF_Font* font = Sized(pFont);
+    if (!font) return;
+    TTF_SetFontDirection(font, TextLayout::IsRightToLeft(pFirst) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(font, ScriptTag(pFirst));
 }
 
-GlyphInfo FontLibrary::Run(TTF_Font* pFont, const std::u32string& pRun) {
+GlyphInfo FontLibrary::Run(FontFace* pFont, const std::u32string& pRun) {
     GlyphInfo info;
     if (!pFont || pRun.empty()) return info;
     FontState& s = State();
@@ -342,8 +462,8 @@ GlyphInfo FontLibrary::Run(TTF_Font* pFont, const std::u32string& pRun) {
     info.Font = Glyph(pFont, pRun[0]).Font;
     PrepareShaping(info.Font, pRun[0]);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(info.Font, ToUtf8(pRun).c_str(), &w, &h) == 0) info.Advance = float(w);
-    info.Ascent = TTF_FontAscent(info.Font);
+    if (TTF_SizeUTF8(Sized(info.Font), ToUtf8(pRun).c_str(), &w, &h) == 0) info.Advance = float(w);
+    info.Ascent = info.Font->ascent;
     s.runs.emplace(std::move(key), info);
     return info;
 }
@@ -352,9 +472,9 @@ FontLibrary::Source::Source(std::string pName, int pPixelSize) : m_Size(std::cla
     m_Font = Open(pName, m_Size);
     m_Real = m_Font != nullptr;
     if (m_Real) {
-        m_Ascent = float(TTF_FontAscent(m_Font));
-        m_Descent = float(-TTF_FontDescent(m_Font));
-        m_LineHeight = float(TTF_FontLineSkip(m_Font));
+        m_Ascent = float(m_Font->ascent);
+        m_Descent = float(-m_Font->descent);
+        m_LineHeight = float(m_Font->lineSkip);
     } else {
         // The proportions of the default face, so layout without fonts stays close.
         m_Ascent = std::round(float(m_Size) * 1.16f);

@@ -8,10 +8,15 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+// One face of a font file at one pixel size, as FontLibrary::Open gives it out. The sizes of a
+// face share one open rasteriser font (the file is read and parsed once), which FontLibrary
+// sets to the size of the face in use. Kept until FontLibrary::Shutdown.
+struct FontFace;
+
 // Size and placement of one glyph at one pixel size, as the font rasteriser reports them.
 struct GlyphInfo {
     // The font that draws the character: the requested one, or a fallback that has it.
-    TTF_Font* Font = nullptr;
+    FontFace* Font = nullptr;
     float Advance = 0;
     int MinX = 0;
     int MaxX = 0;
@@ -31,6 +36,10 @@ class FontLibrary {
 public:
     // Starts the font rasteriser; false (with one log line) when it can't run.
     static bool Init();
+    // Starts fontconfig and the rasteriser and looks up the default face on a helper thread,
+    // so the first text drawn finds them ready; the first call here that needs them waits for
+    // it. Does nothing once fonts are in use.
+    static void Preload();
     // Closes every font and stops the rasteriser.
     static void Shutdown();
 
@@ -42,17 +51,24 @@ public:
 
     // The font file and face index a name stands for; false when nothing matches.
     static bool Resolve(const std::string& pName, std::string& pFile, int& pIndex);
-    // The named font at a pixel size (opened once and kept); null when it can't be opened.
-    static TTF_Font* Open(const std::string& pName, int pPixelSize);
+    // The named font at a pixel size (kept); null when it can't be opened.
+    static FontFace* Open(const std::string& pName, int pPixelSize);
     // Metrics of a character in a font from Open, taken from a fallback font when that one
     // lacks it (cached). A character no font has gets the font's missing-glyph box.
-    static GlyphInfo Glyph(TTF_Font* pFont, char32_t pCodepoint);
+    static GlyphInfo Glyph(FontFace* pFont, char32_t pCodepoint);
     // The font that shapes a run of letters (the one having its first letter) and the run's
     // advance as shaped (cached). Only Font and Advance are filled.
-    static GlyphInfo Run(TTF_Font* pFont, const std::u32string& pRun);
+    static GlyphInfo Run(FontFace* pFont, const std::u32string& pRun);
     // Sets the writing direction and script of the run starting with pFirst on pFont, so the
     // shaper joins and orders its letters; call before measuring or drawing the run's text.
-    static void PrepareShaping(TTF_Font* pFont, char32_t pFirst);
+    static void PrepareShaping(FontFace* pFont, char32_t pFirst);
+    // The rasteriser font of a face, set to the face's pixel size. It stays at that size until
+    // another size of the same face is used, so call this again before each use.
+    static TTF_Font* Sized(FontFace* pFont);
+    // The pixel size of a face; 0 for null.
+    static int PixelSize(const FontFace* pFont);
+    // How many font files (faces of a collection counted apart) are open, whatever their sizes.
+    static int openFileCount();
     // The ISO 15924 script tag of a letter of a script that needs shaping ("Arab", "Deva", ...).
     static const char* ScriptTag(char32_t pCodepoint);
     // UTF-32 text as UTF-8, the form the rasteriser takes.
@@ -71,10 +87,10 @@ public:
         bool real() const { return m_Real; }
 
         // The font opened for the name and size; null when there is none.
-        TTF_Font* font() const { return m_Font; }
+        FontFace* font() const { return m_Font; }
 
     private:
-        TTF_Font* m_Font = nullptr;
+        FontFace* m_Font = nullptr;
         int m_Size;
         bool m_Real;
         float m_Ascent = 0, m_Descent = 0, m_LineHeight = 0;

@@ -77,7 +77,7 @@ bool GlyphAtlas::Place(int pWidth, int pHeight, int& pPage, int& pX, int& pY) {
     return false;
 }
 
-AtlasGlyph GlyphAtlas::Get(TTF_Font* pFont, char32_t pCodepoint, int pOutline) {
+AtlasGlyph GlyphAtlas::Get(FontFace* pFont, char32_t pCodepoint, int pOutline) {
     Key key{pFont, pCodepoint, std::max(0, pOutline)};
     if (auto it = m_Glyphs.find(key); it != m_Glyphs.end()) return it->second;
     AtlasGlyph glyph = pFont ? Rasterise(pFont, pCodepoint, key.outline) : AtlasGlyph{};
@@ -85,19 +85,20 @@ AtlasGlyph GlyphAtlas::Get(TTF_Font* pFont, char32_t pCodepoint, int pOutline) {
     return glyph;
 }
 
-AtlasGlyph GlyphAtlas::GetRun(TTF_Font* pFont, const std::u32string& pRun, int pOutline) {
+AtlasGlyph GlyphAtlas::GetRun(FontFace* pFont, const std::u32string& pRun, int pOutline) {
     auto key = std::make_tuple(pFont, pRun, std::max(0, pOutline));
     if (auto it = m_Runs.find(key); it != m_Runs.end()) return it->second;
     AtlasGlyph glyph;
     if (pFont && !pRun.empty()) {
         FontLibrary::PrepareShaping(pFont, pRun[0]);
+        TTF_Font* font = FontLibrary::Sized(pFont);
         int outline = std::get<2>(key);
-        if (outline > 0) TTF_SetFontOutline(pFont, outline);
+        if (outline > 0) TTF_SetFontOutline(font, outline);
         SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(pFont, FontLibrary::ToUtf8(pRun).c_str(), SDL_Color{255, 255, 255, 255});
-        if (outline > 0) TTF_SetFontOutline(pFont, 0);
+            TTF_RenderUTF8_Blended(font, FontLibrary::ToUtf8(pRun).c_str(), SDL_Color{255, 255, 255, 255});
+        if (outline > 0) TTF_SetFontOutline(font, 0);
         if (surface) {
-            glyph = Store(surface, -outline, -TTF_FontAscent(pFont) - outline);
+            glyph = Store(surface, -outline, -TTF_FontAscent(font) - outline);
             SDL_FreeSurface(surface);
         }
     }
@@ -105,16 +106,17 @@ AtlasGlyph GlyphAtlas::GetRun(TTF_Font* pFont, const std::u32string& pRun, int p
     return glyph;
 }
 
-AtlasGlyph GlyphAtlas::Rasterise(TTF_Font* pFont, char32_t pCodepoint, int pOutline) {
+AtlasGlyph GlyphAtlas::Rasterise(FontFace* pFont, char32_t pCodepoint, int pOutline) {
+    TTF_Font* font = FontLibrary::Sized(pFont);
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(pFont, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) return {};
-    if (pOutline > 0) TTF_SetFontOutline(pFont, pOutline);
-    SDL_Surface* surface = TTF_RenderGlyph32_Blended(pFont, Uint32(pCodepoint), SDL_Color{255, 255, 255, 255});
-    if (pOutline > 0) TTF_SetFontOutline(pFont, 0);
+    if (TTF_GlyphMetrics32(font, Uint32(pCodepoint), &minx, &maxx, &miny, &maxy, &advance) != 0) return {};
+    if (pOutline > 0) TTF_SetFontOutline(font, pOutline);
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, Uint32(pCodepoint), SDL_Color{255, 255, 255, 255});
+    if (pOutline > 0) TTF_SetFontOutline(font, 0);
     if (!surface) return {};
     // The rendered bitmap starts at the line's top, left of the pen by any negative bearing,
     // and an outline widens it on every side.
-    AtlasGlyph glyph = Store(surface, std::min(0, minx) - pOutline, -TTF_FontAscent(pFont) - pOutline);
+    AtlasGlyph glyph = Store(surface, std::min(0, minx) - pOutline, -TTF_FontAscent(font) - pOutline);
     SDL_FreeSurface(surface);
     return glyph;
 }

@@ -8,10 +8,11 @@
 
 #include "engine/MathTypes.h"
 
-typedef struct _TTF_Font TTF_Font;
 struct SDL_Surface;
 
 namespace engine {
+
+struct FontFace;
 
 // A glyph bitmap in the atlas. Offsets place the bitmap's top-left corner relative to the
 // pen on the baseline, in pixels (x right, y down).
@@ -39,9 +40,9 @@ public:
     ~GlyphAtlas();
     // The bitmap of a character in pFont (a font from FontLibrary, so it carries its size),
     // traced pOutline pixels wider when pOutline is positive.
-    AtlasGlyph Get(TTF_Font* pFont, char32_t pCodepoint, int pOutline = 0);
+    AtlasGlyph Get(FontFace* pFont, char32_t pCodepoint, int pOutline = 0);
     // The bitmap of a run of letters shaped together in pFont (FontLibrary::Run gives the font).
-    AtlasGlyph GetRun(TTF_Font* pFont, const std::u32string& pRun, int pOutline = 0);
+    AtlasGlyph GetRun(FontFace* pFont, const std::u32string& pRun, int pOutline = 0);
     // Called before a frame's text is built: drops everything when the pages overflowed.
     void BeginFrame();
     // Deletes every texture (the GL context is going away).
@@ -51,7 +52,7 @@ public:
 
 private:
     struct Key {
-        TTF_Font* font;
+        FontFace* font;
         char32_t codepoint;
         int outline;
         bool operator==(const Key&) const = default;
@@ -63,7 +64,7 @@ private:
         unsigned int texture = 0;
         int shelfX = 1, shelfY = 1, shelfHeight = 0;
     };
-    AtlasGlyph Rasterise(TTF_Font* pFont, char32_t pCodepoint, int pOutline);
+    AtlasGlyph Rasterise(FontFace* pFont, char32_t pCodepoint, int pOutline);
     // Copies the ink of a rendered bitmap into the atlas; its top-left pixel lies at
     // (pOriginX, pOriginY) from the pen on the baseline.
     AtlasGlyph Store(SDL_Surface* pSurface, int pOriginX, int pOriginY);
@@ -71,7 +72,7 @@ private:
     bool AddPage();
 
     std::unordered_map<Key, AtlasGlyph, KeyHash> m_Glyphs;
-    std::map<std::tuple<TTF_Font*, std::u32string, int>, AtlasGlyph> m_Runs;
+    std::map<std::tuple<FontFace*, std::u32string, int>, AtlasGlyph> m_Runs;
     std::vector<Page> m_Pages;
     bool m_Overflowed = false;
 };

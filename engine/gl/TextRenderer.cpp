@@ -63,7 +63,7 @@ void TextRenderer::Append(const Text& pText, const Matrix4& pToWorld, float pPix
     if (!rt || pText.text().empty()) return;
     float ppu = pPixelsPerUnit > 0.01f && std::isfinite(pPixelsPerUnit) ? pPixelsPerUnit : 1.0f;
     const TextLayoutResult& layout = LayoutOf(pText, ppu);
-    TTF_Font* font = FontLibrary::Open(pText.font(), TextMetrics::PixelSize(pText.fontSize(), ppu));
+    FontFace* font = FontLibrary::Open(pText.font(), TextMetrics::PixelSize(pText.fontSize(), ppu));
     if (!font || layout.Glyphs.empty()) return;
 
     std::vector<Layer> layers;

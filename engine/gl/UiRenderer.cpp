@@ -17,6 +17,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
+#include "engine/gl/FontLibrary.h"
 #include "engine/gl/GlDevice.h"
 #include "engine/gl/GlProgram.h"
 #include "engine/gl/SdfSprites.h"
@@ -309,6 +310,9 @@ void AddImage(const Image& pImage, const UiDrawItem& pItem, const Matrix4& pToWo
             return;
         }
     }
+    // A clear image (such as a surface that only catches touches) tints everything to nothing:
+    // its pixels would cost the same as a visible one's, so it is not drawn at all.
+    if (color.w <= 0) return;
     GLuint texture = sprite ? s.textures.Get(sprite->Texture) : s.textures.White();
     Use(texture);
     Rect uv{0, 0, 1, 1};
@@ -524,6 +528,8 @@ bool UiRenderer::Install() {
     if (s.installed) return true;
     s.installed = true;
     s.failed = false;
+    // fontconfig starts on a helper thread while the game loads, ready for the first text drawn.
+    FontLibrary::Preload();
     s.pass = GlDevice::AddPass(GlDevice::kOverlayPass, "ui", [] { DrawCanvases(); });
     s.release = GlDevice::AddReleaseHandler([] { ReleaseGl(); });
     return true;

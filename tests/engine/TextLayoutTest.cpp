@@ -167,7 +167,7 @@ TEST(TextLayoutTest, RealFontWrapsLatinAndCjkInsideTheWidth) {
 }
 
 TEST(TextLayoutTest, CharactersTheFaceLacksComeFromAFallbackFont) {
-    TTF_Font* primary = FontLibrary::Open("", 24);
+    FontFace* primary = FontLibrary::Open("", 24);
     if (!primary) GTEST_SKIP() << "no font found through fontconfig";
     GlyphInfo latin = FontLibrary::Glyph(primary, U'A');
     EXPECT_EQ(latin.Font, primary);
