@@ -1,8 +1,10 @@
-// Start-up cost of the game's sounds: synthesising the clips when the game loads, and
-// converting the music for the mixer on its first play (same rate, and resampled for a
-// device that runs at 48 kHz).
+// Start-up cost of the game's sounds: synthesising the clips, what registering the music
+// costs the main thread now that a worker makes it, and converting a float clip for the
+// mixer (same rate, and resampled for a device that runs at 48 kHz). The music made for the
+// mixer needs no conversion: its worker hands over the mixer's 16-bit frames.
 #include <benchmark/benchmark.h>
 
+#include "engine/Audio.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
 #include "media/GameSoundBank.h"
 
@@ -11,6 +13,20 @@ void BM_MakeMusic(benchmark::State& pState) {
     for (auto _ : pState) benchmark::DoNotOptimize(GameSoundBank::MakeMusic());
 }
 BENCHMARK(BM_MakeMusic)->Unit(benchmark::kMillisecond);
+
+// The main thread's part of making the music in the background: the pending clip and the
+// worker's start. The wait for the samples and freeing them are not timed.
+void BM_StartMusicInBackground(benchmark::State& pState) {
+    for (auto _ : pState) {
+        auto clip = GameSoundBank::MakeMusicInBackground();
+        pState.PauseTiming();
+        engine::Audio::WaitForPendingClips();
+        clip.reset();
+        pState.ResumeTiming();
+    }
+}
+// A fixed count: every iteration also waits ~50 ms untimed for the worker.
+BENCHMARK(BM_StartMusicInBackground)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 void BM_MakeClick(benchmark::State& pState) {
     for (auto _ : pState) benchmark::DoNotOptimize(GameSoundBank::MakeClick());

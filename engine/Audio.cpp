@@ -1,17 +1,39 @@
 #include "engine/Audio.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/AudioSource.h"
+#include "engine/Log.h"
 #include "engine/NullAudioBackend.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
 namespace engine {
 namespace {
+// A clip whose samples a worker thread makes. The worker writes only the result fields and
+// then raises done; the main thread reads them after seeing done and joining the worker.
+struct BackgroundClip {
+    std::shared_ptr<AudioClip> clip;
+    std::vector<float> floats;
+    std::vector<std::int16_t> pcm;
+    std::string error;
+    std::atomic<bool> done{false};
+    std::jthread worker;  // last member: stopped and joined before the results go
+};
+
 struct AudioState {
     std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>();
     unsigned generation = 1;
@@ -21,15 +43,54 @@ struct AudioState {
     bool masterPaused = false;
     std::vector<Weak<AudioSource>> awakePending;
     std::weak_ptr<int> hookToken;  // expires when the world drops its hooks
+    // Last member, so at process exit running workers are stopped and joined first.
+    std::vector<std::unique_ptr<BackgroundClip>> background;
 };
 
 AudioState& State() {
     static AudioState state;
     return state;
 }
+
+// Hands the whole pages within [pBegin, pEnd) back to the system; they read as zeros if
+// touched again. Only ever given memory the caller owns and will not read again. Returns
+// where the next release may begin (pBegin when nothing was released).
+const void* ReleasePages(const void* pBegin, const void* pEnd) {
+#if defined(__linux__)
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    auto begin = (std::uintptr_t(pBegin) + page - 1) / page * page;
+    auto end = std::uintptr_t(pEnd) / page * page;
+    if (end <= begin) return pBegin;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    return reinterpret_cast<const void*>(end);
+#else
+    (void)pEnd;
+    return pBegin;
+#endif
+}
+
+// The samples as 16-bit values, converted a stretch at a time; the float pages already
+// converted are released as it goes, so the two copies are never resident together (the
+// 16-bit buffer's pages are only touched as it fills). pSamples is emptied.
+std::vector<std::int16_t> ConvertReleasing(std::vector<float>& pSamples) {
+    constexpr std::size_t kStretch = 1 << 16;
+    std::vector<std::int16_t> out;
+    out.reserve(pSamples.size());
+    const void* unreleased = pSamples.data();
+    for (std::size_t at = 0; at < pSamples.size(); at += kStretch) {
+        std::size_t end = std::min(pSamples.size(), at + kStretch);
+        out.resize(end);
+        std::transform(pSamples.begin() + std::ptrdiff_t(at), pSamples.begin() + std::ptrdiff_t(end),
+                       out.begin() + std::ptrdiff_t(at), AudioClip::ToPcm16);
+        unreleased = ReleasePages(unreleased, pSamples.data() + end);
+    }
+    std::vector<float>().swap(pSamples);
+    return out;
+}
 }  // namespace
 
 void Audio::Step() {
+    CollectBackgroundClips(false);
     auto& s = State();
     auto pending = std::move(s.awakePending);
     s.awakePending.clear();
@@ -68,6 +129,93 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& pPath) {
     return clip;
 }
 
+std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
+                                                       std::size_t pFrames, SampleMaker pMake) {
+    auto clip = AudioClip::MakePending(std::move(pName), pChannels, pFrequency, pFrames);
+    if (!clip->pending()) return clip;  // a bad format, already logged
+    if (!pMake) {
+        Log::Warning("audio clip " + clip->name() + ": nothing makes its samples; it plays silently");
+        DeliverSamples(clip, std::vector<float>{});
+        return clip;
+    }
+    auto& s = State();
+    EnsureInstalled();
+    auto job = std::make_unique<BackgroundClip>();
+    job->clip = clip;
+    const std::size_t count = pFrames * std::size_t(pChannels);
+    const bool toPcm16 = s.backend->PlaysPcm16(pChannels, pFrequency);
+    auto run = [result = job.get(), make = std::move(pMake), count, toPcm16](std::stop_token pStop) {
+        try {
+            std::vector<float> samples = make(pStop);
+            if (toPcm16 && samples.size() == count) {
+                result->pcm = ConvertReleasing(samples);
+            } else {
+                result->floats = std::move(samples);
+            }
+        } catch (const std::exception& e) {
+            result->error = e.what();
+        } catch (...) {
+            result->error = "unknown exception";
+        }
+        result->done.store(true, std::memory_order_release);
+    };
+    // Shared, so the work is still there to run here when no thread can be started.
+    auto task = std::make_shared<decltype(run)>(std::move(run));
+    try {
+        job->worker = std::jthread([task](std::stop_token pStop) { (*task)(pStop); });
+    } catch (const std::system_error& e) {
+        Log::Warning("audio clip " + clip->name() + ": no worker thread (" + e.what() + "), made here");
+        (*task)(std::stop_token());
+    }
+    s.background.push_back(std::move(job));
+    return clip;
+}
+
+// The results stay with their jobs until the main thread takes them here (at every frame
+// step), rather than being posted to the MainThreadQueue: a posted hand-over could be dropped
+// by MainThreadQueue::Clear, leaving the clip pending for good, and a worker that ends while
+// the process exits would post into a queue that is already gone.
+void Audio::CollectBackgroundClips(bool pWait) {
+    auto& s = State();
+    for (std::size_t i = 0; i < s.background.size();) {
+        if (!pWait && !s.background[i]->done.load(std::memory_order_acquire)) {
+            ++i;
+            continue;
+        }
+        // Out of the list before the hand-over, which reaches the backend.
+        std::unique_ptr<BackgroundClip> job = std::move(s.background[i]);
+        s.background.erase(s.background.begin() + std::ptrdiff_t(i));
+        if (job->worker.joinable()) job->worker.join();
+        const std::string& name = job->clip->name();
+        if (!job->error.empty())
+            Log::Error("audio clip " + name + ": making its samples failed (" + job->error + "); it plays silently");
+        else if (job->pcm.empty() && job->floats.empty())
+            Log::Warning("audio clip " + name + ": its samples came back empty; it plays silently");
+        if (!job->pcm.empty())
+            DeliverSamples(job->clip, std::move(job->pcm));
+        else
+            DeliverSamples(job->clip, job->error.empty() ? std::move(job->floats) : std::vector<float>{});
+    }
+}
+
+void Audio::WaitForPendingClips() { CollectBackgroundClips(true); }
+
+int Audio::pendingClipCount() { return int(State().background.size()); }
+
+void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<float> pSamples) {
+    if (!pClip) return;
+    bool waited = pClip->pending();
+    pClip->Deliver(std::move(pSamples));
+    if (waited) State().backend->SamplesArrived(*pClip);
+}
+
+void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<std::int16_t> pSamples) {
+    if (!pClip) return;
+    bool waited = pClip->pending();
+    pClip->Deliver(std::move(pSamples));
+    if (waited) State().backend->SamplesArrived(*pClip);
+}
+
 void Audio::SetClipLoader(ClipLoader pLoader) { State().loader = std::move(pLoader); }
 void Audio::ClearClips() { State().clips.clear(); }
 
@@ -100,6 +248,7 @@ void Audio::QueuePlayOnAwake(AudioSource* pSource) {
 }
 
 void Audio::Reset() {
+    WaitForPendingClips();
     auto& s = State();
     s.awakePending.clear();
     s.clips.clear();

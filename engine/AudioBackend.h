@@ -48,6 +48,15 @@ public:
 
     // Once per frame in the animate phase, for backends that need regular work.
     virtual void Update() {}
+
+    // A voice given a pending clip (AudioClip::pending) counts as playing but holds at its
+    // start, after its delay, until the samples arrive; Audio calls this as soon as they do
+    // (main thread), and the waiting voices of that clip start from the clip's start then.
+    // Voices stopped or paused meanwhile stay so.
+    virtual void SamplesArrived(const AudioClip& pClip) = 0;
+    // True when clips of this format play straight from signed 16-bit samples, so a clip made
+    // for this backend may hold those instead of floats and save the conversion and the copy.
+    virtual bool PlaysPcm16(int pChannels, int pFrequency) const { return false; }
 };
 
 }  // namespace engine

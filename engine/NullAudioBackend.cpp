@@ -32,11 +32,12 @@ bool NullAudioBackend::Running(const Voice& pVoice) const {
 }
 
 double NullAudioBackend::Elapsed(const Voice& pVoice) const {
-    return pVoice.elapsed + (Running(pVoice) ? std::max(0.0, Now() - pVoice.since) : 0.0);
+    double elapsed = pVoice.elapsed + (Running(pVoice) ? std::max(0.0, Now() - pVoice.since) : 0.0);
+    return pVoice.awaiting ? std::min(elapsed, pVoice.delay) : elapsed;
 }
 
 bool NullAudioBackend::Ended(const Voice& pVoice) const {
-    if (pVoice.loop) return false;
+    if (pVoice.loop || pVoice.awaiting) return false;
     return Elapsed(pVoice) >= pVoice.delay + LengthOf(pVoice.clip);
 }
 
@@ -67,6 +68,7 @@ void NullAudioBackend::Play(AudioVoice pVoice, std::shared_ptr<const AudioClip> 
     v->elapsed = 0;
     v->since = Now();
     v->state = v->clip ? State::Playing : State::Stopped;
+    v->awaiting = v->clip && v->clip->pending();
 }
 
 void NullAudioBackend::Stop(AudioVoice pVoice) {
@@ -74,6 +76,7 @@ void NullAudioBackend::Stop(AudioVoice pVoice) {
         v->state = State::Stopped;
         v->elapsed = 0;
         v->since = Now();
+        v->awaiting = false;
     }
 }
 
@@ -136,6 +139,14 @@ void NullAudioBackend::SetMasterPaused(bool pPaused) {
     if (pPaused == m_MasterPaused) return;
     for (auto& [id, v] : m_Voices) Settle(v);
     m_MasterPaused = pPaused;
+}
+
+void NullAudioBackend::SamplesArrived(const AudioClip& pClip) {
+    for (auto& [id, v] : m_Voices) {
+        if (!v.awaiting || v.clip.get() != &pClip) continue;
+        Settle(v);  // the time held so far, then the clock runs from now
+        v.awaiting = false;
+    }
 }
 
 float NullAudioBackend::Loudness(AudioVoice pVoice) const {

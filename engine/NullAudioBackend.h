@@ -8,9 +8,10 @@
 namespace engine {
 
 // A backend that plays nothing but keeps exact playback state: a voice plays from its start
-// (after its delay) for its clip's length, again and again when looping, and stands still
-// while paused. Time comes from a clock, unscaled game time unless given, so runs are
-// deterministic.
+// (after its delay, and once a pending clip's samples are in) for its clip's length, again
+// and again when looping, and stands still while paused. Time comes from a clock, unscaled
+// game time unless given, so runs are deterministic (with pending clips, once
+// Audio::WaitForPendingClips has handed them over).
 class NullAudioBackend : public AudioBackend {
 public:
     explicit NullAudioBackend(std::function<double()> pClock = {});
@@ -28,6 +29,7 @@ public:
     double Position(AudioVoice pVoice) const override;
     void SetMasterVolume(float pVolume) override;
     void SetMasterPaused(bool pPaused) override;
+    void SamplesArrived(const AudioClip& pClip) override;
 
     // The voice's volume times the master volume; 0 for an unknown voice.
     float Loudness(AudioVoice pVoice) const;
@@ -43,6 +45,7 @@ private:
         double elapsed = 0;    // running time up to `since`, delay included
         double since = 0;      // clock time elapsed was last brought up to date
         float volume = 1;
+        bool awaiting = false;  // its clip was pending at the play: it holds after its delay
     };
 
     double Now() const;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Automation.h"
 #include "engine/EngineSystems.h"
 #include "engine/Files.h"
@@ -85,6 +86,9 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
 
     InstallEngineSystems();
     int firstScene = pGame.setup ? pGame.setup() : 0;
+    // Headless runs are repeatable: sounds made in the background are ready before the first
+    // frame, so what plays never depends on how fast a worker was.
+    if (!platform->HasWindow()) Audio::WaitForPendingClips();
     World::Get().LoadSceneNow(firstScene);
 
     auto step = pOptions.FrameStep();

@@ -15,7 +15,8 @@ constexpr int kRate = GameSoundBank::kSampleRate;
 constexpr int kBeat = kRate * 60 / GameSoundBank::kMusicBeatsPerMinute;  // 29,400 frames
 constexpr int kEighth = kBeat / 2;
 constexpr int kBar = kBeat * GameSoundBank::kMusicBeatsPerBar;
-constexpr int kLoopFrames = kBar * GameSoundBank::kMusicBars;
+constexpr int kLoopFrames = GameSoundBank::kMusicFrames;
+static_assert(kLoopFrames == kBar * GameSoundBank::kMusicBars);
 constexpr double kPi = std::numbers::pi;
 static_assert(kRate * 60 % GameSoundBank::kMusicBeatsPerMinute == 0, "a beat must be a whole number of frames");
 static_assert(GameSoundBank::kMusicBars % 4 == 0, "the progression of four chords repeats whole");
@@ -93,38 +94,23 @@ private:
     std::array<float, kSize + 1> m_Table{};
 };
 
-// One channel of a loop.
-using Track = std::vector<float>;
-
 int Wrap(int pFrame, int pFrames) { return ((pFrame % pFrames) + pFrames) % pFrames; }
 
-// Adds pFrames samples of pSource (called with the frame index into the sound) to the track
-// from pStart; whatever runs past the end goes on at the start.
-template <class Source>
-void AddWrapped(Track& pTrack, int pStart, int pFrames, Source&& pSource) {
-    int size = int(pTrack.size());
-    int at = Wrap(pStart, size);
-    for (int i = 0; i < pFrames; ++i) {
-        pTrack[std::size_t(at)] += pSource(i);
-        if (++at == size) at = 0;
-    }
-}
-
-// Both channels of a loop; whatever runs past the end goes on at the start.
+// Both channels of a loop of `frames` frames, interleaved in a buffer it does not own and
+// turned round by `shift`: frame k of the loop is at buffer frame k - shift (wrapped).
+// Whatever runs past the end goes on at the start.
 struct Loop {
-    explicit Loop(int pFrames) : frames(pFrames), left(std::size_t(pFrames)), right(std::size_t(pFrames)) {}
-
+    float* data;
     int frames;
-    Track left;
-    Track right;
+    int shift = 0;
 
     // Adds pFrames frames of pSource, called with the frame index into the sound and the
     // left and right samples to add to.
     template <class Source>
     void AddStereo(int pStart, int pFrames, Source&& pSource) {
-        int at = Wrap(pStart, frames);
+        int at = Wrap(pStart - shift, frames);
         for (int i = 0; i < pFrames; ++i) {
-            pSource(i, left[std::size_t(at)], right[std::size_t(at)]);
+            pSource(i, data[2 * std::size_t(at)], data[2 * std::size_t(at) + 1]);
             if (++at == frames) at = 0;
         }
     }
@@ -142,27 +128,25 @@ struct Loop {
     }
 };
 
-// A two-stage one-pole low-pass (12 dB per octave) over both channels. The filter first runs
-// over the end of the loop, so the state it starts the loop with is the one the end leaves
-// behind (its memory is far shorter than the run-in).
-void LowPassCyclic(Loop& pLoop, double pCutoffHz) {
-    constexpr int kRunIn = 4096;
+// A two-stage one-pole low-pass (12 dB per octave) over both channels of interleaved frames,
+// in place. The filter first runs over the end of the loop, so the state it starts the loop
+// with is the one the end leaves behind (its memory is far shorter than the run-in).
+void LowPassCyclic(std::vector<float>& pFrames, double pCutoffHz) {
+    constexpr std::size_t kRunIn = 4096;
+    const std::size_t frames = pFrames.size() / 2;
     const float a = float(1 - std::exp(-2 * kPi * pCutoffHz / kRate));
     float l1 = 0, l2 = 0, r1 = 0, r2 = 0;
-    auto step = [&](float& l, float& r) {
+    auto step = [&](float l, float r) {
         l1 += a * (l - l1);
         l2 += a * (l1 - l2);
         r1 += a * (r - r1);
         r2 += a * (r1 - r2);
     };
-    for (std::size_t i = std::size_t(std::max(0, pLoop.frames - kRunIn)); i < std::size_t(pLoop.frames); ++i) {
-        float l = pLoop.left[i], r = pLoop.right[i];
-        step(l, r);
-    }
-    for (std::size_t i = 0; i < std::size_t(pLoop.frames); ++i) {
-        step(pLoop.left[i], pLoop.right[i]);
-        pLoop.left[i] = l2;
-        pLoop.right[i] = r2;
+    for (std::size_t i = frames - std::min(frames, kRunIn); i < frames; ++i) step(pFrames[2 * i], pFrames[2 * i + 1]);
+    for (std::size_t i = 0; i < frames; ++i) {
+        step(pFrames[2 * i], pFrames[2 * i + 1]);
+        pFrames[2 * i] = l2;
+        pFrames[2 * i + 1] = r2;
     }
 }
 
@@ -274,33 +258,95 @@ void AddBass(Loop& pOut) {
     }
 }
 
-// A struck bar: the fundamental rings, the fourth partial gives the short wooden knock.
-void AddMelody(Track& pOut, int pStartFrame) {
-    const Wavetable sine{1.0f};
-    const Ramp attack(Frames(0.003));
-    const int length = Frames(1.5);
-    const Ramp fade(Frames(0.35));
-    const float decay1 = float(std::exp(-1.0 / (0.55 * kRate)));
-    const float decay2 = float(std::exp(-1.0 / (0.06 * kRate)));
-    for (const Note& note : kMelody) {
-        float velocity = (note.eighth == 0 ? 1.0f : note.eighth % 2 == 0 ? 0.85f : 0.7f) * (note.bar >= 8 ? 0.9f : 1.0f);
-        std::uint32_t p1 = 0;
-        std::uint32_t p2 = 0;
-        std::uint32_t s1 = Wavetable::Step(MidiHz(note.midi));
-        std::uint32_t s2 = Wavetable::Step(MidiHz(note.midi) * 3.98);
-        float a1 = 0.26f * velocity;
-        float a2 = 0.06f * velocity;
-        AddWrapped(pOut, note.bar * kBar + note.eighth * kEighth - pStartFrame, length, [&](int i) {
-            float env = attack.Up(i);
-            if (i >= length - fade.frames()) env *= fade.Down(i - (length - fade.frames()));
-            float s = (sine.At(p1) * a1 + sine.At(p2) * a2) * env;
-            a1 *= decay1;
-            a2 *= decay2;
-            p1 += s1;
-            p2 += s2;
-            return s;
-        });
+// The melody, a struck bar: the fundamental rings, the fourth partial gives the short wooden
+// knock. It is made a stretch at a time, in order along the loop, so no track of the whole
+// loop is needed. A note is one piece, or two when it rings past the end of the loop and goes
+// on at the start; each piece carries its note's state, so a sample is the same whichever
+// stretch it falls in, and the notes sounding at a frame are summed in the melody's order.
+class Melody {
+public:
+    // The melody started pStartFrame frames in, to be made from frame pFrom to the loop's end.
+    Melody(int pStartFrame, int pFrom) {
+        for (const Note& note : kMelody) {
+            float velocity =
+                (note.eighth == 0 ? 1.0f : note.eighth % 2 == 0 ? 0.85f : 0.7f) * (note.bar >= 8 ? 0.9f : 1.0f);
+            Piece piece;
+            piece.s1 = Wavetable::Step(MidiHz(note.midi));
+            piece.s2 = Wavetable::Step(MidiHz(note.midi) * 3.98);
+            piece.a1 = 0.26f * velocity;
+            piece.a2 = 0.06f * velocity;
+            int start = Wrap(note.bar * kBar + note.eighth * kEighth - pStartFrame, kLoopFrames);
+            piece.begin = start;
+            piece.end = std::min(start + m_Length, kLoopFrames);
+            Keep(piece, pFrom);
+            if (start + m_Length > kLoopFrames) {
+                piece.begin = 0;
+                piece.end = start + m_Length - kLoopFrames;
+                piece.Skip(kLoopFrames - start);  // the part before the loop's end comes first
+                Keep(piece, pFrom);
+            }
+        }
     }
+
+    // Writes frames [pAt, pAt + pCount) of the melody to pOut; stretches are asked for in
+    // order, without gaps, from pFrom on.
+    void Make(int pAt, int pCount, float* pOut) {
+        std::fill(pOut, pOut + pCount, 0.0f);
+        for (Piece& piece : m_Pieces) {
+            int end = std::min(piece.end, pAt + pCount);
+            for (int at = piece.begin; at < end; ++at) pOut[at - pAt] += Sample(piece);
+            piece.begin = std::max(piece.begin, end);
+        }
+    }
+
+private:
+    struct Piece {
+        int begin = 0;  // the next loop frame it sounds at
+        int end = 0;
+        int i = 0;  // frames into the note at begin
+        std::uint32_t p1 = 0, p2 = 0, s1 = 0, s2 = 0;
+        float a1 = 0, a2 = 0;
+        void Skip(int pFrames);
+    };
+
+    void Keep(Piece pPiece, int pFrom) {
+        if (pPiece.end <= pFrom) return;
+        if (pPiece.begin < pFrom) {
+            pPiece.Skip(pFrom - pPiece.begin);
+            pPiece.begin = pFrom;
+        }
+        m_Pieces.push_back(pPiece);
+    }
+
+    float Sample(Piece& pPiece) const {
+        int i = pPiece.i++;
+        float env = m_Attack.Up(i);
+        if (i >= m_Length - m_Fade.frames()) env *= m_Fade.Down(i - (m_Length - m_Fade.frames()));
+        float s = (m_Sine.At(pPiece.p1) * pPiece.a1 + m_Sine.At(pPiece.p2) * pPiece.a2) * env;
+        pPiece.a1 *= m_Decay1;
+        pPiece.a2 *= m_Decay2;
+        pPiece.p1 += pPiece.s1;
+        pPiece.p2 += pPiece.s2;
+        return s;
+    }
+
+    static inline const float m_Decay1 = float(std::exp(-1.0 / (0.55 * kRate)));
+    static inline const float m_Decay2 = float(std::exp(-1.0 / (0.06 * kRate)));
+    const Wavetable m_Sine{1.0f};
+    const Ramp m_Attack{Frames(0.003)};
+    const int m_Length = Frames(1.5);
+    const Ramp m_Fade{Frames(0.35)};
+    std::vector<Piece> m_Pieces;  // in the melody's order
+};
+
+void Melody::Piece::Skip(int pFrames) {
+    for (int k = 0; k < pFrames; ++k) {
+        a1 *= m_Decay1;
+        a2 *= m_Decay2;
+        p1 += s1;
+        p2 += s2;
+    }
+    i += pFrames;
 }
 
 // Soft filtered-noise shakes on every eighth, the off-beats a little stronger.
@@ -327,75 +373,104 @@ void AddShaker(Loop& pOut, Noise& pNoise) {
     }
 }
 
-// A ping-pong echo of the melody a dotted eighth apart, darker with every repeat. It first
-// runs over the last seconds of the loop, so the echoes of the end fall on the start (after
-// 16 repeats an echo is 0.38^16, about -140 dB, below anything a sample can hold).
-void AddEcho(Loop& pOut, const Track& pSend) {
-    constexpr int kDelay = kEighth * 3 / 2;
-    constexpr float kFeedback = 0.38f;
-    constexpr float kWet = 0.32f;
-    constexpr int kRunIn = 16 * kDelay;
-    std::vector<float> lineL(kDelay);
-    std::vector<float> lineR(kDelay);
-    auto darkL = OnePole(2500);
-    auto darkR = OnePole(2500);
-    int at = 0;
-    auto step = [&](float pIn, float& pLeft, float& pRight) {
-        pLeft = lineL[std::size_t(at)];
-        pRight = lineR[std::size_t(at)];
-        lineL[std::size_t(at)] = pIn + kFeedback * darkR(pRight);
-        lineR[std::size_t(at)] = kFeedback * darkL(pLeft);
-        if (++at == kDelay) at = 0;
-    };
-    float l = 0, r = 0;
-    for (std::size_t i = pSend.size() - std::min(pSend.size(), std::size_t(kRunIn)); i < pSend.size(); ++i)
-        step(pSend[i], l, r);
-    for (std::size_t i = 0; i < pSend.size(); ++i) {
-        step(pSend[i], l, r);
-        pOut.left[i] += l * kWet;
-        pOut.right[i] += r * kWet;
+// A ping-pong echo of the melody a dotted eighth apart, darker with every repeat.
+class Echo {
+public:
+    static constexpr int kDelay = kEighth * 3 / 2;
+    static constexpr float kFeedback = 0.38f;
+    static constexpr float kWet = 0.32f;
+    // It first runs over the last seconds of the loop, so the echoes of the end fall on the
+    // start (after 16 repeats an echo is 0.38^16, about -140 dB, below anything a sample can
+    // hold).
+    static constexpr int kRunIn = 16 * kDelay;
+
+    // Takes the next melody sample and gives the echo that sounds with it.
+    void Step(float pIn, float& pLeft, float& pRight) {
+        pLeft = m_Left[std::size_t(m_At)];
+        pRight = m_Right[std::size_t(m_At)];
+        m_Left[std::size_t(m_At)] = pIn + kFeedback * m_DarkR(pRight);
+        m_Right[std::size_t(m_At)] = kFeedback * m_DarkL(pLeft);
+        if (++m_At == kDelay) m_At = 0;
     }
+
+private:
+    std::vector<float> m_Left = std::vector<float>(kDelay);
+    std::vector<float> m_Right = std::vector<float>(kDelay);
+    decltype(OnePole(0)) m_DarkL = OnePole(2500);
+    decltype(OnePole(0)) m_DarkR = OnePole(2500);
+    int m_At = 0;
+};
+
+// Adds the melody, centred, and its echo to the interleaved loop; false when stopped first.
+bool AddMelodyAndEcho(std::vector<float>& pOut, int pStartFrame, const std::stop_token& pStop) {
+    constexpr int kStretch = 8192;
+    std::vector<float> melody(kStretch);
+    Echo echo;
+    float l = 0, r = 0;
+    const int runIn = kLoopFrames - std::min(kLoopFrames, Echo::kRunIn);
+    Melody tail(pStartFrame, runIn);
+    for (int at = runIn; at < kLoopFrames; at += kStretch) {
+        int count = std::min(kStretch, kLoopFrames - at);
+        tail.Make(at, count, melody.data());
+        for (int i = 0; i < count; ++i) echo.Step(melody[std::size_t(i)], l, r);
+    }
+    const float centre = float(std::cos(kPi / 4));
+    Melody whole(pStartFrame, 0);
+    for (int at = 0; at < kLoopFrames; at += kStretch) {
+        if (pStop.stop_requested()) return false;
+        int count = std::min(kStretch, kLoopFrames - at);
+        whole.Make(at, count, melody.data());
+        float* frames = pOut.data() + 2 * std::size_t(at);
+        for (int i = 0; i < count; ++i) {
+            float m = melody[std::size_t(i)];
+            echo.Step(m, l, r);
+            frames[2 * i] += l * Echo::kWet;
+            frames[2 * i + 1] += r * Echo::kWet;
+            frames[2 * i] += m * centre;
+            frames[2 * i + 1] += m * centre;
+        }
+    }
+    return true;
 }
 
-std::vector<float> Interleave(const Loop& pLoop, float pPeakDb) {
+// Scales the samples so the loudest is at pPeakDb.
+void Normalise(std::vector<float>& pSamples, float pPeakDb) {
     float peak = 0;
-    for (std::size_t i = 0; i < pLoop.left.size(); ++i)
-        peak = std::max({peak, std::abs(pLoop.left[i]), std::abs(pLoop.right[i])});
+    for (float s : pSamples) peak = std::max(peak, std::abs(s));
     float gain = peak > 0 ? DbGain(pPeakDb) / peak : 0.0f;
-    std::vector<float> out(pLoop.left.size() * 2);
-    for (std::size_t i = 0; i < pLoop.left.size(); ++i) {
-        out[2 * i] = pLoop.left[i] * gain;
-        out[2 * i + 1] = pLoop.right[i] * gain;
-    }
-    return out;
+    for (float& s : pSamples) s *= gain;
 }
 }  // namespace
 
-std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic(int pStartFrame) {
+std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_token pStop) {
     const int start = Wrap(pStartFrame, kLoopFrames);
-    // Pad, bass and shaker are the same in every pass of the progression: one pass is made
-    // (its tails wrapping around within it) and laid down again for the others.
+    // Everything is made in the clip's own buffer. Pad, bass and shaker are the same in every
+    // pass of the progression: one pass is made in the first stretch of the buffer (its tails
+    // wrapping around within it, turned round to where the music starts) and copied to the
+    // others.
+    std::vector<float> out(2 * std::size_t(kLoopFrames));
     Noise noise(0x5eed1234u);
-    Loop backing(kBar * int(kProgression.size()));
+    Loop backing{out.data(), kBar * int(kProgression.size())};
+    backing.shift = start % backing.frames;
     AddPad(backing, noise);
     AddBass(backing);
     AddShaker(backing, noise);
-    Loop mix(kLoopFrames);
-    for (std::size_t i = 0, from = std::size_t(start % backing.frames); i < mix.left.size(); ++i) {
-        mix.left[i] = backing.left[from];
-        mix.right[i] = backing.right[from];
-        if (++from == backing.left.size()) from = 0;
-    }
-    Track melody(kLoopFrames);
-    AddMelody(melody, start);
-    AddEcho(mix, melody);
-    const float centre = float(std::cos(kPi / 4));
-    for (std::size_t i = 0; i < melody.size(); ++i) {
-        mix.left[i] += melody[i] * centre;
-        mix.right[i] += melody[i] * centre;
-    }
-    LowPassCyclic(mix, 7000);
-    return std::make_shared<engine::AudioClip>(kMusicPath, Interleave(mix, -4), 2, kRate);
+    const auto pass = 2 * std::size_t(backing.frames);
+    for (std::size_t at = pass; at < out.size(); at += pass)
+        std::copy(out.begin(), out.begin() + std::ptrdiff_t(pass), out.begin() + std::ptrdiff_t(at));
+    if (pStop.stop_requested() || !AddMelodyAndEcho(out, start, pStop)) return {};
+    LowPassCyclic(out, 7000);
+    Normalise(out, -4);
+    return out;
+}
+
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic(int pStartFrame) {
+    return std::make_shared<engine::AudioClip>(kMusicPath, MakeMusicSamples(pStartFrame), 2, kRate);
+}
+
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusicInBackground() {
+    return engine::Audio::MakeClipInBackground(kMusicPath, 2, kRate, std::size_t(kMusicFrames),
+                                               [](std::stop_token pStop) { return MakeMusicSamples(0, pStop); });
 }
 
 std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {
@@ -428,7 +503,7 @@ std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {
 void GameSoundBank::Register() {
     static std::shared_ptr<engine::AudioClip> music;
     static std::shared_ptr<engine::AudioClip> click;
-    if (!music) music = MakeMusic();
+    if (!music) music = MakeMusicInBackground();
     if (!click) click = MakeClick();
     engine::Audio::RegisterClip(kMusicPath, music);
     engine::Audio::RegisterClip(kClickPath, click);

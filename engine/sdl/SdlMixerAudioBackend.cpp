@@ -34,17 +34,15 @@ float Clamp01(float pValue) { return std::isfinite(pValue) ? std::clamp(pValue, 
 int MixVolume(float pVolume) {
     return std::clamp(int(std::lround(Clamp01(pVolume) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
-
-std::int16_t ToS16(float pSample) {
-    if (!std::isfinite(pSample)) return 0;
-    return std::int16_t(std::lrint(std::clamp(pSample, -1.0f, 1.0f) * 32767.0f));
-}
 }  // namespace
 
 struct SdlMixerAudioBackend::Sound {
     std::weak_ptr<const AudioClip> clip;
     std::vector<std::int16_t> pcm;
-    Mix_Chunk* chunk = nullptr;  // points into pcm
+    // Points into pcm, or into the clip's own 16-bit samples when they are in the mixer's
+    // format. The clip outlives every play of the chunk: a channel only plays it for a voice
+    // that holds the clip, and is halted before the voice lets go.
+    Mix_Chunk* chunk = nullptr;
 
     ~Sound() {
         if (chunk) Mix_FreeChunk(chunk);
@@ -99,25 +97,37 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
 std::vector<std::int16_t> SdlMixerAudioBackend::ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels) {
     std::vector<std::int16_t> out;
     if (!pClip.hasSamples() || pFrequency < 1 || pChannels < 1) return out;
-    const auto& in = pClip.samples();
+    const auto& floats = pClip.samples();
+    const auto& pcm = pClip.pcm16();
     if (pClip.frequency() == pFrequency && pClip.channels() == pChannels) {
-        out.resize(in.size());
-        std::transform(in.begin(), in.end(), out.begin(), ToS16);
+        if (!pcm.empty()) return pcm;
+        out.resize(floats.size());
+        std::transform(floats.begin(), floats.end(), out.begin(), AudioClip::ToPcm16);
         return out;
     }
     if (pClip.channels() > 255 || pChannels > 255) return out;
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(pClip.channels()), pClip.frequency(),
-                                                 AUDIO_S16SYS, Uint8(pChannels), pFrequency);
+    const bool fromPcm = !pcm.empty();
+    SDL_AudioStream* stream = SDL_NewAudioStream(fromPcm ? AUDIO_S16SYS : AUDIO_F32SYS, Uint8(pClip.channels()),
+                                                 pClip.frequency(), AUDIO_S16SYS, Uint8(pChannels), pFrequency);
     if (!stream) return out;
     // The resampler keeps back a little output even when flushed: a quarter second of
     // silence after the clip pushes all of it out, and the output is cut back to length.
-    std::size_t inFrames = in.size() / std::size_t(pClip.channels());
+    std::size_t inFrames = pClip.frameCount();
     auto outFrames = std::size_t(std::llround(double(inFrames) * pFrequency / pClip.frequency()));
-    std::vector<float> clean(in.size() + std::size_t(pClip.frequency() / 4 + 1) * std::size_t(pClip.channels()));
-    std::transform(in.begin(), in.end(), clean.begin(),
-                   [](float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; });
-    bool ok = SDL_AudioStreamPut(stream, clean.data(), int(clean.size() * sizeof(float))) == 0 &&
-              SDL_AudioStreamFlush(stream) == 0;
+    std::size_t padded = inFrames * std::size_t(pClip.channels()) +
+                         std::size_t(pClip.frequency() / 4 + 1) * std::size_t(pClip.channels());
+    bool ok = false;
+    if (fromPcm) {
+        std::vector<std::int16_t> in(padded);
+        std::copy(pcm.begin(), pcm.end(), in.begin());
+        ok = SDL_AudioStreamPut(stream, in.data(), int(in.size() * sizeof(std::int16_t))) == 0;
+    } else {
+        std::vector<float> clean(padded);
+        std::transform(floats.begin(), floats.end(), clean.begin(),
+                       [](float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; });
+        ok = SDL_AudioStreamPut(stream, clean.data(), int(clean.size() * sizeof(float))) == 0;
+    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
     // The stream hands its output out in pieces; take them until it has none left.
     std::vector<std::int16_t> piece(4096 * std::size_t(pChannels));
     int got = 0;
@@ -148,7 +158,8 @@ bool SdlMixerAudioBackend::Running(const Voice& pVoice) const {
 }
 
 double SdlMixerAudioBackend::Elapsed(const Voice& pVoice) const {
-    return pVoice.elapsed + (Running(pVoice) ? std::max(0.0, Now() - pVoice.since) : 0.0);
+    double elapsed = pVoice.elapsed + (Running(pVoice) ? std::max(0.0, Now() - pVoice.since) : 0.0);
+    return pVoice.awaiting ? std::min(elapsed, pVoice.delay) : elapsed;
 }
 
 bool SdlMixerAudioBackend::ChannelDone(const Voice& pVoice) const {
@@ -166,6 +177,7 @@ bool SdlMixerAudioBackend::Ended(const Voice& pVoice) const {
 }
 
 SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_ptr<const AudioClip>& pClip) {
+    if (pClip->pending()) return nullptr;  // nothing to convert yet; asked again on arrival
     auto& slot = m_Sounds[pClip.get()];
     if (slot && !slot->clip.expired()) return slot->chunk ? slot.get() : nullptr;
     slot = std::make_unique<Sound>();
@@ -174,10 +186,19 @@ SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_pt
         Log::Info("audio: clip " + pClip->name() + " has no samples; it plays silently");
         return nullptr;
     }
-    slot->pcm = ConvertClip(*pClip, m_Frequency, m_OutputChannels);
-    if (!slot->pcm.empty())
-        slot->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(slot->pcm.data()),
-                                        Uint32(slot->pcm.size() * sizeof(std::int16_t)));
+    // The mixer only reads the samples it is given.
+    std::int16_t* data = nullptr;
+    std::size_t count = 0;
+    if (!pClip->pcm16().empty() && PlaysPcm16(pClip->channels(), pClip->frequency())) {
+        data = const_cast<std::int16_t*>(pClip->pcm16().data());
+        count = pClip->pcm16().size();
+    } else {
+        slot->pcm = ConvertClip(*pClip, m_Frequency, m_OutputChannels);
+        data = slot->pcm.data();
+        count = slot->pcm.size();
+    }
+    if (count > 0)
+        slot->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(data), Uint32(count * sizeof(std::int16_t)));
     if (!slot->chunk) {
         Log::Warning("audio: clip " + pClip->name() + " can't be converted for the mixer (" + Mix_GetError() +
                      "); it plays silently");
@@ -240,7 +261,8 @@ void SdlMixerAudioBackend::Settle(Voice& pVoice) {
     pVoice.since = Now();
     if (pVoice.state == State::Stopped) return;
     if (!pVoice.started) {
-        if (pVoice.state == State::Playing && pVoice.elapsed >= pVoice.delay) StartChannel(pVoice);
+        if (pVoice.state == State::Playing && !pVoice.awaiting && pVoice.elapsed >= pVoice.delay)
+            StartChannel(pVoice);
         return;
     }
     if (Ended(pVoice)) {
@@ -273,14 +295,15 @@ void SdlMixerAudioBackend::Play(AudioVoice pVoice, std::shared_ptr<const AudioCl
     if (!v) return;
     ReleaseChannel(*v);
     v->clip = std::move(pClip);
-    v->sound = v->clip ? SoundFor(v->clip) : nullptr;
+    v->awaiting = v->clip && v->clip->pending();
+    v->sound = v->clip && !v->awaiting ? SoundFor(v->clip) : nullptr;
     v->loop = pLoop;
     v->delay = std::isfinite(pDelaySeconds) ? std::max(0.0, pDelaySeconds) : 0.0;
     v->elapsed = 0;
     v->since = Now();
     v->started = false;
     v->state = v->clip ? State::Playing : State::Stopped;
-    if (v->state == State::Playing && v->delay <= 0) StartChannel(*v);
+    if (v->state == State::Playing && !v->awaiting && v->delay <= 0) StartChannel(*v);
 }
 
 void SdlMixerAudioBackend::Stop(AudioVoice pVoice) {
@@ -291,6 +314,7 @@ void SdlMixerAudioBackend::Stop(AudioVoice pVoice) {
     v->elapsed = 0;
     v->since = Now();
     v->started = false;
+    v->awaiting = false;
 }
 
 void SdlMixerAudioBackend::Pause(AudioVoice pVoice) {
@@ -308,7 +332,10 @@ void SdlMixerAudioBackend::Resume(AudioVoice pVoice) {
     Settle(*v);
     if (v->state != State::Paused) return;
     v->state = State::Playing;
-    if (v->channel >= 0 && !m_MasterPaused) Mix_Resume(v->channel);
+    if (v->channel >= 0 && !m_MasterPaused)
+        Mix_Resume(v->channel);
+    else if (!v->started)
+        Settle(*v);  // a delay or a wait for samples that ended while paused: start now
 }
 
 void SdlMixerAudioBackend::SetLoop(AudioVoice pVoice, bool pLoop) {
@@ -381,6 +408,20 @@ void SdlMixerAudioBackend::SetMasterPaused(bool pPaused) {
         else if (v.state == State::Playing)
             Mix_Resume(v.channel);
     }
+}
+
+void SdlMixerAudioBackend::SamplesArrived(const AudioClip& pClip) {
+    for (auto& [id, v] : m_Voices) {
+        if (!v.awaiting || v.clip.get() != &pClip) continue;
+        Settle(v);  // the time held so far; the clock runs on from now
+        v.awaiting = false;
+        v.sound = SoundFor(v.clip);
+        Settle(v);  // starts it now unless it is paused, stopped or still in its delay
+    }
+}
+
+bool SdlMixerAudioBackend::PlaysPcm16(int pChannels, int pFrequency) const {
+    return pChannels == m_OutputChannels && pFrequency == m_Frequency;
 }
 
 void SdlMixerAudioBackend::Update() {

@@ -18,8 +18,10 @@ namespace engine {
 // first Update after its delay is over. Whether a channel's play has ended comes from the
 // mixer's channel-finished callback, which only counts ends per channel (atomics), so the
 // audio thread never touches anything else. Clips are converted once to the mixer's format
-// and kept while a voice still holds them; a clip without samples plays silently by the
-// clock. One backend may be open per process; it owns the mixer and closes it when destroyed.
+// and kept while a voice still holds them; a clip that holds 16-bit samples in the mixer's
+// format plays straight from them, with no copy. A clip without samples plays silently by the
+// clock; a voice given a pending clip waits, without a channel, until its samples arrive.
+// One backend may be open per process; it owns the mixer and closes it when destroyed.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     // Opens the default output device (SDL audio subsystem and mixer); the mixer runs at
@@ -44,6 +46,9 @@ public:
     double Position(AudioVoice pVoice) const override;
     void SetMasterVolume(float pVolume) override;
     void SetMasterPaused(bool pPaused) override;
+    void SamplesArrived(const AudioClip& pClip) override;
+    // The mixer's own format: 16-bit at its rate with its channel count.
+    bool PlaysPcm16(int pChannels, int pFrequency) const override;
     // Starts voices whose delay is over, restarts looping voices whose single pass ended,
     // returns finished voices' channels to the pool and drops conversions nobody holds.
     void Update() override;
@@ -57,9 +62,9 @@ public:
     // Mixer channels allocated so far.
     int channelCount() const { return m_ChannelCount; }
 
-    // The clip's samples as interleaved signed 16-bit frames at pFrequency with pChannels
-    // channels (resampled and remixed when the clip differs); empty when there are no samples
-    // or the conversion fails.
+    // The clip's samples (float or 16-bit) as interleaved signed 16-bit frames at pFrequency
+    // with pChannels channels (resampled and remixed when the clip differs); empty when there
+    // are no samples or the conversion fails.
     static std::vector<std::int16_t> ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels);
 
 private:
@@ -78,6 +83,7 @@ private:
         int channel = -1;
         std::uint32_t ticket = 0;   // the channel's play count when this voice's play started
         bool channelLoops = false;  // the channel was started to loop forever
+        bool awaiting = false;      // its clip was pending at the play: it holds after its delay
     };
 
     SdlMixerAudioBackend(std::function<double()> pClock, int pFrequency, int pChannels);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/Audio.h"
 #include "engine/AudioClip.h"
@@ -194,4 +199,150 @@ TEST_F(AudioTest, SourcesMoveToANewBackend) {
     source->Play();
     Step(1);
     EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioTest, APlayBeforeTheSamplesArriveStartsWhenTheyDo) {
+    auto clip = AudioClip::MakePending("late", 1, 100, 100);  // one second
+    EXPECT_TRUE(clip->pending());
+    EXPECT_FALSE(clip->hasSamples());
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+    auto make = [&] {
+        auto* source = MakeSource();
+        source->SetClip(clip);
+        return source;
+    };
+    auto* played = make();
+    played->Play();
+    auto* shortDelay = make();  // its delay is over before the samples come
+    shortDelay->PlayDelayed(0.25f);
+    auto* longDelay = make();  // the samples come during its delay
+    longDelay->PlayDelayed(1.5f);
+    auto* stopped = make();
+    stopped->Play();
+    stopped->Stop();
+    auto* paused = make();
+    paused->Play();
+    paused->Pause();
+    auto* muted = make();
+    muted->Play();
+    muted->SetMute(true);
+
+    Step(4);  // a second passes without samples: the plays hold at the clip's start
+    for (auto* source : {played, shortDelay, longDelay, muted}) {
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_FLOAT_EQ(source->time(), 0);
+    }
+    EXPECT_FALSE(stopped->isPlaying());
+
+    Audio::DeliverSamples(clip, std::vector<float>(100, 0.25f));
+    EXPECT_FALSE(clip->pending());
+    EXPECT_EQ(clip->frameCount(), 100u);
+    Step(2);
+    EXPECT_FLOAT_EQ(played->time(), 0.5f);
+    EXPECT_FLOAT_EQ(shortDelay->time(), 0.5f);
+    EXPECT_FLOAT_EQ(longDelay->time(), 0);  // at 1.5 s, as without the wait
+    EXPECT_FLOAT_EQ(muted->time(), 0.5f);
+    EXPECT_FLOAT_EQ(null->Loudness(muted->voice()), 0);
+    EXPECT_FALSE(stopped->isPlaying());
+    EXPECT_TRUE(null->IsPaused(paused->voice()));
+    EXPECT_FLOAT_EQ(paused->time(), 0);
+    paused->UnPause();
+    Step(1);
+    EXPECT_FLOAT_EQ(paused->time(), 0.25f);
+    EXPECT_FLOAT_EQ(longDelay->time(), 0.25f);
+    Step(2);
+    EXPECT_FALSE(played->isPlaying());  // one second after the samples came
+
+    LogCapture log;
+    Audio::DeliverSamples(clip, std::vector<float>(100, 0.5f));  // only once
+    EXPECT_TRUE(log.Contains("does not wait for any"));
+    EXPECT_FLOAT_EQ(clip->samples()[0], 0.25f);
+}
+
+TEST_F(AudioTest, ClipsMadeInTheBackgroundArriveAtAFrameStepOrAWait) {
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    auto clip = Audio::MakeClipInBackground("made", 1, 100, 50, [gate](std::stop_token) {
+        gate.wait();
+        return std::vector<float>(50, 0.5f);
+    });
+    EXPECT_TRUE(clip->pending());
+    EXPECT_EQ(Audio::pendingClipCount(), 1);
+    auto* source = MakeSource();
+    source->SetClip(clip);
+    source->Play();
+    Step(2);
+    EXPECT_TRUE(clip->pending());
+    EXPECT_FLOAT_EQ(source->time(), 0);
+
+    go.set_value();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clip->pending() && std::chrono::steady_clock::now() < deadline) {
+        World::Get().Frame(0);  // hands them over once the worker is done; no time passes
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(clip->pending());
+    EXPECT_EQ(Audio::pendingClipCount(), 0);
+    EXPECT_EQ(clip->samples(), std::vector<float>(50, 0.5f));
+    Step(1);
+    EXPECT_FLOAT_EQ(source->time(), 0.25f);
+
+    // A backend that plays 16-bit samples gets them made on the worker, and no floats.
+    struct Pcm16Backend : NullAudioBackend {
+        bool PlaysPcm16(int pChannels, int pFrequency) const override { return pChannels == 2; }
+    };
+    Audio::SetBackend(std::make_unique<Pcm16Backend>());
+    std::vector<float> wave{0, 0.5f, -1, 2, 0.25f, -0.25f};
+    auto stereo = Audio::MakeClipInBackground("stereo", 2, 100, 3, [&](std::stop_token) { return wave; });
+    auto mono = Audio::MakeClipInBackground("mono", 1, 100, 6, [&](std::stop_token) { return wave; });
+    Audio::Reset();  // waits for them too
+    EXPECT_EQ(Audio::pendingClipCount(), 0);
+    EXPECT_TRUE(stereo->samples().empty());
+    EXPECT_EQ(stereo->pcm16(), (std::vector<std::int16_t>{0, 16384, -32767, 32767, 8192, -8192}));
+    EXPECT_EQ(mono->samples(), wave);
+    EXPECT_TRUE(mono->pcm16().empty());
+}
+
+TEST_F(AudioTest, AFailedBackgroundClipIsLoggedAndPlaysSilently) {
+    struct Case {
+        const char* name;
+        Audio::SampleMaker make;
+        const char* logged;
+    };
+    Case cases[] = {
+        {"throws", [](std::stop_token) -> std::vector<float> { throw std::runtime_error("out of notes"); },
+         "making its samples failed (out of notes)"},
+        {"short", [](std::stop_token) { return std::vector<float>(3); }, "3 samples delivered for 10"},
+        {"empty", [](std::stop_token) { return std::vector<float>(); }, "came back empty"},
+        {"none", nullptr, "nothing makes its samples"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto clip = Audio::MakeClipInBackground(c.name, 1, 10, 10, c.make);
+        auto* source = MakeSource();
+        source->SetClip(clip);
+        source->Play();
+        Audio::WaitForPendingClips();
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_FALSE(clip->pending());
+        EXPECT_FALSE(clip->hasSamples());
+        Step(1);
+        EXPECT_FLOAT_EQ(source->time(), 0.25f);  // silent, by the clock
+    }
+}
+
+TEST(AudioExitTest, AWorkerStillRunningAtExitIsStoppedAndJoined) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Audio::MakeClipInBackground("endless", 1, 100, 100, [](std::stop_token pStop) {
+                for (int i = 0; i < 10000 && !pStop.stop_requested(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!pStop.stop_requested()) std::_Exit(4);  // never asked to stop
+                return std::vector<float>(100);
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

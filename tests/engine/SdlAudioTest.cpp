@@ -204,6 +204,42 @@ TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
     EXPECT_FALSE(backend->IsPlaying(v));
 }
 
+TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromThem) {
+    EXPECT_TRUE(backend->PlaysPcm16(2, 44100));
+    EXPECT_FALSE(backend->PlaysPcm16(1, 44100));
+    EXPECT_FALSE(backend->PlaysPcm16(2, 48000));
+
+    auto clip = AudioClip::MakePending("late", 2, 44100, 44100 * 5);
+    AudioVoice looping = PlayNew(clip, true);
+    AudioVoice stopped = PlayNew(clip, false);
+    backend->Stop(stopped);
+    AudioVoice paused = PlayNew(clip, false);
+    backend->Pause(paused);
+    now = 1;
+    backend->Update();
+    EXPECT_TRUE(backend->IsPlaying(looping));
+    EXPECT_EQ(backend->ChannelOf(looping), -1);
+    EXPECT_DOUBLE_EQ(backend->Position(looping), 0);
+
+    std::vector<std::int16_t> pcm(44100 * 5 * 2, 1000);
+    Audio::DeliverSamples(clip, std::move(pcm));
+    backend->SamplesArrived(*clip);  // this backend is not the one Audio holds
+    int channel = backend->ChannelOf(looping);
+    ASSERT_GE(channel, 0);
+    EXPECT_TRUE(Mix_Playing(channel));
+    // The chunk is the clip's own 16-bit samples, not a copy.
+    EXPECT_EQ(Mix_GetChunk(channel)->abuf, reinterpret_cast<const Uint8*>(clip->pcm16().data()));
+    now = 1.5;
+    EXPECT_DOUBLE_EQ(backend->Position(looping), 0.5);
+    EXPECT_FALSE(backend->IsPlaying(stopped));
+    EXPECT_EQ(backend->ChannelOf(stopped), -1);
+    EXPECT_EQ(backend->ChannelOf(paused), -1);
+    EXPECT_DOUBLE_EQ(backend->Position(paused), 0);
+    backend->Resume(paused);  // starts at once
+    ASSERT_GE(backend->ChannelOf(paused), 0);
+    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(paused)));
+}
+
 TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
     auto same = std::make_shared<AudioClip>(
         "edges", std::vector<float>{0, 0.5f, -0.5f, 1, -1, 2, std::numeric_limits<float>::quiet_NaN(), -3}, 2, 44100);
@@ -220,6 +256,19 @@ TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
     EXPECT_EQ(resampled.size(), 4410u * 2);
 
     EXPECT_TRUE(SdlMixerAudioBackend::ConvertClip(AudioClip("length only", 1.0f), 44100, 2).empty());
+
+    // 16-bit clips: taken as they are in the mixer's format, converted otherwise.
+    std::vector<std::int16_t> pcm{0, 100, -100, 32767, -32768, 7};
+    EXPECT_EQ(SdlMixerAudioBackend::ConvertClip(AudioClip("pcm", pcm, 2, 44100), 44100, 2), pcm);
+    auto remixed = SdlMixerAudioBackend::ConvertClip(AudioClip("pcm", pcm, 1, 44100), 44100, 2);
+    ASSERT_EQ(remixed.size(), 2 * pcm.size());
+    for (std::size_t i = 0; i < remixed.size(); ++i) EXPECT_NEAR(remixed[i], pcm[i / 2], 1);  // SDL goes through floats
+    std::vector<std::int16_t> tone;
+    auto floatTone = Tone(0.1f, 2, 22050);
+    for (float s : floatTone->samples()) tone.push_back(AudioClip::ToPcm16(s));
+    auto upsampled = SdlMixerAudioBackend::ConvertClip(AudioClip("pcm tone", tone, 2, 22050), 44100, 2);
+    EXPECT_EQ(upsampled.size(), 4410u * 2);
+    EXPECT_NEAR(*std::max_element(upsampled.begin(), upsampled.end()), 0.1 * 32767, 200);
 }
 
 namespace {

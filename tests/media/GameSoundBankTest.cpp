@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "engine/NullAudioBackend.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
 #include "media/GameSoundBank.h"
+#include "support/EngineFixture.h"
 
 namespace {
 // Channel pChannel of interleaved samples.
@@ -109,15 +117,94 @@ TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
     EXPECT_EQ(GameSoundBank::MakeClick()->samples(), click->samples());
 
     engine::Audio::Reset();
-    GameSoundBank::Register();
+    GameSoundBank::Register();  // returns before the music is made: its clip is there, pending
     auto registeredMusic = engine::Audio::LoadClip("Sounds/corvella_bg");
     auto registeredClick = engine::Audio::LoadClip("_Sounds/click_001");
     ASSERT_NE(registeredMusic, nullptr);
     ASSERT_NE(registeredClick, nullptr);
-    EXPECT_EQ(registeredMusic->samples(), music->samples());
+    EXPECT_EQ(registeredMusic->length(), music->length());
+    EXPECT_FALSE(registeredClick->pending());
+    EXPECT_EQ(registeredClick->samples(), click->samples());
+    engine::Audio::WaitForPendingClips();
+    EXPECT_FALSE(registeredMusic->pending());
+    EXPECT_EQ(registeredMusic->samples(), music->samples());  // bit for bit the synchronous build
     engine::Audio::Reset();
     GameSoundBank::Register();  // again after the clips were cleared: the same clips, not rebuilt
     EXPECT_EQ(engine::Audio::LoadClip("Sounds/corvella_bg"), registeredMusic);
     EXPECT_EQ(engine::Audio::LoadClip("_Sounds/click_001"), registeredClick);
     engine::Audio::Reset();
+}
+
+TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsTheMixersOwnSixteenBitCopy) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto mixer = engine::SdlMixerAudioBackend::Open({}, GameSoundBank::kSampleRate);
+    if (!mixer) GTEST_SKIP() << "no SDL audio here";
+    auto heard = engine::SdlMixerAudioBackend::ConvertClip(*music, mixer->frequency(), mixer->outputChannels());
+    engine::Audio::SetBackend(std::move(mixer));
+    auto clip = GameSoundBank::MakeMusicInBackground();
+    engine::Audio::WaitForPendingClips();
+    EXPECT_TRUE(clip->samples().empty());  // no float copy kept
+    EXPECT_EQ(clip->pcm16(), heard);
+    engine::Audio::Reset();
+}
+
+namespace {
+// The music as the game plays it, through sources on the null backend, made on a worker that
+// waits for the test's word.
+class MusicArrivalTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Audio::Reset();
+        engine::Audio::SetBackend(std::make_unique<engine::NullAudioBackend>());
+        auto gate = go.get_future().share();
+        clip = engine::Audio::MakeClipInBackground(
+            GameSoundBank::kMusicPath, 2, GameSoundBank::kSampleRate, std::size_t(GameSoundBank::kMusicFrames),
+            [gate](std::stop_token pStop) {
+                gate.wait();
+                return GameSoundBank::MakeMusicSamples(0, pStop);
+            });
+    }
+    void TearDown() override {
+        if (clip->pending()) go.set_value();  // a failed test must not leave the worker waiting
+        engine::Audio::Reset();
+        EngineFixture::TearDown();
+    }
+    engine::AudioSource* Source() {
+        auto* source = engine::GameObject::Create("music")->AddComponent<engine::AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetClip(clip);
+        source->SetLoop(true);
+        source->SetVolume(0.4f);
+        return source;
+    }
+    std::promise<void> go;
+    std::shared_ptr<engine::AudioClip> clip;
+};
+}  // namespace
+
+TEST_F(MusicArrivalTest, APlayBeforeTheMusicIsMadeStartsWhenItArrivesAndAStopStays) {
+    auto* played = Source();
+    played->Play();
+    auto* stopped = Source();
+    stopped->Play();
+    stopped->Stop();
+    auto* muted = Source();
+    muted->SetMute(true);
+    muted->Play();
+    Frames(30);
+    EXPECT_TRUE(clip->pending());
+    EXPECT_TRUE(played->isPlaying());
+    EXPECT_EQ(played->time(), 0.0f);
+
+    go.set_value();
+    engine::Audio::WaitForPendingClips();
+    ASSERT_FALSE(clip->pending());
+    EXPECT_EQ(clip->samples(), GameSoundBank::MakeMusicSamples());
+    Frames(60);
+    EXPECT_NEAR(played->time(), 1.0f, 1e-4f);  // a second after the music arrived, not 1.5 s
+    EXPECT_NEAR(muted->time(), 1.0f, 1e-4f);
+    EXPECT_EQ(muted->mute(), true);
+    EXPECT_FALSE(stopped->isPlaying());
+    EXPECT_EQ(stopped->time(), 0.0f);
 }

@@ -1,7 +1,9 @@
-// Listen-free checks of the game's sounds: level and loop figures of the synthesised clips,
-// WAV copies for inspection (with sox's figures when sox is installed), and two renders
-// through SDL's disk audio driver: a delayed click in real time, to see it start after its
-// delay, and the music looping at full speed, to see the mixer repeat it without a seam.
+// Listen-free checks of the game's sounds: how long registering them keeps the main thread
+// and how long the music takes to arrive from its worker, the memory that costs, level and
+// loop figures of the synthesised clips, WAV copies for inspection (with sox's figures when
+// sox is installed), and two renders through SDL's disk audio driver: a delayed click in real
+// time, to see it start after its delay, and the music looping at full speed as the game
+// makes it for the mixer, to see the mixer repeat it without a seam.
 //
 //   soundcheck [folder]    (default /tmp; writes the WAV and raw files there)
 
@@ -39,6 +41,23 @@ void Check(bool pCondition, const std::string& pWhat) {
 }
 
 double Seconds(Clock::duration pSpan) { return std::chrono::duration<double>(pSpan).count(); }
+
+// A "VmRSS"-style figure of /proc/self/status in MB; 0 when it can't be read.
+double StatusMb(const std::string& pField) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(pField + ":", 0) == 0) return std::atof(line.c_str() + pField.size() + 1) / 1024;
+    return 0;
+}
+
+// Starts a new peak of the resident set (VmHWM) at the current size; false when the kernel
+// does not allow it.
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
 
 void PrintStats(const char* pLabel, const SoundStats& pStats) {
     std::printf("  %-8s peak %6.2f dBFS  rms %6.2f dBFS  seam step %.5f  steps: 99.9%% %.5f, max %.5f\n", pLabel,
@@ -140,8 +159,9 @@ void RenderDelayedClick(const std::string& pFolder, const std::shared_ptr<engine
     PrintStats("click", SoundStats::Measure(rendered, channels, 0, onset, std::size_t(pClick->length() * rate)));
 }
 
-// Loops the music at full speed into a file and compares the output with the clip as the
-// mixer holds it: every sample of two passes, and the step where the passes join.
+// Loops the music, made in the background for the mixer as the game makes it, at full speed
+// into a file and compares the output with the float build converted by the mixer: every
+// sample of two passes, and the step where the passes join.
 void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioClip>& pMusic) {
     std::string raw = pFolder + "/out_loop.raw";
     std::printf("loop (disk driver, full speed, %s):\n", raw.c_str());
@@ -157,7 +177,11 @@ void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioC
     std::size_t frames = expected.size() / std::size_t(channels);
 
     engine::AudioVoice voice = backend.CreateVoice();
-    backend.Play(voice, pMusic, true, 0);
+    auto forMixer = GameSoundBank::MakeMusicInBackground();
+    backend.Play(voice, forMixer, true, 0);  // asked before the samples exist: starts when they do
+    engine::Audio::WaitForPendingClips();
+    Check(forMixer->samples().empty() && forMixer->pcm16() == expected,
+          "the music made for the mixer holds only 16-bit samples, the float build's as the mixer converts them");
     // Silence was written up to about now; two passes and a second to spare must follow.
     std::error_code error;
     auto wanted = std::filesystem::file_size(raw, error) +
@@ -200,13 +224,32 @@ void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioC
 
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "/tmp";
+    // The game's start-up: Register makes the click and hands the music to a worker.
+    double residentBefore = StatusMb("VmRSS");
+    bool peakReset = ResetPeakMemory();
     auto t0 = Clock::now();
-    auto music = GameSoundBank::MakeMusic();
+    GameSoundBank::Register();
     auto t1 = Clock::now();
-    auto click = GameSoundBank::MakeClick();
+    engine::Audio::WaitForPendingClips();
     auto t2 = Clock::now();
-    std::printf("built the music in %.1f ms and the click in %.2f ms\n", Seconds(t1 - t0) * 1000,
-                Seconds(t2 - t1) * 1000);
+    double peak = StatusMb("VmHWM");
+    double residentAfter = StatusMb("VmRSS");
+    auto music = engine::Audio::LoadClip(GameSoundBank::kMusicPath);
+    auto click = engine::Audio::LoadClip(GameSoundBank::kClickPath);
+    std::printf("Register() returned in %.2f ms (the click made there); the music arrived from its worker %.1f ms "
+                "later\n",
+                Seconds(t1 - t0) * 1000, Seconds(t2 - t1) * 1000);
+    double held = double(music->samples().size() * sizeof(float) + music->pcm16().size() * 2) / (1024 * 1024);
+    if (peakReset)
+        std::printf("resident memory: %.1f MB before, peak %.1f MB (+%.1f) while the music was made, %.1f MB after; "
+                    "the clip holds %.1f MB\n",
+                    residentBefore, peak, peak - residentBefore, residentAfter, held);
+    auto t3 = Clock::now();
+    auto synchronous = GameSoundBank::MakeMusic();
+    auto t4 = Clock::now();
+    std::printf("the same build made on this thread: %.1f ms\n", Seconds(t4 - t3) * 1000);
+    Check(!music->pending() && music->samples() == synchronous->samples(),
+          "the registered music is the synchronous build, sample for sample");
 
     ReportClip(*music, folder + "/corvella_bg.wav");
     double bar = 60.0 / GameSoundBank::kMusicBeatsPerMinute * GameSoundBank::kMusicBeatsPerBar;
