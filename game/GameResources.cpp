@@ -297,12 +297,12 @@ std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pNa
 std::vector<std::vector<Piece>> ContainerShapes() {
     std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
     float mid = kGlass / 2;
-    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 32));
+    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 24));
 
     // Laboratory tube: plain glass, polished rims at the lip and the foot.
     shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
-                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 32, 8)), kSilver, {0, kGlass, 0}},
-                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 32)), kSilver, {0, 0.06f, 0}}};
+                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 24, 6)), kSilver, {0, kGlass, 0}},
+                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 24)), kSilver, {0, 0.06f, 0}}};
 
     // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
     shapes[1] = {{"Glass", Shared(GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
