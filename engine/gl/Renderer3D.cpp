@@ -635,6 +635,20 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
     }
 }
 
+// Binds pVao and fills its buffer with this frame's vertices, growing the buffer (doubling) only
+// when they no longer fit.
+template <class Vertex>
+void StreamVertices(GLuint pVao, GLuint pVbo, size_t& pCapacity, const std::vector<Vertex>& pVertices) {
+    glBindVertexArray(pVao);
+    glBindBuffer(GL_ARRAY_BUFFER, pVbo);
+    size_t bytes = pVertices.size() * sizeof(Vertex);
+    if (bytes > pCapacity) {
+        pCapacity = std::max(bytes, pCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), pVertices.data());
+}
+
 void DrawParticles(const DrawItem& pItem) {
     RendererState& s = S();
     const auto& particles = pItem.particles->particles();
@@ -678,14 +692,7 @@ void DrawParticles(const DrawItem& pItem) {
         }
     }
     if (verts.empty()) return;
-    glBindVertexArray(s.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    size_t bytes = verts.size() * sizeof(ParticleVertex);
-    if (bytes > s.particleCapacity) {
-        s.particleCapacity = std::max(bytes, s.particleCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.particleCapacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    StreamVertices(s.particleVao, s.particleVbo, s.particleCapacity, verts);
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -726,14 +733,7 @@ void DrawShadows() {
     s.current = &p;
     p.Use();
     p.SetMat4("uViewProj", s.frame.viewProj);
-    glBindVertexArray(s.shadowVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.shadowVbo);
-    size_t bytes = verts.size() * sizeof(ShadowVertex);
-    if (bytes > s.shadowCapacity) {
-        s.shadowCapacity = std::max(bytes, s.shadowCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.shadowCapacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    StreamVertices(s.shadowVao, s.shadowVbo, s.shadowCapacity, verts);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
