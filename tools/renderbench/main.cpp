@@ -30,9 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ZelServiceObject.h"
 #include "data/GameData.h"
-#include "data/GameUnlockTemplates.h"
 #include "engine/Application.h"
 #include "engine/Automation.h"
 #include "engine/EngineSystems.h"
@@ -47,14 +45,8 @@
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlWindowBackend.h"
 #include "game/GameBallInfoControl.h"
-#include "game/GameResources.h"
-#include "game/GameResultTemplates.h"
-#include "game/GameScene.h"
-#include "game/GameSnapshot.h"
-#include "media/GameSoundBank.h"
+#include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"
-#include "ui/ZelPopupTemplates.h"
-#include "ui/ZelWidgetTemplates.h"
 
 namespace {
 
@@ -203,18 +195,8 @@ std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup,
     m.Step("window and GL context");
     engine::InstallSdlAudio();
     engine::InstallEngineSystems();
-    // The player's start-up (player/main.cpp), in its order.
-    GameData::Instance().InitGame();
-    RegisterGameResources();
-    GameSoundBank::Register();
-    RegisterWidgetTemplates();
-    RegisterPopupTemplates();
-    RegisterUnlockTemplates();
-    RegisterResultTemplates();
-    RegisterGameScene();
-    GameSnapshot::Register();
-    CreateServiceObject();
-    engine::World::Get().LoadSceneNow(GameSceneIndex);
+    // The player's start-up.
+    engine::World::Get().LoadSceneNow(SetUpGame());
     m.Step("game loaded");
 
     engine::Automation automation;
