@@ -52,7 +52,7 @@ bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
     int width = pOptions.windowWidth > 0 ? pOptions.windowWidth : 540;
     int height = pOptions.windowHeight > 0 ? pOptions.windowHeight : 960;
     m_Window = SDL_CreateWindow("BallSort", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!m_Window) {
         Log::Warning(std::string("the window could not be made: ") + SDL_GetError());
         Shutdown();
@@ -82,10 +82,8 @@ bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_Window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::SetDpi(ddpi * m_PointScale);
-    // Show something other than garbage until the first frame is drawn.
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(m_Window);
+    // The window stays hidden until its first frame is drawn (Present shows it), so the player
+    // never sees an empty or garbage window and start-up spends nothing on a blank frame.
     return true;
 }
 
@@ -150,6 +148,10 @@ void SdlWindowBackend::PumpEvents() {
 void SdlWindowBackend::Present() {
     if (!m_Window) return;
     GlDevice::BlitToWindow();
+    if (!m_Shown) {
+        SDL_ShowWindow(m_Window);
+        m_Shown = true;
+    }
     SDL_GL_SwapWindow(m_Window);
 }
 
@@ -183,6 +185,7 @@ void SdlWindowBackend::Shutdown() {
     if (m_Window) {
         SDL_DestroyWindow(m_Window);
         m_Window = nullptr;
+        m_Shown = false;
     }
     if (m_VideoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

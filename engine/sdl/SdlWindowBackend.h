@@ -38,6 +38,7 @@ private:
     bool m_VideoStarted = false;
     float m_PointScale = 1;
     bool m_Minimized = false;
+    bool m_Shown = false;
 };
 
 // The window backend for the player (Runner::Game::makeWindow).

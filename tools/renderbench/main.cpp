@@ -1,7 +1,9 @@
-// renderbench: what a drawn frame costs. In one run it starts itself twice, under the same X
-// server: once as the floor (an empty SDL2 window with an OpenGL ES 3.0 context, clear and swap
-// only) and once as the game (the player's game scene on level 200, fifteen containers, with a
-// ball moving between two containers all the time), and prints a table of both.
+// renderbench: what a drawn frame costs. In one run it starts itself three times, under the same
+// X server: once as the floor (an empty SDL2 window with an OpenGL ES 3.0 context, clear and swap
+// only) and twice as the game (the player's game scene on level 200, fifteen containers, with a
+// ball moving between two containers all the time), and prints a table of all three. The first
+// game run starts on an empty data folder, as a new install does; the second starts again on the
+// folder the first left behind, as every later start of the player does.
 //
 // Per frame it measures CPU time of the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread,
 // so it includes the rasteriser threads of a software GL driver and the mixer thread), CPU time
@@ -169,15 +171,13 @@ bool BallInFlight() {
     return false;
 }
 
-std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup, std::string& pError) {
+std::optional<nlohmann::json> RunGame(const std::string& pName, const std::string& pData, double pStartNs, int pFrames,
+                                     int pWarmup, std::string& pError) {
     Measurer m;
     m.startNs = pStartNs;
-    namespace fs = std::filesystem;
-    fs::path data = fs::temp_directory_path() / ("renderbench-" + std::to_string(getpid()));
-    fs::remove_all(data);
-    engine::Files::SetPersistentDataPath(data.string());
-    engine::Files::EnsureFolder(data.string());
-    engine::Prefs::Open(data.string());
+    engine::Files::SetPersistentDataPath(pData);
+    engine::Files::EnsureFolder(pData);
+    engine::Prefs::Open(pData);
     // Past the tutorial, on a fifteen-container level.
     GameData::Instance().SetCurLevel(kBenchLevel);
     GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
@@ -235,19 +235,18 @@ std::optional<nlohmann::json> RunGame(double pStartNs, int pFrames, int pWarmup,
             ready = engine::Automation::TargetPresent(GameBallInfoControl::TemplatePath);
         }
     }
-    nlohmann::json result = m.Result("game", pFrames > 0 ? double(inFlight) / double(pFrames) : 0);
+    nlohmann::json result = m.Result(pName, pFrames > 0 ? double(inFlight) / double(pFrames) : 0);
     engine::World::Get().BroadcastApplicationQuit();
     platform->Shutdown();
     engine::World::Get().Reset();
     engine::Prefs::Close();
-    fs::remove_all(data);
     return result;
 }
 
-int Child(const std::string& pWhich, double pStartNs, int pFrames, const std::string& pOut) {
+int Child(const std::string& pWhich, const std::string& pData, double pStartNs, int pFrames, const std::string& pOut) {
     std::string error;
     std::optional<nlohmann::json> result = pWhich == "floor" ? RunFloor(pStartNs, pFrames, 60, error)
-                                                             : RunGame(pStartNs, pFrames, 60, error);
+                                                             : RunGame(pWhich, pData, pStartNs, pFrames, 60, error);
     if (!result) {
         std::fprintf(stderr, "renderbench %s: %s\n", pWhich.c_str(), error.c_str());
         return 1;
@@ -256,7 +255,7 @@ int Child(const std::string& pWhich, double pStartNs, int pFrames, const std::st
     return 0;
 }
 
-std::optional<nlohmann::json> Spawn(const std::string& pWhich, int pFrames) {
+std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string& pData, int pFrames) {
     std::string out = (std::filesystem::temp_directory_path() /
                        ("renderbench-" + pWhich + "-" + std::to_string(getpid()) + ".json"))
                           .string();
@@ -266,8 +265,8 @@ std::optional<nlohmann::json> Spawn(const std::string& pWhich, int pFrames) {
     std::snprintf(start, sizeof start, "%.0f", NowNs(CLOCK_MONOTONIC));
     pid_t pid = fork();
     if (pid == 0) {
-        std::vector<const char*> args = {exe.c_str(), "--child", pWhich.c_str(), "--start", start,
-                                         "--frames", frames.c_str(), "--out", out.c_str(), nullptr};
+        std::vector<const char*> args = {exe.c_str(), "--child", pWhich.c_str(), "--data", pData.c_str(), "--start",
+                                         start, "--frames", frames.c_str(), "--out", out.c_str(), nullptr};
         execv(exe.c_str(), const_cast<char* const*>(args.data()));
         std::_Exit(127);
     }
@@ -286,7 +285,7 @@ std::optional<nlohmann::json> Spawn(const std::string& pWhich, int pFrames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string child, out;
+    std::string child, out, data;
     double start = 0;
     int frames = 600;
     for (int i = 1; i < argc; ++i) {
@@ -299,19 +298,29 @@ int main(int argc, char** argv) {
         else if (arg == "--child") child = argv[++i];
         else if (arg == "--start") start = std::strtod(argv[++i], nullptr);
         else if (arg == "--out") out = argv[++i];
+        else if (arg == "--data") data = argv[++i];
         else {
             std::fprintf(stderr, "usage: renderbench [--frames N]\n");
             return 2;
         }
     }
-    if (!child.empty()) return Child(child, start, frames, out);
+    if (!child.empty()) return Child(child, data, start, frames, out);
 
+    // Both game runs share one data folder: settings, records and caches the first start
+    // writes are there for the second, as on a player's device.
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / ("renderbench-" + std::to_string(getpid()))).string();
+    fs::remove_all(folder);
     std::vector<nlohmann::json> results;
-    for (const char* which : {"floor", "game"}) {
-        auto result = Spawn(which, frames);
-        if (!result) return 1;
+    for (const char* which : {"floor", "game, first start", "game"}) {
+        auto result = Spawn(which, folder, frames);
+        if (!result) {
+            fs::remove_all(folder);
+            return 1;
+        }
         results.push_back(*result);
     }
+    fs::remove_all(folder);
     std::printf("CPU time per frame in ms (process: all threads; main: the main thread), %dx%d, %d frames each\n\n",
                 kWidth, kHeight, frames);
     std::printf("| Run | Process CPU median | Process CPU p95 | Main thread median | Main thread p95 | Wall median | "
@@ -323,14 +332,19 @@ int main(int argc, char** argv) {
                     r["wall_p50"].get<double>(), r["wall_p95"].get<double>(), r["first_frame_ms"].get<double>(),
                     r["peak_rss_kb"].get<double>() / 1024.0);
     }
-    std::printf("\nThe game run had a ball in flight in %.0f%% of its measured frames.\n",
-                results[1]["in_flight"].get<double>() * 100);
-    std::printf("\nThe game's start-up, ms from process start (step: end, own share)\n\n| Step | Ends at | Takes |\n|---|---|---|\n");
-    double before = 0;
-    for (const auto& step : results[1]["startup"]) {
-        double at = step["ms"].get<double>();
-        std::printf("| %s | %.0f | %.0f |\n", step["step"].get<std::string>().c_str(), at, at - before);
-        before = at;
+    std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
+                results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
+    std::printf("\nThe game's start-up, ms from process start (step: end, own share)\n\n"
+                "| Step | First start: ends at | Takes | Start: ends at | Takes |\n|---|---|---|---|---|\n");
+    const auto& first = results[1]["startup"];
+    const auto& later = results[2]["startup"];
+    double before[2] = {0, 0};
+    for (size_t i = 0; i < std::min(first.size(), later.size()); ++i) {
+        double a = first[i]["ms"].get<double>(), b = later[i]["ms"].get<double>();
+        std::printf("| %s | %.0f | %.0f | %.0f | %.0f |\n", first[i]["step"].get<std::string>().c_str(), a, a - before[0],
+                    b, b - before[1]);
+        before[0] = a;
+        before[1] = b;
     }
     return 0;
 }
