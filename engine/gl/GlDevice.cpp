@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/gl/GlProgram.h"
+#include "engine/gl/GlProgramCache.h"
 
 namespace engine {
 
@@ -369,6 +370,8 @@ void GlDevice::DrawFrame() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     s.passTarget = 0;
+    // Programs first built this frame are kept for the next start (a no-op when none were).
+    GlProgramCache::SaveIfChanged();
 }
 
 void GlDevice::SmoothInto() {

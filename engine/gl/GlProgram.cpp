@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/gl/GlProgramCache.h"
 
 namespace engine {
 
@@ -27,10 +28,10 @@ std::string InfoLog(GLuint pObject, bool pProgram) {
     return text;
 }
 
-GLuint Compile(const std::string& pName, GLenum pStage, std::string_view pSource) {
-    std::string source = GlProgram::PrepareSource(pSource, pStage == GL_FRAGMENT_SHADER);
+// pSource is the prepared source (PrepareSource), the text the program cache keys on.
+GLuint Compile(const std::string& pName, GLenum pStage, const std::string& pSource) {
     GLuint shader = glCreateShader(pStage);
-    const char* text = source.c_str();
+    const char* text = pSource.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -72,14 +73,27 @@ std::string GlProgram::PrepareSource(std::string_view pSource, bool pFragment) {
 bool GlProgram::Build(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
     Release();
     m_Name = std::string(pName);
-    GLuint vs = Compile(m_Name, GL_VERTEX_SHADER, pVertexSource);
-    GLuint fs = Compile(m_Name, GL_FRAGMENT_SHADER, pFragmentSource);
+    std::string vertex = PrepareSource(pVertexSource, false);
+    std::string fragment = PrepareSource(pFragmentSource, true);
+    const bool cached = GlProgramCache::Active();
+    uint64_t key = 0;
+    if (cached) {
+        key = GlProgramCache::Key(m_Name, vertex, fragment);
+        if (GLuint program = GlProgramCache::Restore(m_Name, key)) {
+            m_Id = program;
+            return true;
+        }
+    }
+    GLuint vs = Compile(m_Name, GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(m_Name, GL_FRAGMENT_SHADER, fragment);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
         return false;
     }
     GLuint program = glCreateProgram();
+    // Without the hint a driver may keep no binary it can hand back.
+    if (cached) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -94,6 +108,7 @@ bool GlProgram::Build(std::string_view pName, std::string_view pVertexSource, st
         glDeleteProgram(program);
         return false;
     }
+    if (cached) GlProgramCache::Remember(key, program);
     m_Id = program;
     return true;
 }

@@ -21,7 +21,9 @@ public:
     GlProgram(GlProgram&& pOther) noexcept;
     GlProgram& operator=(GlProgram&& pOther) noexcept;
 
-    // Compiles both stages and links them; false (and a logged compiler/linker message) on error.
+    // Loads the program from the driver binary kept by GlProgramCache for this name and these
+    // exact sources, else compiles both stages, links them and hands the binary to the cache;
+    // false (and a logged compiler/linker message) on error.
     bool Build(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource);
     // Deletes the GL program; safe on an empty one.
     void Release();

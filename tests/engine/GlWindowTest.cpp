@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
@@ -20,7 +22,9 @@
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "engine/Files.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/GlProgramCache.h"
 #include "engine/gl/Renderer3D.h"
 #include "engine/sdl/SdlWindowBackend.h"
 
@@ -38,6 +42,12 @@ protected:
         World::Get().Reset();
         m_Width = Screen::width();
         m_Height = Screen::height();
+        // The frame keeps the programs it builds in the data folder: a scratch one, not the user's.
+        m_OldData = Files::PersistentDataPath();
+        m_Data = std::filesystem::temp_directory_path() / ("ballsort_gl_window_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_Data);
+        Files::SetPersistentDataPath(m_Data.string());
+        GlProgramCache::Reset();
         PlayerOptions options;
         options.windowWidth = 96;
         options.windowHeight = 160;
@@ -52,6 +62,11 @@ protected:
         m_Window.reset();
         World::Get().Reset();
         Screen::SetSize(m_Width, m_Height);
+        if (!m_Data.empty()) {
+            GlProgramCache::Reset();
+            Files::SetPersistentDataPath(m_OldData);
+            std::filesystem::remove_all(m_Data);
+        }
     }
 
     // The pixel at (x, y) from the top-left of the last frame.
@@ -62,6 +77,8 @@ protected:
     std::vector<unsigned char> m_Pixels;
     int m_FrameW = 0, m_FrameH = 0;
     int m_Width = 0, m_Height = 0;
+    std::string m_OldData;
+    std::filesystem::path m_Data;
 };
 
 TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
