@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/sdl/SdlMixerLibrary.h"
 
 namespace engine {
 

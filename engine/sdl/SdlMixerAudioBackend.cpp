@@ -11,6 +11,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/sdl/SdlMixerLibrary.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,9 @@ constexpr int kMixBufferFrames = 1024;
 // the channel's n-th has ended once this count reaches n.
 std::array<std::atomic<std::uint32_t>, kMaxChannels> g_ChannelEnds{};
 bool g_MixerOpen = false;
+// The mixer's functions, copied from the loaded library when the mixer opens; the library is
+// never unloaded, so they stay good for as long as the backend calls them.
+SdlMixerFunctions g_Mix;
 
 void SDLCALL CountChannelEnd(int pChannel) {
     if (pChannel >= 0 && pChannel < kMaxChannels)
@@ -45,7 +49,7 @@ struct SdlMixerAudioBackend::Sound {
     Mix_Chunk* chunk = nullptr;
 
     ~Sound() {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) g_Mix.FreeChunk(chunk);
     }
 };
 
@@ -56,25 +60,29 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::Open(std::function<d
         return nullptr;
     };
     if (g_MixerOpen) return fail("the mixer is already open");
+    std::string why;
+    const SdlMixerFunctions* mix = LoadSdlMixerLibrary(&why);
+    if (!mix) return fail("mixer library: " + why);
+    g_Mix = *mix;
     if (pFrequency < 8000 || pFrequency > 192000) pFrequency = 44100;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
     // The mixer always runs at the asked rate and in stereo; SDL converts its output for a
     // device that differs, so clips at that rate never need resampling up front.
-    if (Mix_OpenAudioDevice(pFrequency, AUDIO_S16SYS, 2, kMixBufferFrames, nullptr, 0) != 0) {
-        std::string why = std::string("mixer: ") + Mix_GetError();
+    if (g_Mix.OpenAudioDevice(pFrequency, AUDIO_S16SYS, 2, kMixBufferFrames, nullptr, 0) != 0) {
+        why = std::string("mixer: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(why);
     }
     int frequency = 0;
     int channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || frequency < 1 || channels < 1) {
-        Mix_CloseAudio();
+    if (!g_Mix.QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || frequency < 1 || channels < 1) {
+        g_Mix.CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail("mixer: the device has no usable 16-bit format");
     }
     g_MixerOpen = true;
-    Mix_ChannelFinished(CountChannelEnd);
+    g_Mix.ChannelFinished(CountChannelEnd);
     return std::unique_ptr<SdlMixerAudioBackend>(new SdlMixerAudioBackend(std::move(pClock), frequency, channels));
 }
 
@@ -85,11 +93,11 @@ SdlMixerAudioBackend::SdlMixerAudioBackend(std::function<double()> pClock, int p
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
-    Mix_HaltChannel(-1);
-    Mix_ChannelFinished(nullptr);
+    g_Mix.HaltChannel(-1);
+    g_Mix.ChannelFinished(nullptr);
     m_Voices.clear();
     m_Sounds.clear();  // chunks go before the mixer does
-    Mix_CloseAudio();
+    g_Mix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_MixerOpen = false;
 }
@@ -198,9 +206,9 @@ SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_pt
         count = slot->pcm.size();
     }
     if (count > 0)
-        slot->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(data), Uint32(count * sizeof(std::int16_t)));
+        slot->chunk = g_Mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(data), Uint32(count * sizeof(std::int16_t)));
     if (!slot->chunk) {
-        Log::Warning("audio: clip " + pClip->name() + " can't be converted for the mixer (" + Mix_GetError() +
+        Log::Warning("audio: clip " + pClip->name() + " can't be converted for the mixer (" + SDL_GetError() +
                      "); it plays silently");
         return nullptr;
     }
@@ -210,7 +218,7 @@ SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_pt
 int SdlMixerAudioBackend::AcquireChannel() {
     if (m_FreeChannels.empty() && m_ChannelCount < kMaxChannels) {
         int want = std::min(kMaxChannels, std::max(kFirstChannels, m_ChannelCount * 2));
-        int got = std::min(Mix_AllocateChannels(want), kMaxChannels);
+        int got = std::min(g_Mix.AllocateChannels(want), kMaxChannels);
         for (int c = got - 1; c >= m_ChannelCount; --c) m_FreeChannels.push_back(c);
         m_ChannelCount = std::max(m_ChannelCount, got);
     }
@@ -221,7 +229,7 @@ int SdlMixerAudioBackend::AcquireChannel() {
 }
 
 void SdlMixerAudioBackend::ApplyVolume(const Voice& pVoice) const {
-    if (pVoice.channel >= 0) Mix_Volume(pVoice.channel, MixVolume(pVoice.volume * m_MasterVolume));
+    if (pVoice.channel >= 0) g_Mix.Volume(pVoice.channel, MixVolume(pVoice.volume * m_MasterVolume));
 }
 
 void SdlMixerAudioBackend::StartChannel(Voice& pVoice) {
@@ -234,23 +242,23 @@ void SdlMixerAudioBackend::StartChannel(Voice& pVoice) {
             return;
         }
     } else if (!ChannelDone(pVoice)) {
-        Mix_HaltChannel(pVoice.channel);
+        g_Mix.HaltChannel(pVoice.channel);
     }
     ApplyVolume(pVoice);
-    if (Mix_PlayChannel(pVoice.channel, pVoice.sound->chunk, pVoice.loop ? -1 : 0) < 0) {
-        Log::Warning("audio: " + pVoice.clip->name() + " can't play: " + Mix_GetError());
+    if (g_Mix.PlayChannelTimed(pVoice.channel, pVoice.sound->chunk, pVoice.loop ? -1 : 0, -1) < 0) {
+        Log::Warning("audio: " + pVoice.clip->name() + " can't play: " + SDL_GetError());
         m_FreeChannels.push_back(pVoice.channel);
         pVoice.channel = -1;
         return;
     }
     pVoice.ticket = ++m_ChannelStarts[std::size_t(pVoice.channel)];
     pVoice.channelLoops = pVoice.loop;
-    if (pVoice.state == State::Paused || m_MasterPaused) Mix_Pause(pVoice.channel);
+    if (pVoice.state == State::Paused || m_MasterPaused) g_Mix.Pause(pVoice.channel);
 }
 
 void SdlMixerAudioBackend::ReleaseChannel(Voice& pVoice) {
     if (pVoice.channel < 0) return;
-    if (!ChannelDone(pVoice)) Mix_HaltChannel(pVoice.channel);
+    if (!ChannelDone(pVoice)) g_Mix.HaltChannel(pVoice.channel);
     m_FreeChannels.push_back(pVoice.channel);
     pVoice.channel = -1;
     pVoice.channelLoops = false;
@@ -323,7 +331,7 @@ void SdlMixerAudioBackend::Pause(AudioVoice pVoice) {
     Settle(*v);
     if (v->state != State::Playing) return;
     v->state = State::Paused;
-    if (v->channel >= 0) Mix_Pause(v->channel);
+    if (v->channel >= 0) g_Mix.Pause(v->channel);
 }
 
 void SdlMixerAudioBackend::Resume(AudioVoice pVoice) {
@@ -333,7 +341,7 @@ void SdlMixerAudioBackend::Resume(AudioVoice pVoice) {
     if (v->state != State::Paused) return;
     v->state = State::Playing;
     if (v->channel >= 0 && !m_MasterPaused)
-        Mix_Resume(v->channel);
+        g_Mix.Resume(v->channel);
     else if (!v->started)
         Settle(*v);  // a delay or a wait for samples that ended while paused: start now
 }
@@ -351,10 +359,10 @@ void SdlMixerAudioBackend::SetLoop(AudioVoice pVoice, bool pLoop) {
     }
     if (v->channel >= 0 && v->channelLoops && !ChannelDone(*v)) {
         if (pLoop) {
-            Mix_ExpireChannel(v->channel, -1);
+            g_Mix.ExpireChannel(v->channel, -1);
         } else {
             double left = length - std::clamp(v->elapsed - v->delay, 0.0, length);
-            Mix_ExpireChannel(v->channel, std::max(1, int(std::ceil(left * 1000))));
+            g_Mix.ExpireChannel(v->channel, std::max(1, int(std::ceil(left * 1000))));
         }
     }
     v->loop = pLoop;
@@ -404,9 +412,9 @@ void SdlMixerAudioBackend::SetMasterPaused(bool pPaused) {
     for (auto& [id, v] : m_Voices) {
         if (v.channel < 0) continue;
         if (pPaused)
-            Mix_Pause(v.channel);
+            g_Mix.Pause(v.channel);
         else if (v.state == State::Playing)
-            Mix_Resume(v.channel);
+            g_Mix.Resume(v.channel);
     }
 }
 

@@ -25,8 +25,9 @@ namespace engine {
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     // Opens the default output device (SDL audio subsystem and mixer); the mixer runs at
-    // pFrequency, 16-bit stereo, whatever the device does. Null, with the reason in pError,
-    // when no device opens.
+    // pFrequency, 16-bit stereo, whatever the device does. The mixer library is loaded at run
+    // time (`SdlMixerLibrary.h`; this waits for a preload). Null, with the reason in pError,
+    // when the library can't be loaded or no device opens.
     static std::unique_ptr<SdlMixerAudioBackend> Open(std::function<double()> pClock = {}, int pFrequency = 44100,
                                                       std::string* pError = nullptr);
     ~SdlMixerAudioBackend() override;

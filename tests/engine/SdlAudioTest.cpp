@@ -16,11 +16,34 @@
 #include "engine/NullAudioBackend.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/sdl/SdlMixerLibrary.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
 
 namespace {
+// The engine links none of SDL_mixer (it loads it at run time), so the tests read the channels'
+// state through the same library, looked up the same way.
+struct MixerProbe {
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Paused) Paused = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_GetChunk) GetChunk = nullptr;
+};
+const MixerProbe& Mix() {
+    static const MixerProbe probe = [] {
+        MixerProbe p;
+        if (void* library = SDL_LoadObject(kSdlMixerLibraryName)) {
+            p.Playing = reinterpret_cast<decltype(p.Playing)>(SDL_LoadFunction(library, "Mix_Playing"));
+            p.Paused = reinterpret_cast<decltype(p.Paused)>(SDL_LoadFunction(library, "Mix_Paused"));
+            p.Volume = reinterpret_cast<decltype(p.Volume)>(SDL_LoadFunction(library, "Mix_Volume"));
+            p.GetChunk = reinterpret_cast<decltype(p.GetChunk)>(SDL_LoadFunction(library, "Mix_GetChunk"));
+        }
+        return p;
+    }();
+    return probe;
+}
+
 // A quiet 440 Hz tone.
 std::shared_ptr<AudioClip> Tone(float pSeconds, int pChannels = 1, int pRate = 44100) {
     std::vector<float> samples(std::size_t(pSeconds * pRate) * std::size_t(pChannels));
@@ -68,13 +91,13 @@ TEST_F(SdlAudioTest, APlayHoldsItsChannelUntilTheClipEndsWhileALoopGoesOn) {
     int channel = backend->ChannelOf(once);
     ASSERT_GE(channel, 0);
     EXPECT_NE(backend->ChannelOf(looping), channel);
-    EXPECT_TRUE(Mix_Playing(channel));
+    EXPECT_TRUE(Mix().Playing(channel));
     EXPECT_TRUE(backend->IsPlaying(once));
 
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(once); }));
     EXPECT_EQ(backend->ChannelOf(once), -1);
     EXPECT_TRUE(backend->IsPlaying(looping));
-    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(looping)));
+    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(looping)));
 
     AudioVoice next = PlayNew(shortClip, false);
     EXPECT_EQ(backend->ChannelOf(next), channel);  // the freed channel is handed out again
@@ -88,12 +111,12 @@ TEST_F(SdlAudioTest, PauseResumeAndStopReachTheChannelAndTheClockPosition) {
     backend->Pause(v);
     EXPECT_TRUE(backend->IsPaused(v));
     EXPECT_FALSE(backend->IsPlaying(v));
-    EXPECT_EQ(Mix_Paused(channel), 1);
+    EXPECT_EQ(Mix().Paused(channel), 1);
     now = 3;
     EXPECT_DOUBLE_EQ(backend->Position(v), 1.5);
 
     backend->Resume(v);
-    EXPECT_EQ(Mix_Paused(channel), 0);
+    EXPECT_EQ(Mix().Paused(channel), 0);
     EXPECT_TRUE(backend->IsPlaying(v));
     now = 3.5;
     EXPECT_DOUBLE_EQ(backend->Position(v), 2.0);
@@ -101,7 +124,7 @@ TEST_F(SdlAudioTest, PauseResumeAndStopReachTheChannelAndTheClockPosition) {
     backend->Stop(v);
     EXPECT_FALSE(backend->IsPlaying(v));
     EXPECT_EQ(backend->ChannelOf(v), -1);
-    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_FALSE(Mix().Playing(channel));
     EXPECT_DOUBLE_EQ(backend->Position(v), 0);
     backend->Resume(v);
     EXPECT_FALSE(backend->IsPlaying(v));
@@ -111,7 +134,7 @@ TEST_F(SdlAudioTest, VoiceAndMasterVolumeScaleTheChannel) {
     AudioVoice early = backend->CreateVoice();
     backend->SetVolume(early, 0.25f);  // set before the voice has a channel
     backend->Play(early, longClip, true, 0);
-    EXPECT_EQ(Mix_Volume(backend->ChannelOf(early), -1), 32);
+    EXPECT_EQ(Mix().Volume(backend->ChannelOf(early), -1), 32);
 
     AudioVoice v = PlayNew(longClip, true);
     int channel = backend->ChannelOf(v);
@@ -125,7 +148,7 @@ TEST_F(SdlAudioTest, VoiceAndMasterVolumeScaleTheChannel) {
         SCOPED_TRACE(testing::Message() << c.voice << " x " << c.master);
         backend->SetVolume(v, c.voice);
         backend->SetMasterVolume(c.master);
-        EXPECT_EQ(Mix_Volume(channel, -1), c.expected);
+        EXPECT_EQ(Mix().Volume(channel, -1), c.expected);
     }
 }
 
@@ -151,7 +174,7 @@ TEST_F(SdlAudioTest, PlayDelayedWaitsOnTheClockWithoutAChannel) {
     backend->Update();
     int channel = backend->ChannelOf(v);
     ASSERT_GE(channel, 0);
-    EXPECT_TRUE(Mix_Playing(channel));
+    EXPECT_TRUE(Mix().Playing(channel));
     EXPECT_NEAR(backend->Position(v), 0.1, 1e-9);
 }
 
@@ -160,15 +183,15 @@ TEST_F(SdlAudioTest, MasterPauseFreezesEveryChannelAndKeepsVoicesPlaying) {
     AudioVoice b = PlayNew(longClip, true);
     backend->Pause(b);
     backend->SetMasterPaused(true);
-    EXPECT_EQ(Mix_Paused(backend->ChannelOf(a)), 1);
+    EXPECT_EQ(Mix().Paused(backend->ChannelOf(a)), 1);
     EXPECT_TRUE(backend->IsPlaying(a));
     AudioVoice late = PlayNew(longClip, false);  // starts frozen too
-    EXPECT_EQ(Mix_Paused(backend->ChannelOf(late)), 1);
+    EXPECT_EQ(Mix().Paused(backend->ChannelOf(late)), 1);
 
     backend->SetMasterPaused(false);
-    EXPECT_EQ(Mix_Paused(backend->ChannelOf(a)), 0);
-    EXPECT_EQ(Mix_Paused(backend->ChannelOf(late)), 0);
-    EXPECT_EQ(Mix_Paused(backend->ChannelOf(b)), 1);  // paused on its own, stays so
+    EXPECT_EQ(Mix().Paused(backend->ChannelOf(a)), 0);
+    EXPECT_EQ(Mix().Paused(backend->ChannelOf(late)), 0);
+    EXPECT_EQ(Mix().Paused(backend->ChannelOf(b)), 1);  // paused on its own, stays so
     EXPECT_TRUE(backend->IsPaused(b));
 }
 
@@ -186,12 +209,12 @@ TEST_F(SdlAudioTest, LoopChangesTakeEffectWhenTheCurrentPassEnds) {
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
     backend->Update();  // the single pass ended with the witness's: it starts over here
     EXPECT_TRUE(backend->IsPlaying(startsLooping));
-    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(startsLooping)));
+    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(startsLooping)));
 
     backend->Play(witness, shortClip, false, 0);  // one more pass, past the cancelled end
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
     EXPECT_TRUE(backend->IsPlaying(keepsLooping));
-    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(keepsLooping)));
+    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(keepsLooping)));
 }
 
 TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
@@ -226,9 +249,9 @@ TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromT
     backend->SamplesArrived(*clip);  // this backend is not the one Audio holds
     int channel = backend->ChannelOf(looping);
     ASSERT_GE(channel, 0);
-    EXPECT_TRUE(Mix_Playing(channel));
+    EXPECT_TRUE(Mix().Playing(channel));
     // The chunk is the clip's own 16-bit samples, not a copy.
-    EXPECT_EQ(Mix_GetChunk(channel)->abuf, reinterpret_cast<const Uint8*>(clip->pcm16().data()));
+    EXPECT_EQ(Mix().GetChunk(channel)->abuf, reinterpret_cast<const Uint8*>(clip->pcm16().data()));
     now = 1.5;
     EXPECT_DOUBLE_EQ(backend->Position(looping), 0.5);
     EXPECT_FALSE(backend->IsPlaying(stopped));
@@ -237,7 +260,7 @@ TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromT
     EXPECT_DOUBLE_EQ(backend->Position(paused), 0);
     backend->Resume(paused);  // starts at once
     ASSERT_GE(backend->ChannelOf(paused), 0);
-    EXPECT_TRUE(Mix_Playing(backend->ChannelOf(paused)));
+    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(paused)));
 }
 
 TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
@@ -282,6 +305,7 @@ protected:
         EngineFixture::TearDown();
         Audio::Reset();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        detail::ResetSdlMixerLibrary();  // the real library again, after a test that swapped it
     }
 };
 }  // namespace
@@ -296,6 +320,26 @@ TEST_F(SdlAudioInstallTest, WithoutADeviceTheNullBackendStays) {
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].first, LogLevel::Info);
         EXPECT_TRUE(log.Contains("audio: no sound output"));
+    }
+}
+
+TEST_F(SdlAudioInstallTest, AMixerLibraryThatCantBeLoadedLeavesTheNullBackend) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* library;
+        const char* reason;
+    };
+    for (Case c : {Case{"libBallSortNoSuchMixer.so.0", "libBallSortNoSuchMixer.so.0"},
+                   Case{"libSDL2-2.0.so.0", "has no Mix_OpenAudioDevice"}}) {
+        SCOPED_TRACE(c.library);
+        detail::ResetSdlMixerLibrary(c.library);
+        LogCapture log;
+        EXPECT_FALSE(InstallSdlAudio());
+        EXPECT_NE(dynamic_cast<NullAudioBackend*>(&Audio::backend()), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, LogLevel::Info);
+        EXPECT_TRUE(log.Contains("audio: no sound output (")) << log.lines[0].second;
+        EXPECT_TRUE(log.Contains(c.reason)) << log.lines[0].second;
     }
 }
 
@@ -317,9 +361,9 @@ TEST_F(SdlAudioInstallTest, SourcesPlayThroughTheInstalledMixer) {
     int channel = mixer->ChannelOf(source->voice());
     ASSERT_GE(channel, 0);
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+    EXPECT_EQ(Mix().Volume(channel, -1), 0);
     source->SetMute(false);
-    EXPECT_EQ(Mix_Volume(channel, -1), 64);
+    EXPECT_EQ(Mix().Volume(channel, -1), 64);
     source->gameObject()->SetActive(false);  // disabling stops it
-    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_FALSE(Mix().Playing(channel));
 }
