@@ -92,11 +92,19 @@ struct DeviceState {
     // Drawn into: multisampled when samples > 0; a texture the edge filter reads when
     // smoothing by filter; else the same as resolved.
     Target draw;
-    // The finished frame, single-sample.
+    // The finished frame, single-sample; none when the filter finishes the frame on the window.
     Target resolved;
-    // The target bound for the pass being drawn (the overlay passes draw straight into the
-    // finished frame when the 3D picture is smoothed by the filter).
-    GLuint passTarget = 0;
+    // The edge filter writes the frame straight into the window's framebuffer and the overlay
+    // passes draw over it there: no copy per frame, no second frame-sized texture. A frame
+    // read back (screenshots) is drawn once more into `capture` for that.
+    bool direct = false;
+    // Where the edge filter and the overlay passes put the finished frame: the window (0), or
+    // `capture` while a frame is read back.
+    GLuint finishTarget = 0;
+    Target capture;
+    // The target bound for the pass being drawn; kDrawTarget: the 3D frame target.
+    static constexpr GLint kDrawTarget = -1;
+    GLint passTarget = kDrawTarget;
     GlProgram smooth;
     GlProgram present;
     GLuint emptyVao = 0;
@@ -155,6 +163,7 @@ void DeleteTargets() {
     DeviceState& s = State();
     if (s.draw.fbo != s.resolved.fbo) DeleteTarget(s.draw);
     DeleteTarget(s.resolved);
+    DeleteTarget(s.capture);
     s.draw = {};
 }
 
@@ -162,9 +171,12 @@ bool MakeTargets() {
     DeviceState& s = State();
     int w = std::max(1, s.width), h = std::max(1, s.height);
     s.samples = 0;
+    s.direct = false;
     if (s.smoothing == GlDevice::Smoothing::Filter) {
-        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true) && MakeTarget(s.resolved, w, h, 0, false, true))
+        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true)) {
+            s.direct = true;
             return true;
+        }
         Log::Warning("the edge-smoothing frame target is not available; drawing without it");
         DeleteTarget(s.draw);
         DeleteTarget(s.resolved);
@@ -206,7 +218,7 @@ float GlDevice::Seconds() { return float(Time::unscaledTime()); }
 int GlDevice::Samples() { return State().samples; }
 unsigned int GlDevice::FrameFramebuffer() {
     DeviceState& s = State();
-    return s.passTarget ? s.passTarget : s.draw.fbo;
+    return s.passTarget == DeviceState::kDrawTarget ? s.draw.fbo : GLuint(s.passTarget);
 }
 GlDevice::Smoothing GlDevice::EdgeSmoothing() { return State().smoothing; }
 
@@ -322,7 +334,7 @@ void GlDevice::Resize(int pWidth, int pHeight, float pPixelScale) {
 
 void GlDevice::Close() {
     DeviceState& s = State();
-    if (!s.open && !s.resolved.fbo) return;
+    if (!s.open && !s.resolved.fbo && !s.draw.fbo) return;
     auto releasers = s.releasers;
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
@@ -330,6 +342,7 @@ void GlDevice::Close() {
     s.present.Release();
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
+    s.direct = false;
     if (s.drawHook >= 0) World::Get().RemovePhaseHook(s.drawHook);
     s.drawHook = -1;
     s.open = false;
@@ -339,7 +352,7 @@ void GlDevice::DrawFrame() {
     DeviceState& s = State();
     if (!s.open) return;
     bool filter = s.smoothing == Smoothing::Filter;
-    s.passTarget = s.draw.fbo;
+    s.passTarget = DeviceState::kDrawTarget;
     ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
@@ -369,14 +382,14 @@ void GlDevice::DrawFrame() {
         glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    s.passTarget = 0;
+    s.passTarget = DeviceState::kDrawTarget;
     // Programs first built this frame are kept for the next start (a no-op when none were).
     GlProgramCache::SaveIfChanged();
 }
 
 void GlDevice::SmoothInto() {
     DeviceState& s = State();
-    s.passTarget = s.resolved.fbo;
+    s.passTarget = GLint(s.direct ? s.finishTarget : s.resolved.fbo);
     ResetState();
     s.smooth.Use();
     s.smooth.SetInt("uFrame", 0);
@@ -390,7 +403,7 @@ void GlDevice::SmoothInto() {
 
 void GlDevice::BlitToWindow() {
     DeviceState& s = State();
-    if (!s.open) return;
+    if (!s.open || s.direct) return;
     if (!s.present.Valid()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -400,7 +413,6 @@ void GlDevice::BlitToWindow() {
     }
     s.passTarget = 0;
     ResetState();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.present.Use();
     s.present.SetInt("uFrame", 0);
     glBindTexture(GL_TEXTURE_2D, s.resolved.color);
@@ -418,10 +430,25 @@ bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pH
     pHeight = s.height;
     size_t row = size_t(s.width) * 4;
     std::vector<unsigned char> upsideDown(row * size_t(s.height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
+    GLuint source = s.resolved.fbo;
+    if (s.direct) {
+        // The window's back buffer is gone after the swap: draw the frame again, with the same
+        // scene state and time, into a target of its own.
+        if (!MakeTarget(s.capture, s.width, s.height, 0, false, true)) {
+            DeleteTarget(s.capture);
+            return false;
+        }
+        s.finishTarget = s.capture.fbo;
+        DrawFrame();
+        s.finishTarget = 0;
+        source = s.capture.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The frame-sized texture is not kept: screenshots are rare.
+    DeleteTarget(s.capture);
     if (glGetError() != GL_NO_ERROR) return false;
     // GL rows start at the bottom; images start at the top.
     pRgba.resize(upsideDown.size());

@@ -81,9 +81,11 @@ public:
     // Filters the 3D picture into the finished frame and makes it the target of the passes
     // that follow (the Filter smoothing only).
     static void SmoothInto();
-    // Copies the last finished frame to the default framebuffer, ready for the swap.
+    // Copies the last finished frame to the default framebuffer, ready for the swap; nothing to
+    // do when the edge filter finished the frame on the window itself.
     static void BlitToWindow();
-    // The last finished frame as RGBA bytes, rows top to bottom; false without a device.
+    // The last finished frame as RGBA bytes, rows top to bottom; false without a device. A
+    // frame finished on the window is drawn once more, unchanged, into a texture for this.
     static bool ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pHeight);
 };
 

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -243,10 +245,11 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     return result;
 }
 
-int Child(const std::string& pWhich, const std::string& pData, double pStartNs, int pFrames, const std::string& pOut) {
+int Child(const std::string& pWhich, const std::string& pData, double pStartNs, int pFrames, int pWarmup,
+          const std::string& pOut) {
     std::string error;
-    std::optional<nlohmann::json> result = pWhich == "floor" ? RunFloor(pStartNs, pFrames, 60, error)
-                                                             : RunGame(pWhich, pData, pStartNs, pFrames, 60, error);
+    std::optional<nlohmann::json> result = pWhich == "floor" ? RunFloor(pStartNs, pFrames, pWarmup, error)
+                                                             : RunGame(pWhich, pData, pStartNs, pFrames, pWarmup, error);
     if (!result) {
         std::fprintf(stderr, "renderbench %s: %s\n", pWhich.c_str(), error.c_str());
         return 1;
@@ -255,18 +258,20 @@ int Child(const std::string& pWhich, const std::string& pData, double pStartNs, 
     return 0;
 }
 
-std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string& pData, int pFrames) {
+std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string& pData, int pFrames, int pWarmup) {
     std::string out = (std::filesystem::temp_directory_path() /
                        ("renderbench-" + pWhich + "-" + std::to_string(getpid()) + ".json"))
                           .string();
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string frames = std::to_string(pFrames);
+    std::string warmup = std::to_string(pWarmup);
     char start[32];
     std::snprintf(start, sizeof start, "%.0f", NowNs(CLOCK_MONOTONIC));
     pid_t pid = fork();
     if (pid == 0) {
-        std::vector<const char*> args = {exe.c_str(), "--child", pWhich.c_str(), "--data", pData.c_str(), "--start",
-                                         start, "--frames", frames.c_str(), "--out", out.c_str(), nullptr};
+        std::vector<const char*> args = {exe.c_str(), "--child", pWhich.c_str(), "--data", pData.c_str(),
+                                         "--start", start,   "--frames", frames.c_str(), "--warmup",
+                                         warmup.c_str(),     "--out",    out.c_str(),    nullptr};
         execv(exe.c_str(), const_cast<char* const*>(args.data()));
         std::_Exit(127);
     }
@@ -287,24 +292,27 @@ std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string
 int main(int argc, char** argv) {
     std::string child, out, data;
     double start = 0;
-    int frames = 600;
+    int frames = 600, warmup = 60, starts = 9;
+    const char* usage = "usage: renderbench [--frames N] [--starts N]\n";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "usage: renderbench [--frames N]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
         if (arg == "--frames") frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--starts") starts = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--warmup") warmup = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--child") child = argv[++i];
         else if (arg == "--start") start = std::strtod(argv[++i], nullptr);
         else if (arg == "--out") out = argv[++i];
         else if (arg == "--data") data = argv[++i];
         else {
-            std::fprintf(stderr, "usage: renderbench [--frames N]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }
-    if (!child.empty()) return Child(child, data, start, frames, out);
+    if (!child.empty()) return Child(child, data, start, frames, warmup, out);
 
     // Both game runs share one data folder: settings, records and caches the first start
     // writes are there for the second, as on a player's device.
@@ -313,12 +321,30 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     std::vector<nlohmann::json> results;
     for (const char* which : {"floor", "game, first start", "game"}) {
-        auto result = Spawn(which, folder, frames);
+        auto result = Spawn(which, folder, frames, warmup);
         if (!result) {
             fs::remove_all(folder);
             return 1;
         }
         results.push_back(*result);
+    }
+    // One start is at the mercy of the machine (disk, other processes, the last process's
+    // teardown): the start-up figures are taken again from short runs, the floor and the game in
+    // turns, each after a second's rest (a player starts the game on a device at rest, not right
+    // after another heavy process), and reported as medians.
+    std::vector<nlohmann::json> floorStarts, gameStarts;
+    auto rest = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
+    for (int i = 0; i < starts; ++i) {
+        rest();
+        auto floor = Spawn("floor", folder, 1, 0);
+        rest();
+        auto game = Spawn("game", folder, 1, 0);
+        if (!floor || !game) {
+            fs::remove_all(folder);
+            return 1;
+        }
+        floorStarts.push_back(*floor);
+        gameStarts.push_back(*game);
     }
     fs::remove_all(folder);
     std::printf("CPU time per frame in ms (process: all threads; main: the main thread), %dx%d, %d frames each\n\n",
@@ -334,13 +360,42 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
-    std::printf("\nThe game's start-up, ms from process start (step: end, own share)\n\n"
-                "| Step | First start: ends at | Takes | Start: ends at | Takes |\n|---|---|---|---|---|\n");
+    auto firstFrames = [](const std::vector<nlohmann::json>& pRuns) {
+        std::vector<double> ms;
+        for (const auto& r : pRuns) ms.push_back(r["first_frame_ms"].get<double>());
+        std::sort(ms.begin(), ms.end());
+        return ms;
+    };
+    std::vector<double> floorMs = firstFrames(floorStarts), gameMs = firstFrames(gameStarts);
+    std::printf("\nTime to the first frame over %d more starts each, floor and game in turns (ms)\n\n"
+                "| Run | Median | Fastest | Slowest |\n|---|---|---|---|\n", starts);
+    std::printf("| floor | %.0f | %.0f | %.0f |\n", floorMs[floorMs.size() / 2], floorMs.front(), floorMs.back());
+    std::printf("| game | %.0f | %.0f | %.0f |\n", gameMs[gameMs.size() / 2], gameMs.front(), gameMs.back());
+
+    // Each step's end, as the median over the game's later starts (the long run's included).
+    std::vector<std::vector<double>> stepEnds;
+    std::vector<std::string> stepNames;
+    gameStarts.push_back(results[2]);
+    for (const auto& run : gameStarts) {
+        const auto& steps = run["startup"];
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (stepEnds.size() <= i) {
+                stepEnds.emplace_back();
+                stepNames.push_back(steps[i]["step"].get<std::string>());
+            }
+            stepEnds[i].push_back(steps[i]["ms"].get<double>());
+        }
+    }
+    std::printf("\nThe game's start-up, ms from process start (step: end, own share); later starts: medians "
+                "over %zu starts\n\n| Step | First start: ends at | Takes | Later start: ends at | Takes |\n"
+                "|---|---|---|---|---|\n",
+                gameStarts.size());
     const auto& first = results[1]["startup"];
-    const auto& later = results[2]["startup"];
     double before[2] = {0, 0};
-    for (size_t i = 0; i < std::min(first.size(), later.size()); ++i) {
-        double a = first[i]["ms"].get<double>(), b = later[i]["ms"].get<double>();
+    for (size_t i = 0; i < std::min(first.size(), stepEnds.size()); ++i) {
+        std::vector<double>& ends = stepEnds[i];
+        std::sort(ends.begin(), ends.end());
+        double a = first[i]["ms"].get<double>(), b = ends[ends.size() / 2];
         std::printf("| %s | %.0f | %.0f | %.0f | %.0f |\n", first[i]["step"].get<std::string>().c_str(), a, a - before[0],
                     b, b - before[1]);
         before[0] = a;
