@@ -18,6 +18,7 @@
 #include "engine/gl/GlProgram.h"
 #include "engine/sdl/SdlWindowBackend.h"
 #include "support/EngineFixture.h"
+#include "support/GlWindowFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -146,41 +147,15 @@ void main() { o_color = u_color; }
 )";
 
 // A real GL context with the data folder in a fresh temporary folder; skipped without a display.
-class GlProgramCacheTest : public ::testing::Test {
+class GlProgramCacheTest : public GlWindowFixture {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland)) GTEST_SKIP() << "no display";
-        std::string pattern = (fs::temp_directory_path() / "ballsort-pcache-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        m_OldData = Files::PersistentDataPath();
-        Files::SetPersistentDataPath(m_Folder.string());
-        GlProgramCache::Reset();
-        World::Get().Reset();
-        PlayerOptions options;
-        options.windowWidth = 64;
-        options.windowHeight = 64;
-        m_Window = MakeSdlWindowBackend(options);
-        if (!m_Window->Init(options)) {
-            m_Window.reset();
-            GTEST_SKIP() << "the display gives no OpenGL ES 3.0 window";
-        }
+        OpenWindow(64, 64);
+        if (IsSkipped()) return;
         if (!GlProgramCache::Active()) GTEST_SKIP() << "the driver offers no program binaries";
     }
-    void TearDown() override {
-        if (m_Window) m_Window->Shutdown();
-        m_Window.reset();
-        World::Get().Reset();
-        GlProgramCache::Reset();
-        if (!m_Folder.empty()) {
-            Files::SetPersistentDataPath(m_OldData);
-            fs::remove_all(m_Folder);
-        }
-    }
 
-    std::string CacheFile() const { return (m_Folder / "gl_programs.cache").string(); }
+    std::string CacheFile() const { return (m_Data / "gl_programs.cache").string(); }
 
     // Draws with pProgram into a small target of its own and returns the pixel it drew.
     std::array<int, 4> Draw(const GlProgram& pProgram, Color pColor) {
@@ -219,9 +194,6 @@ protected:
         return {after.restored - before.restored, after.rejected - before.rejected, after.stored - before.stored};
     }
 
-    std::unique_ptr<PlatformBackend> m_Window;
-    fs::path m_Folder;
-    std::string m_OldData;
 };
 
 TEST_F(GlProgramCacheTest, SecondBuildLoadsTheStoredBinary) {

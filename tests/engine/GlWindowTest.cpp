@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
@@ -27,58 +25,32 @@
 #include "engine/gl/GlProgramCache.h"
 #include "engine/gl/Renderer3D.h"
 #include "engine/sdl/SdlWindowBackend.h"
+#include "support/GlWindowFixture.h"
 
 using namespace engine;
 
 namespace {
 
 // Opens a real window; skipped where there is no display (as on CI without a virtual one).
-class GlWindowTest : public ::testing::Test {
+class GlWindowTest : public GlWindowFixture {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland)) GTEST_SKIP() << "no display";
-        World::Get().Reset();
         m_Width = Screen::width();
         m_Height = Screen::height();
-        // The frame keeps the programs it builds in the data folder: a scratch one, not the user's.
-        m_OldData = Files::PersistentDataPath();
-        m_Data = std::filesystem::temp_directory_path() / ("ballsort_gl_window_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_Data);
-        Files::SetPersistentDataPath(m_Data.string());
-        GlProgramCache::Reset();
-        PlayerOptions options;
-        options.windowWidth = 96;
-        options.windowHeight = 160;
-        m_Window = MakeSdlWindowBackend(options);
-        if (!m_Window->Init(options)) {
-            m_Window.reset();
-            GTEST_SKIP() << "the display gives no OpenGL ES 3.0 window";
-        }
+        OpenWindow(96, 160);
     }
     void TearDown() override {
-        if (m_Window) m_Window->Shutdown();
-        m_Window.reset();
-        World::Get().Reset();
+        GlWindowFixture::TearDown();
         Screen::SetSize(m_Width, m_Height);
-        if (!m_Data.empty()) {
-            GlProgramCache::Reset();
-            Files::SetPersistentDataPath(m_OldData);
-            std::filesystem::remove_all(m_Data);
-        }
     }
 
     // The pixel at (x, y) from the top-left of the last frame.
     const unsigned char* Pixel(int pX, int pY) const { return &m_Pixels[(size_t(pY) * size_t(m_FrameW) + size_t(pX)) * 4]; }
     void ReadFrame() { ASSERT_TRUE(GlDevice::ReadFrame(m_Pixels, m_FrameW, m_FrameH)); }
 
-    std::unique_ptr<PlatformBackend> m_Window;
     std::vector<unsigned char> m_Pixels;
     int m_FrameW = 0, m_FrameH = 0;
     int m_Width = 0, m_Height = 0;
-    std::string m_OldData;
-    std::filesystem::path m_Data;
 };
 
 TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
