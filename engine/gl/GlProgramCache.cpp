@@ -34,16 +34,13 @@ uint64_t Fnv1a(std::string_view pBytes, uint64_t pHash = kFnvOffset) {
     return pHash;
 }
 
-void PutU32(std::string& pOut, uint32_t pValue) {
-    for (int i = 0; i < 4; ++i) pOut.push_back(char((pValue >> (8 * i)) & 0xff));
-}
-
-void PutU64(std::string& pOut, uint64_t pValue) {
-    for (int i = 0; i < 8; ++i) pOut.push_back(char((pValue >> (8 * i)) & 0xff));
+template <class T>
+void PutNumber(std::string& pOut, T pValue) {
+    for (size_t i = 0; i < sizeof(T); ++i) pOut.push_back(char((pValue >> (8 * i)) & 0xff));
 }
 
 void PutString(std::string& pOut, std::string_view pText) {
-    PutU32(pOut, uint32_t(pText.size()));
+    PutNumber(pOut, uint32_t(pText.size()));
     pOut.append(pText);
 }
 
@@ -55,19 +52,13 @@ public:
 
     size_t Left() const { return m_Bytes.size() - m_At; }
 
-    bool U32(uint32_t& pValue) {
-        if (Left() < 4) return false;
+    // A little-endian unsigned number of T's size.
+    template <class T>
+    bool Number(T& pValue) {
+        if (Left() < sizeof(T)) return false;
         pValue = 0;
-        for (int i = 0; i < 4; ++i) pValue |= uint32_t(uint8_t(m_Bytes[m_At + size_t(i)])) << (8 * i);
-        m_At += 4;
-        return true;
-    }
-
-    bool U64(uint64_t& pValue) {
-        if (Left() < 8) return false;
-        pValue = 0;
-        for (int i = 0; i < 8; ++i) pValue |= uint64_t(uint8_t(m_Bytes[m_At + size_t(i)])) << (8 * i);
-        m_At += 8;
+        for (size_t i = 0; i < sizeof(T); ++i) pValue |= T(uint8_t(m_Bytes[m_At + i])) << (8 * i);
+        m_At += sizeof(T);
         return true;
     }
 
@@ -85,7 +76,7 @@ private:
 
 bool ReadString(Reader& pReader, std::string& pOut) {
     uint32_t length = 0;
-    return pReader.U32(length) && length <= kMaxString && pReader.Bytes(length, pOut);
+    return pReader.Number(length) && length <= kMaxString && pReader.Bytes(length, pOut);
 }
 
 std::string GlString(GLenum pName) {
@@ -133,7 +124,7 @@ uint64_t GlProgramCache::Key(std::string_view pName, std::string_view pVertexSou
     uint64_t hash = kFnvOffset;
     for (std::string_view part : {pName, pVertexSource, pFragmentSource}) {
         std::string length;
-        PutU64(length, part.size());
+        PutNumber(length, uint64_t(part.size()));
         hash = Fnv1a(part, Fnv1a(length, hash));
     }
     return hash;
@@ -141,17 +132,17 @@ uint64_t GlProgramCache::Key(std::string_view pName, std::string_view pVertexSou
 
 std::string GlProgramCache::Encode(const Contents& pContents) {
     std::string out(kMagic);
-    PutU32(out, kVersion);
+    PutNumber(out, kVersion);
     PutString(out, pContents.driver.vendor);
     PutString(out, pContents.driver.renderer);
     PutString(out, pContents.driver.version);
-    PutU32(out, uint32_t(pContents.entries.size()));
+    PutNumber(out, uint32_t(pContents.entries.size()));
     for (const auto& [key, entry] : pContents.entries) {
-        PutU64(out, key);
-        PutU32(out, entry.format);
+        PutNumber(out, key);
+        PutNumber(out, entry.format);
         PutString(out, entry.bytes);
     }
-    PutU64(out, Fnv1a(out));
+    PutNumber(out, Fnv1a(out));
     return out;
 }
 
@@ -169,8 +160,8 @@ std::optional<GlProgramCache::Contents> GlProgramCache::Decode(std::string_view 
     Reader reader(body.substr(kMagic.size()));
     uint32_t version = 0;
     uint64_t checksum = 0;
-    reader.U32(version);
-    tail.U64(checksum);
+    reader.Number(version);
+    tail.Number(checksum);
     if (version != kVersion) {
         pWhy = "format version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
         return std::nullopt;
@@ -183,7 +174,7 @@ std::optional<GlProgramCache::Contents> GlProgramCache::Decode(std::string_view 
     Contents contents;
     uint32_t count = 0;
     if (!ReadString(reader, contents.driver.vendor) || !ReadString(reader, contents.driver.renderer) ||
-        !ReadString(reader, contents.driver.version) || !reader.U32(count)) {
+        !ReadString(reader, contents.driver.version) || !reader.Number(count)) {
         pWhy = "bad driver strings";
         return std::nullopt;
     }
@@ -195,7 +186,7 @@ std::optional<GlProgramCache::Contents> GlProgramCache::Decode(std::string_view 
         uint64_t key = 0;
         uint32_t length = 0;
         Entry entry;
-        if (!reader.U64(key) || !reader.U32(entry.format) || !reader.U32(length) || length > kMaxBinary ||
+        if (!reader.Number(key) || !reader.Number(entry.format) || !reader.Number(length) || length > kMaxBinary ||
             !reader.Bytes(length, entry.bytes)) {
             pWhy = "entry " + std::to_string(n) + " runs past the end";
             return std::nullopt;
