@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/IBackEventLister.h"
-#include "engine/Input.h"
+#include "engine/platform/Input.h"
 
 void ZelBackEventService::Awake() {
     if (Instance && Instance != this) {

@@ -1,7 +1,7 @@
 #include "app/ZelServiceObject.h"
 
 #include "app/ZelBackEventService.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 void CreateServiceObject() {
     if (ZelBackEventService::Instance) return;

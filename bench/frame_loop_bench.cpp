@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "engine/EngineSystems.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Routine.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tweens.h"
-#include "engine/World.h"
+#include "engine/player/EngineSystems.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Tweens.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

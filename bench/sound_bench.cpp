@@ -4,8 +4,8 @@
 // mixer needs no conversion: its worker hands over the mixer's 16-bit frames.
 #include <benchmark/benchmark.h>
 
-#include "engine/Audio.h"
-#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "media/GameSoundBank.h"
 
 namespace {

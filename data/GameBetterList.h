@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 // A growable list that keeps its buffer when cleared, so a reader can refill it record after
 // record without allocating. `buffer` holds the allocated slots (empty until the first Add);

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "engine/Log.h"
-#include "engine/Prefs.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
 
 namespace {
 

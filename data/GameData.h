@@ -10,7 +10,7 @@
 #include <nlohmann/ordered_map.hpp>
 
 #include "data/GameGldBase.h"
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 #include "game/GameBallContainer.h"
 
 // The player's progress and the data built at start-up. Stored values are read from and

@@ -1,7 +1,7 @@
 #include "data/GameGldBase.h"
 
-#include "engine/Log.h"
-#include "engine/TextAssets.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextAssets.h"
 
 void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
     All.reset();

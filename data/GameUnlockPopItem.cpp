@@ -5,13 +5,13 @@
 
 #include "app/GameEvents.h"
 #include "data/GameData.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/core/Transform.h"
 #include "ui/UiPalette.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "ui/ZelCommButtonView.h"
 
 namespace engine {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MathTypes.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "ui/ZelPopupBase.h"
 
 namespace engine {

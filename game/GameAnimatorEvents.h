@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/ZelAction.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 // Forwards animation events of the animator on this object to whoever listens.
 class GameAnimatorEvents : public engine::Component {

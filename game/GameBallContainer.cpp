@@ -1,6 +1,6 @@
 #include "game/GameBallContainer.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 nlohmann::ordered_json GameBallContainer::ToJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();

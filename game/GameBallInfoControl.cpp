@@ -1,11 +1,11 @@
 #include "game/GameBallInfoControl.h"
 
 #include "data/GameData.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
 #include "game/GameResources.h"
 
 GameBallInfoControl* GameBallInfoControl::Create(const GameBallInfo& pInfo, engine::Transform* pParent) {

@@ -4,13 +4,13 @@
 
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/MeshRasterizer.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/TextureData.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRasterizer.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Sprite.h"
+#include "engine/render/TextureData.h"
 #include "game/GameResources.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/IBackEventLister.h"
-#include "engine/Component.h"
-#include "engine/MathTypes.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/GameBallContainer.h"
 
 namespace engine {

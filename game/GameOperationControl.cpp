@@ -1,6 +1,6 @@
 #include "game/GameOperationControl.h"
 
-#include "engine/PointerEventData.h"
+#include "engine/ui/PointerEventData.h"
 
 void GameOperationControl::OnPointerDown(engine::PointerEventData& pData) { OnPressEvent.Invoke(true, pData); }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/ZelAction.h"
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
+#include "engine/core/Component.h"
+#include "engine/ui/EventHandlers.h"
 
 namespace engine {
 class PointerEventData;

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "engine/MathTypes.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "ui/ZelPopupBase.h"
 
 namespace engine {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "game/GameResultPopup.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"

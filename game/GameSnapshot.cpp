@@ -2,8 +2,8 @@
 
 #include "data/GameData.h"
 #include "data/GameSkinSnapshot.h"
-#include "engine/EventSystem.h"
-#include "engine/StateSnapshot.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/player/StateSnapshot.h"
 #include "game/GameManager.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelPopupBase.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace {
 constexpr int kRate = GameSoundBank::kSampleRate;

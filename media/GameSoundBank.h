@@ -3,7 +3,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 // The game's sounds, synthesised from code when the game loads (no audio files): the
 // background music loop and the button click. Builds are deterministic.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Transform.h"
-#include "engine/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Tweens.h"
 
 ComFlyIconTool* ComFlyIconTool::Create(engine::Transform* pParent) {
     engine::GameObject* go = engine::Resources::Instantiate(TemplatePath, pParent);

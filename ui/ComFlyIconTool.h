@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Ease.h"
-#include "engine/MathTypes.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ease.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 class Transform;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasScaler.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/core/RectTransform.h"
 #include "game/GameScene.h"
 
 using engine::GameObject;

@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/MathTypes.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 class Transform;

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/MathTypes.h"
-#include "engine/Sprite.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/Sprite.h"
 
 // The shared look of the game's UI templates: colours and the procedural (signed-distance)
 // sprites panels, buttons, toasts and icons are drawn with. Sprites are made once and shared.

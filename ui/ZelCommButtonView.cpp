@@ -2,12 +2,12 @@
 
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RawImage.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Tweens.h"
 
 namespace {
 constexpr const char* kDefaultClickSound = "_Sounds/click_001";

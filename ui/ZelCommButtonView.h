@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/MathTypes.h"
-#include "engine/Sprite.h"
-#include "engine/Tween.h"
+#include "engine/core/Component.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/Sprite.h"
+#include "engine/core/Tween.h"
 
 class GameData;
 

@@ -1,6 +1,6 @@
 #include "ui/ZelConfirmPopup.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "ui/ZelDialogManager.h"
 
 ZelConfirmPopup* ZelConfirmPopup::ShowPop(const std::string& pPath, bool pNoParent) {

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "app/ZelEvents.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Text.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/Text.h"
+#include "engine/core/Time.h"
 
 namespace {
 

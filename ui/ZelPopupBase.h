@@ -3,9 +3,9 @@
 
 #include "app/IBackEventLister.h"
 #include "app/ZelAction.h"
-#include "engine/Component.h"
-#include "engine/Ease.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ease.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class CanvasGroup;

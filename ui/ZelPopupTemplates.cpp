@@ -1,8 +1,8 @@
 #include "ui/ZelPopupTemplates.h"
 
-#include "engine/Image.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Text.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"

@@ -1,10 +1,10 @@
 #include "ui/ZelTipMessage.h"
 
-#include "engine/Animator.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Text.h"
 
 namespace {
 constexpr const char* kPlayState = "play";

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "engine/AnimationClip.h"
-#include "engine/Animator.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Text.h"
 #include "ui/ComFlyIconTool.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"

@@ -1,9 +1,9 @@
-#include "engine/AnimationClip.h"
+#include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

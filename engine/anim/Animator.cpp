@@ -1,15 +1,15 @@
-#include "engine/Animator.h"
+#include "engine/anim/Animator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

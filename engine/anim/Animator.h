@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AnimatorState.h"
-#include "engine/Component.h"
+#include "engine/anim/AnimatorState.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 

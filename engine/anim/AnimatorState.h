@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AnimationClip.h"
+#include "engine/anim/AnimationClip.h"
 
 namespace engine {
 

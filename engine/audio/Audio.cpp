@@ -1,4 +1,4 @@
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioSource.h"
-#include "engine/Log.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/Object.h"
-#include "engine/World.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioBackend.h"
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioClip.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/AudioListener.h"
+#include "engine/audio/AudioListener.h"
 
-#include "engine/Audio.h"
-#include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Audio.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "engine/AudioBackend.h"
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 

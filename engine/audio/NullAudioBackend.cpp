@@ -1,10 +1,10 @@
-#include "engine/NullAudioBackend.h"
+#include "engine/audio/NullAudioBackend.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/AudioBackend.h"
+#include "engine/audio/AudioBackend.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

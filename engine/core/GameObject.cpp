@@ -1,9 +1,9 @@
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

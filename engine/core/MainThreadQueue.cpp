@@ -1,11 +1,11 @@
-#include "engine/MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/RectTransform.h"
+#include "engine/core/RectTransform.h"
 
 namespace engine {
 

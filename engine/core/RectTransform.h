@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

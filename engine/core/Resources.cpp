@@ -1,14 +1,12 @@
-#include "engine/Resources.h"
+#include "engine/core/Resources.h"
 
 #include <exception>
 #include <map>
 #include <utility>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -85,26 +83,6 @@ std::shared_ptr<void> Resources::LoadAsset(std::type_index pType, const std::str
 bool Resources::HasAsset(std::type_index pType, const std::string& pPath) {
     return State().assets.count({pType, pPath}) != 0;
 }
-
-void Resources::RegisterMaterial(const std::string& pPath, std::shared_ptr<Material> pMaterial) {
-    Register<Material>(pPath, std::move(pMaterial));
-}
-
-void Resources::RegisterMaterial(const std::string& pPath, std::function<std::shared_ptr<Material>()> pFactory) {
-    Register<Material>(pPath, std::move(pFactory));
-}
-
-std::shared_ptr<Material> Resources::LoadMaterial(const std::string& pPath) { return Load<Material>(pPath); }
-
-void Resources::RegisterMesh(const std::string& pPath, std::shared_ptr<Mesh> pMesh) {
-    Register<Mesh>(pPath, std::move(pMesh));
-}
-
-void Resources::RegisterMesh(const std::string& pPath, std::function<std::shared_ptr<Mesh>()> pFactory) {
-    Register<Mesh>(pPath, std::move(pFactory));
-}
-
-std::shared_ptr<Mesh> Resources::LoadMesh(const std::string& pPath) { return Load<Mesh>(pPath); }
 
 void Resources::Clear() {
     State().templates.clear();

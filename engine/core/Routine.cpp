@@ -1,9 +1,9 @@
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <exception>
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/TextAssets.h"
+#include "engine/core/TextAssets.h"
 
 #include <array>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

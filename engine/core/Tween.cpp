@@ -1,6 +1,6 @@
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 
-#include "engine/Tweens.h"
+#include "engine/core/Tweens.h"
 
 namespace engine {
 

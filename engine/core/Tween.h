@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/Ease.h"
+#include "engine/core/Ease.h"
 
 namespace engine {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/Ease.h"
-#include "engine/MathTypes.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
+#include "engine/core/Ease.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Object.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

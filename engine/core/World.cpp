@@ -1,14 +1,14 @@
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/MainThreadQueue.h"
-#include "engine/RectTransform.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/JavaClass.h"
+#include "engine/java/JavaClass.h"
 
-#include "engine/JavaRegistry.h"
+#include "engine/java/JavaRegistry.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/JavaObject.h"
-#include "engine/JavaValue.h"
+#include "engine/java/JavaObject.h"
+#include "engine/java/JavaValue.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/JavaException.h"
+#include "engine/java/JavaException.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "engine/JavaObject.h"
+#include "engine/java/JavaObject.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/JavaRegistry.h"
+#include "engine/java/JavaRegistry.h"
 
 namespace engine {
 

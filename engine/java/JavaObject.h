@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/JavaInstance.h"
-#include "engine/JavaValue.h"
+#include "engine/java/JavaInstance.h"
+#include "engine/java/JavaValue.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/JavaParam.h"
+#include "engine/java/JavaParam.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaValue.h"
+#include "engine/java/JavaValue.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/JavaProxy.h"
+#include "engine/java/JavaProxy.h"
 
 #include <exception>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

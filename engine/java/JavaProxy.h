@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/JavaValue.h"
+#include "engine/java/JavaValue.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/JavaRegistry.h"
+#include "engine/java/JavaRegistry.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/JavaProxy.h"
+#include "engine/java/JavaProxy.h"
 
 namespace engine {
 namespace {

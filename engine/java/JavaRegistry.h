@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/JavaException.h"
-#include "engine/JavaObject.h"
-#include "engine/JavaParam.h"
-#include "engine/JavaValue.h"
+#include "engine/java/JavaException.h"
+#include "engine/java/JavaObject.h"
+#include "engine/java/JavaParam.h"
+#include "engine/java/JavaValue.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "engine/JavaValue.h"
+#include "engine/java/JavaValue.h"
 
-#include "engine/JavaObject.h"
-#include "engine/JavaProxy.h"
+#include "engine/java/JavaObject.h"
+#include "engine/java/JavaProxy.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/JavaException.h"
-#include "engine/JavaInstance.h"
+#include "engine/java/JavaException.h"
+#include "engine/java/JavaInstance.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/BoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 
 #include <cmath>
 
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

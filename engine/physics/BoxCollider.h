@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Collider.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 

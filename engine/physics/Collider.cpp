@@ -1,9 +1,9 @@
-#include "engine/Collider.h"
+#include "engine/physics/Collider.h"
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Mesh.h"
-#include "engine/Ray.h"
-#include "engine/RaycastHit.h"
+#include "engine/core/Component.h"
+#include "engine/render/Mesh.h"
+#include "engine/core/Ray.h"
+#include "engine/physics/RaycastHit.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/Physics.h"
+#include "engine/physics/Physics.h"
 
 #include <algorithm>
 
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

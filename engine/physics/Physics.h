@@ -2,8 +2,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/Ray.h"
-#include "engine/RaycastHit.h"
+#include "engine/core/Ray.h"
+#include "engine/physics/RaycastHit.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/SphereCollider.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <cmath>
 
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "engine/Files.h"
+#include "engine/platform/Files.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

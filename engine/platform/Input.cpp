@@ -1,4 +1,4 @@
-#include "engine/Input.h"
+#include "engine/platform/Input.h"
 
 #include <algorithm>
 #include <set>

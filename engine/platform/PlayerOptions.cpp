@@ -1,10 +1,10 @@
-#include "engine/PlayerOptions.h"
+#include "engine/platform/PlayerOptions.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/Prefs.h"
+#include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/Files.h"
-#include "engine/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

@@ -1,18 +1,18 @@
-#include "engine/Automation.h"
+#include "engine/player/Automation.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/PlatformBackend.h"
-#include "engine/SceneQuery.h"
-#include "engine/StateSnapshot.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/platform/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/player/SceneQuery.h"
+#include "engine/player/StateSnapshot.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

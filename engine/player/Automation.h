@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

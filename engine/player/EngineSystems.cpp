@@ -1,7 +1,7 @@
-#include "engine/EngineSystems.h"
+#include "engine/player/EngineSystems.h"
 
-#include "engine/Audio.h"
-#include "engine/Tweens.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Tweens.h"
 
 namespace engine {
 

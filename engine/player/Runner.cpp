@@ -1,4 +1,4 @@
-#include "engine/Runner.h"
+#include "engine/player/Runner.h"
 
 #include <chrono>
 #include <clocale>
@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/Application.h"
-#include "engine/Audio.h"
-#include "engine/Automation.h"
-#include "engine/EngineSystems.h"
-#include "engine/Files.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/PlatformBackend.h"
-#include "engine/Prefs.h"
-#include "engine/Screen.h"
-#include "engine/World.h"
+#include "engine/platform/Application.h"
+#include "engine/audio/Audio.h"
+#include "engine/player/Automation.h"
+#include "engine/player/EngineSystems.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/PlayerOptions.h"
+#include "engine/platform/PlayerOptions.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "engine/SceneQuery.h"
+#include "engine/player/SceneQuery.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
-#include "engine/UIUtility.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/UIUtility.h"
 
 namespace engine {
 

@@ -1,16 +1,16 @@
-#include "engine/StateSnapshot.h"
+#include "engine/player/StateSnapshot.h"
 
 #include <cmath>
 #include <map>
 
-#include "engine/Files.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/SceneQuery.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/platform/Files.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/player/SceneQuery.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

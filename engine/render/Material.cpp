@@ -1,4 +1,6 @@
-#include "engine/Material.h"
+#include "engine/render/Material.h"
+
+#include "engine/core/Resources.h"
 
 namespace engine {
 
@@ -45,5 +47,17 @@ std::shared_ptr<Material> Material::Clone(const std::string& pName) const {
     copy->m_Name = pName.empty() ? m_Name + " (Instance)" : pName;
     return copy;
 }
+
+// The typed shortcuts of Resources for this asset type live with the type, so the resource
+// registry itself knows no asset types.
+void Resources::RegisterMaterial(const std::string& pPath, std::shared_ptr<Material> pMaterial) {
+    Register<Material>(pPath, std::move(pMaterial));
+}
+
+void Resources::RegisterMaterial(const std::string& pPath, std::function<std::shared_ptr<Material>()> pFactory) {
+    Register<Material>(pPath, std::move(pFactory));
+}
+
+std::shared_ptr<Material> Resources::LoadMaterial(const std::string& pPath) { return Load<Material>(pPath); }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/Mesh.h"
+#include "engine/render/Mesh.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 
@@ -387,5 +388,17 @@ Mesh Mesh::Plane(Vector2 pSize, int pSubdivisions) {
         }
     return Finish(std::move(mesh), "Plane");
 }
+
+// The typed shortcuts of Resources for this asset type live with the type, so the resource
+// registry itself knows no asset types.
+void Resources::RegisterMesh(const std::string& pPath, std::shared_ptr<Mesh> pMesh) {
+    Register<Mesh>(pPath, std::move(pMesh));
+}
+
+void Resources::RegisterMesh(const std::string& pPath, std::function<std::shared_ptr<Mesh>()> pFactory) {
+    Register<Mesh>(pPath, std::move(pFactory));
+}
+
+std::shared_ptr<Mesh> Resources::LoadMesh(const std::string& pPath) { return Load<Mesh>(pPath); }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/Mesh.h"
+#include "engine/core/Component.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/MeshRenderer.h"
+#include "engine/render/MeshRenderer.h"
 
-#include "engine/GameObject.h"
-#include "engine/MeshFilter.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

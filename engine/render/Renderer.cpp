@@ -1,8 +1,8 @@
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 
 #include <algorithm>
 
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

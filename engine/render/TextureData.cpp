@@ -1,6 +1,6 @@
-#include "engine/TextureData.h"
+#include "engine/render/TextureData.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

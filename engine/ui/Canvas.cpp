@@ -1,17 +1,17 @@
-#include "engine/Canvas.h"
+#include "engine/ui/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/UIUtility.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/UIUtility.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

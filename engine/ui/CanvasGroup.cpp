@@ -1,10 +1,10 @@
-#include "engine/CanvasGroup.h"
+#include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

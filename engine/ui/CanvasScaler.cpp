@@ -1,11 +1,11 @@
-#include "engine/CanvasScaler.h"
+#include "engine/ui/CanvasScaler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,17 +1,17 @@
-#include "engine/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 
 #include <algorithm>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Graphic.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Mask.h"
-#include "engine/RectTransform.h"
-#include "engine/Time.h"
-#include "engine/UIUtility.h"
-#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Mask.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UIUtility.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

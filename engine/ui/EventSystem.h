@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/GameObject.h"
-#include "engine/PointerEventData.h"
+#include "engine/core/Component.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/PointerEventData.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/TextLayout.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/TextLayout.h"
 
 typedef struct _TTF_Font TTF_Font;
 

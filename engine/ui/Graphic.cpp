@@ -1,10 +1,10 @@
-#include "engine/Graphic.h"
+#include "engine/ui/Graphic.h"
 
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 
 namespace engine {
 

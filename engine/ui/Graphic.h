@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/MathTypes.h"
+#include "engine/core/Component.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

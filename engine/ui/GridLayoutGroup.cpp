@@ -1,13 +1,13 @@
-#include "engine/GridLayoutGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/LayoutElement.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 
 namespace engine {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 
 namespace engine {
 

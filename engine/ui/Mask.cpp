@@ -1,9 +1,9 @@
-#include "engine/Mask.h"
+#include "engine/ui/Mask.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
-#include "engine/UIUtility.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/UIUtility.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/MathTypes.h"
+#include "engine/core/Component.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

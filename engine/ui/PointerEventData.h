@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/GameObject.h"
-#include "engine/MathTypes.h"
-#include "engine/Object.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 

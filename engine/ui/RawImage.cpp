@@ -1,9 +1,9 @@
-#include "engine/RawImage.h"
+#include "engine/ui/RawImage.h"
 
 #include <cmath>
 
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 
 namespace engine {
 

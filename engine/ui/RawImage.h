@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/Graphic.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 

@@ -1,15 +1,15 @@
-#include "engine/ScrollRect.h"
+#include "engine/ui/ScrollRect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/PointerEventData.h"
-#include "engine/RectTransform.h"
-#include "engine/Time.h"
-#include "engine/UIUtility.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UIUtility.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/MathTypes.h"
+#include "engine/core/Component.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

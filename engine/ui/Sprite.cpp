@@ -1,8 +1,8 @@
-#include "engine/Sprite.h"
+#include "engine/ui/Sprite.h"
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/Text.h"
+#include "engine/ui/Text.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

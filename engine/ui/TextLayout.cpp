@@ -1,4 +1,4 @@
-#include "engine/TextLayout.h"
+#include "engine/ui/TextLayout.h"
 
 #include <algorithm>
 

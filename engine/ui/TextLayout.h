@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/GlyphSource.h"
-#include "engine/MathTypes.h"
-#include "engine/Text.h"
+#include "engine/ui/GlyphSource.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/TextMetrics.h"
+#include "engine/ui/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/gl/FontLibrary.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 namespace {

@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Application.h"
-#include "engine/MathTypes.h"
-#include "engine/TextLayout.h"
+#include "engine/platform/Application.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 

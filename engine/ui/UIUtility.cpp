@@ -1,10 +1,10 @@
-#include "engine/UIUtility.h"
+#include "engine/ui/UIUtility.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
+#include "engine/core/RectTransform.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 

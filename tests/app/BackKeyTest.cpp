@@ -6,9 +6,9 @@
 #include "app/IBackEventLister.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelServiceObject.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/core/World.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/GameByteReader.h"
 #include "data/GameData.h"
 #include "data/GameGldBase.h"
-#include "engine/TextAssets.h"
+#include "engine/core/TextAssets.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/TextureData.h"
-#include "engine/World.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Sprite.h"
+#include "engine/render/TextureData.h"
+#include "engine/core/World.h"
 #include "game/GameResources.h"
 #include "support/EngineFixture.h"
 

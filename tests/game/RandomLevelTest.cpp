@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files.h"
-#include "engine/GameObject.h"
-#include "engine/Prefs.h"
+#include "engine/platform/Files.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Prefs.h"
 #include "game/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/RunProcess.h"

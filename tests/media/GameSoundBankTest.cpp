@@ -6,12 +6,12 @@
 #include <future>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/World.h"
-#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/World.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "media/GameSoundBank.h"
 #include "support/EngineFixture.h"
 

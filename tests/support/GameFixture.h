@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "data/GameData.h"
-#include "engine/Files.h"
-#include "engine/Prefs.h"
-#include "engine/Screen.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "support/EngineFixture.h"
 #include "support/RunProcess.h"
 

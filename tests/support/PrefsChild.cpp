@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/Prefs.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

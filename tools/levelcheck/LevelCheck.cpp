@@ -9,7 +9,7 @@
 
 #include "data/GameData.h"
 #include "data/GameGldBase.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tools/levelcheck/GameBoardAdapter.h"
 #include "tools/levelcheck/SelectionBoard.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/GameData.h"
-#include "engine/Log.h"
-#include "engine/TextAssets.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextAssets.h"
 #include "game/GameManager.h"
 #include "tools/levelcheck/LevelCheck.h"
 

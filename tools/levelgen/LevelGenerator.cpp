@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tools/levelgen/LevelGenerator.h"
 #include "tools/levelgen/LevelTableWriter.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tools/shotcheck/ShotCheck.h"
 
 namespace {

@@ -21,13 +21,13 @@
 
 #include "SoundStats.h"
 #include "WavFile.h"
-#include "engine/Audio.h"
-#include "engine/AudioSource.h"
-#include "engine/EngineSystems.h"
-#include "engine/GameObject.h"
-#include "engine/World.h"
-#include "engine/sdl/SdlAudio.h"
-#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/player/EngineSystems.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/audio/sdl/SdlAudio.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "media/GameSoundBank.h"
 
 namespace {

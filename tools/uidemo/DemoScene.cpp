@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/CanvasScaler.h"
-#include "engine/GameObject.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/Image.h"
-#include "engine/Mask.h"
-#include "engine/Material.h"
-#include "engine/RawImage.h"
-#include "engine/RectTransform.h"
-#include "engine/Resources.h"
-#include "engine/ScrollRect.h"
-#include "engine/Text.h"
-#include "engine/TextureData.h"
-#include "engine/gl/SdfSprites.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RawImage.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/render/TextureData.h"
+#include "engine/render/gl/SdfSprites.h"
 
 using namespace engine;
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "DemoScene.h"
-#include "engine/EngineSystems.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
-#include "engine/TextMetrics.h"
-#include "engine/World.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/UiRenderer.h"
+#include "engine/player/EngineSystems.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/TextMetrics.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/UiRenderer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/sdl/SdlAudio.h"
+#include "engine/audio/sdl/SdlAudio.h"
 
 #include <SDL.h>
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
-#include "engine/sdl/SdlMixerAudioBackend.h"
-#include "engine/sdl/SdlMixerLibrary.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlMixerLibrary.h"
 
 namespace engine {
 

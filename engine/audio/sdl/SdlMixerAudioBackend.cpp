@@ -1,4 +1,4 @@
-#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/AudioClip.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/sdl/SdlMixerLibrary.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/audio/sdl/SdlMixerLibrary.h"
 
 namespace engine {
 namespace {

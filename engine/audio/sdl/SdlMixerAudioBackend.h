@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioBackend.h"
+#include "engine/audio/AudioBackend.h"
 
 struct Mix_Chunk;
 

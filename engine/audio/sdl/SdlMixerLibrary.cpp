@@ -1,4 +1,4 @@
-#include "engine/sdl/SdlMixerLibrary.h"
+#include "engine/audio/sdl/SdlMixerLibrary.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/SdlWindowBackend.h"
+#include "engine/platform/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -6,15 +6,15 @@
 
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/PlayerOptions.h"
-#include "engine/Screen.h"
-#include "engine/World.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/Renderer3D.h"
-#include "engine/gl/UiRenderer.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlayerOptions.h"
+#include "engine/platform/Screen.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/Renderer3D.h"
+#include "engine/render/gl/UiRenderer.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/PlatformBackend.h"
+#include "engine/platform/PlatformBackend.h"
 
 struct SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "engine/gl/GlDevice.h"
+#include "engine/render/gl/GlDevice.h"
 
 #include <epoxy/gl.h>
 
@@ -6,11 +6,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/World.h"
-#include "engine/gl/GlProgram.h"
-#include "engine/gl/GlProgramCache.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlProgramCache.h"
 
 namespace engine {
 

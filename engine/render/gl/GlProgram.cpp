@@ -1,12 +1,12 @@
-#include "engine/gl/GlProgram.h"
+#include "engine/render/gl/GlProgram.h"
 
 #include <epoxy/gl.h>
 
 #include <glm/gtc/type_ptr.hpp>
 #include <utility>
 
-#include "engine/Log.h"
-#include "engine/gl/GlProgramCache.h"
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlProgramCache.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/gl/GlProgramCache.h"
+#include "engine/render/gl/GlProgramCache.h"
 
 #include <epoxy/gl.h>
 
 #include <utility>
 
-#include "engine/Files.h"
-#include "engine/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/gl/GlyphAtlas.h"
+#include "engine/render/gl/GlyphAtlas.h"
 
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/Log.h"
-#include "engine/gl/FontLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 struct SDL_Surface;
 

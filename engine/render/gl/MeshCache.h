@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/Mesh.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 

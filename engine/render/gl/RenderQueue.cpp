@@ -1,12 +1,12 @@
-#include "engine/gl/RenderQueue.h"
+#include "engine/render/gl/RenderQueue.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "engine/GameObject.h"
-#include "engine/MeshRenderer.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

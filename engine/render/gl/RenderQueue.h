@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Material.h"
-#include "engine/MathTypes.h"
-#include "engine/Mesh.h"
+#include "engine/render/Material.h"
+#include "engine/core/MathTypes.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 

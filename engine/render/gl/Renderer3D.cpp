@@ -1,4 +1,4 @@
-#include "engine/gl/Renderer3D.h"
+#include "engine/render/gl/Renderer3D.h"
 
 #include <epoxy/gl.h>
 
@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderer.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/GlProgram.h"
-#include "engine/gl/MeshCache.h"
-#include "engine/gl/RenderQueue.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/MeshCache.h"
+#include "engine/render/gl/RenderQueue.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/gl/SdfSprites.h"
+#include "engine/render/gl/SdfSprites.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/Log.h"
-#include "engine/Material.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 namespace {

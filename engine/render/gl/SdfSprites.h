@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/MathTypes.h"
-#include "engine/Sprite.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/gl/TextRenderer.h"
+#include "engine/render/gl/TextRenderer.h"
 
 #include <cmath>
 
-#include "engine/Material.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/TextMetrics.h"
-#include "engine/gl/FontLibrary.h"
+#include "engine/render/Material.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 namespace {

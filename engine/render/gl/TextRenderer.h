@@ -4,11 +4,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Application.h"
-#include "engine/MathTypes.h"
-#include "engine/TextLayout.h"
-#include "engine/gl/GlyphAtlas.h"
-#include "engine/gl/UiGeometry.h"
+#include "engine/platform/Application.h"
+#include "engine/core/MathTypes.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/render/gl/UiGeometry.h"
 
 namespace engine {
 

@@ -1,15 +1,15 @@
-#include "engine/gl/UiDrawList.h"
+#include "engine/render/gl/UiDrawList.h"
 
 #include <algorithm>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/Mask.h"
-#include "engine/RectTransform.h"
-#include "engine/UIUtility.h"
-#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/UIUtility.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

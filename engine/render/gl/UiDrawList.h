@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/MathTypes.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

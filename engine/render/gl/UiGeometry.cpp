@@ -1,4 +1,4 @@
-#include "engine/gl/UiGeometry.h"
+#include "engine/render/gl/UiGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/Image.h"
-#include "engine/MathTypes.h"
+#include "engine/ui/Image.h"
+#include "engine/core/MathTypes.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/gl/UiRenderer.h"
+#include "engine/render/gl/UiRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -6,25 +6,25 @@
 #include <cstddef>
 #include <unordered_set>
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/RawImage.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/Text.h"
-#include "engine/gl/FontLibrary.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/GlProgram.h"
-#include "engine/gl/SdfSprites.h"
-#include "engine/gl/TextRenderer.h"
-#include "engine/gl/UiDrawList.h"
-#include "engine/gl/UiGeometry.h"
-#include "engine/gl/UiTextures.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RawImage.h"
+#include "engine/core/RectTransform.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/SdfSprites.h"
+#include "engine/render/gl/TextRenderer.h"
+#include "engine/render/gl/UiDrawList.h"
+#include "engine/render/gl/UiGeometry.h"
+#include "engine/render/gl/UiTextures.h"
 
 namespace engine {
 namespace {

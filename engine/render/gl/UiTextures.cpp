@@ -1,4 +1,4 @@
-#include "engine/gl/UiTextures.h"
+#include "engine/render/gl/UiTextures.h"
 
 #include <SDL2/SDL_image.h>
 #include <epoxy/gl.h>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/TextureData.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/TextureData.h"
 
 namespace engine {
 namespace {

@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioListener.h"
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/World.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

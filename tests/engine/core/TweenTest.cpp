@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ease.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tweens.h"
-#include "engine/World.h"
+#include "engine/core/Ease.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Tweens.h"
+#include "engine/core/World.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/BoxCollider.h"
-#include "engine/GameObject.h"
-#include "engine/Physics.h"
-#include "engine/SphereCollider.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

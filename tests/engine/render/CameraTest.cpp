@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Physics.h"
-#include "engine/Screen.h"
-#include "engine/SphereCollider.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Screen.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -1,17 +1,17 @@
-#include "engine/MeshRasterizer.h"
+#include "engine/render/MeshRasterizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "engine/GameObject.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/TextureData.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextureData.h"
+#include "engine/core/Transform.h"
 #include "support/EngineFixture.h"
 
 using engine::Color;

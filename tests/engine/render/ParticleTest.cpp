@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl/FontLibrary.h"
+#include "engine/ui/FontLibrary.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextLayout.h"
-#include "engine/TextMetrics.h"
-#include "engine/gl/FontLibrary.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/ui/TextMetrics.h"
+#include "engine/ui/FontLibrary.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "UiFixture.h"
-#include "engine/Mask.h"
-#include "engine/ScrollRect.h"
+#include "support/UiFixture.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 
 using namespace engine;
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GridLayoutGroup.h"
-#include "engine/LayoutElement.h"
-#include "engine/Mask.h"
-#include "engine/RawImage.h"
-#include "engine/Sprite.h"
-#include "engine/UIUtility.h"
+#include "support/UiFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UIUtility.h"
 
 using namespace engine;
 

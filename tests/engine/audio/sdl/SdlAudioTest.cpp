@@ -9,14 +9,14 @@
 #include <memory>
 #include <thread>
 
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/GameObject.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/sdl/SdlAudio.h"
-#include "engine/sdl/SdlMixerAudioBackend.h"
-#include "engine/sdl/SdlMixerLibrary.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/audio/sdl/SdlAudio.h"
+#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlMixerLibrary.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

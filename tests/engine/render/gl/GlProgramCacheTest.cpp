@@ -1,4 +1,4 @@
-#include "engine/gl/GlProgramCache.h"
+#include "engine/render/gl/GlProgramCache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Files.h"
-#include "engine/PlayerOptions.h"
-#include "engine/World.h"
-#include "engine/gl/GlProgram.h"
-#include "engine/sdl/SdlWindowBackend.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/PlayerOptions.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/platform/sdl/SdlWindowBackend.h"
 #include "support/EngineFixture.h"
 #include "support/GlWindowFixture.h"
 

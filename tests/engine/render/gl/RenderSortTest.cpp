@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderer.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/MeshCache.h"
-#include "engine/gl/RenderQueue.h"
-#include "engine/gl/Renderer3D.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/MeshCache.h"
+#include "engine/render/gl/RenderQueue.h"
+#include "engine/render/gl/Renderer3D.h"
 
 using namespace engine;
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "UiFixture.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Mask.h"
-#include "engine/Text.h"
-#include "engine/UIUtility.h"
-#include "engine/gl/GlDevice.h"
-#include "engine/gl/SdfSprites.h"
-#include "engine/gl/UiDrawList.h"
-#include "engine/gl/UiGeometry.h"
-#include "engine/gl/UiRenderer.h"
+#include "support/UiFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIUtility.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/SdfSprites.h"
+#include "engine/render/gl/UiDrawList.h"
+#include "engine/render/gl/UiGeometry.h"
+#include "engine/render/gl/UiRenderer.h"
 
 using namespace engine;
 
