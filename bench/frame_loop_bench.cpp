@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/player/EngineSystems.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -12,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Tweens.h"
 #include "engine/core/World.h"
+#include "engine/player/EngineSystems.h"
 
 using namespace engine;
 

@@ -6,12 +6,12 @@
 #include "app/GameEvents.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "engine/core/Transform.h"
 #include "ui/UiPalette.h"
 
 namespace {

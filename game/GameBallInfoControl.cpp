@@ -3,9 +3,9 @@
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
 #include "game/GameResources.h"
 
 GameBallInfoControl* GameBallInfoControl::Create(const GameBallInfo& pInfo, engine::Transform* pParent) {

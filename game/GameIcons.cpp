@@ -6,11 +6,11 @@
 #include "data/GameUnlockPopItem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/render/MeshRasterizer.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/Resources.h"
-#include "engine/ui/Sprite.h"
 #include "engine/render/TextureData.h"
+#include "engine/ui/Sprite.h"
 #include "game/GameResources.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/GameResultPopup.h"

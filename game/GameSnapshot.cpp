@@ -2,8 +2,8 @@
 
 #include "data/GameData.h"
 #include "data/GameSkinSnapshot.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/player/StateSnapshot.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameManager.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelPopupBase.h"

@@ -1,6 +1,6 @@
-#include "engine/player/Runner.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/player/Runner.h"
 #include "game/GameSetup.h"
 
 int main(int argc, char** argv) {

@@ -2,10 +2,9 @@
 
 #include <utility>
 
+#include "engine/core/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/core/RectTransform.h"
-#include "game/GameScene.h"
 
 using engine::GameObject;
 using engine::Vector2;

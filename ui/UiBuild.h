@@ -2,10 +2,16 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/core/MathTypes.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+
+// UI layout size of the game scene's canvas. The canvas scales with the screen height, as the
+// perspective view of the board does, so UI points stay over the same board points on every
+// portrait aspect ratio.
+inline constexpr float GameCanvasReferenceWidth = 720.0f;
+inline constexpr float GameCanvasReferenceHeight = 1280.0f;
 
 namespace engine {
 class Transform;

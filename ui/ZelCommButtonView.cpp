@@ -1,13 +1,12 @@
 #include "ui/ZelCommButtonView.h"
 
 #include "app/ZelEvents.h"
-#include "data/GameData.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tweens.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 
 namespace {
 constexpr const char* kDefaultClickSound = "_Sounds/click_001";
@@ -86,5 +85,3 @@ void ZelCommButtonView::HandleButtonClickEvent(const std::string& pName) {
 void ZelCommButtonView::OnBtnClickEvent() {}
 
 void ZelCommButtonView::OnBtnPressEvent(bool pDown, engine::PointerEventData& pData) {}
-
-GameData& ZelCommButtonView::gameData() const { return GameData::Instance(); }

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/ui/EventHandlers.h"
 #include "engine/core/MathTypes.h"
-#include "engine/ui/Sprite.h"
 #include "engine/core/Tween.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Sprite.h"
 
 class GameData;
 
@@ -80,8 +80,10 @@ public:
     // Last step of a press (pDown true) or release (false); empty here.
     virtual void OnBtnPressEvent(bool pDown, engine::PointerEventData& pData);
 
-    // The player progress store.
-    GameData& gameData() const;
+    // The player progress store. A template, so this framework header needs only the name:
+    // the store is looked up where a game button calls it.
+    template <class T = GameData>
+    T& gameData() const { return T::Instance(); }
 
 protected:
     // Creation step: records the released look and attaches HandleButtonClickEvent.

@@ -6,9 +6,9 @@
 
 #include "app/ZelEvents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Text.h"
-#include "engine/core/Time.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "ui/ZelPopupBase.h"
 
 ZelDialogManager* ZelDialogManager::CreateIn(engine::Transform* pUiParent) {

@@ -4,11 +4,11 @@
 
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 
 namespace {
 // Dimming of the background behind every popup: black at 230 of 255.

@@ -1,7 +1,7 @@
 #include "ui/ZelPopupTemplates.h"
 
-#include "engine/ui/Image.h"
 #include "engine/core/Resources.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"

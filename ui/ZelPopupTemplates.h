@@ -2,9 +2,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MathTypes.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 class Text;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 namespace {

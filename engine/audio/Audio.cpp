@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/Mesh.h"
 #include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 

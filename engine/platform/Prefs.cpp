@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/platform/Files.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {

@@ -4,15 +4,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/player/SceneQuery.h"
 #include "engine/player/StateSnapshot.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
 
 namespace engine {
 namespace {

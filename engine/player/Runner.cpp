@@ -6,17 +6,17 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/platform/Application.h"
 #include "engine/audio/Audio.h"
-#include "engine/player/Automation.h"
-#include "engine/player/EngineSystems.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
-#include "engine/core/Log.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
-#include "engine/core/World.h"
+#include "engine/player/Automation.h"
+#include "engine/player/EngineSystems.h"
 
 namespace engine {
 

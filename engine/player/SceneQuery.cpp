@@ -1,12 +1,12 @@
 #include "engine/player/SceneQuery.h"
 
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIUtility.h"
 
 namespace engine {

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <map>
 
-#include "engine/platform/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Prefs.h"
-#include "engine/player/SceneQuery.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Prefs.h"
+#include "engine/player/SceneQuery.h"
 
 namespace engine {
 namespace {

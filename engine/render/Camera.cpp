@@ -5,8 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Screen.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshFilter.h"
 
 namespace engine {
 

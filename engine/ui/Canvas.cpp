@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.h"
-#include "engine/ui/CanvasScaler.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/GridLayoutGroup.h"
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
-#include "engine/platform/Screen.h"
-#include "engine/ui/UIUtility.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/UIUtility.h"
 
 namespace engine {
 namespace {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "engine/platform/Input.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Mask.h"
-#include "engine/core/RectTransform.h"
-#include "engine/core/Time.h"
 #include "engine/ui/UIUtility.h"
-#include "engine/core/World.h"
 
 namespace engine {
 namespace {

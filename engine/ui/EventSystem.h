@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/ui/EventHandlers.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/EventHandlers.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {

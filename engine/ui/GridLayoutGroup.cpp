@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/LayoutElement.h"
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutElement.h"
 
 namespace engine {
 namespace {

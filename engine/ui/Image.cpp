@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 

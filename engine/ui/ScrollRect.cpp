@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/platform/Input.h"
 #include "engine/core/Log.h"
-#include "engine/ui/PointerEventData.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/UIUtility.h"
 
 namespace engine {

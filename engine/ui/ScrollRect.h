@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/ui/EventHandlers.h"
 #include "engine/core/MathTypes.h"
+#include "engine/ui/EventHandlers.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/GlyphSource.h"
 #include "engine/core/MathTypes.h"
+#include "engine/ui/GlyphSource.h"
 #include "engine/ui/Text.h"
 
 namespace engine {

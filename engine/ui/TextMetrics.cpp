@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/FontLibrary.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {

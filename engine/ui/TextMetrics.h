@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/Application.h"
 #include "engine/core/MathTypes.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include "app/ZelBackEventService.h"
 #include "app/ZelServiceObject.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Input.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "support/EngineFixture.h"
 
 namespace {

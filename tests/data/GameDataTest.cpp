@@ -6,8 +6,8 @@
 #include <string>
 
 #include "data/GameData.h"
-#include "engine/platform/Prefs.h"
 #include "engine/core/TextAssets.h"
+#include "engine/platform/Prefs.h"
 #include "support/EngineFixture.h"
 #include "support/StoreFixture.h"
 

@@ -8,8 +8,8 @@
 
 #include "data/GameData.h"
 #include "data/GameSkinSnapshot.h"
-#include "engine/platform/Prefs.h"
 #include "engine/core/TextAssets.h"
+#include "engine/platform/Prefs.h"
 #include "support/EngineFixture.h"
 #include "support/StoreFixture.h"
 

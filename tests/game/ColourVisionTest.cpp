@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/GameData.h"
-#include "engine/render/Material.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Material.h"
 #include "game/GameResources.h"
 
 namespace {

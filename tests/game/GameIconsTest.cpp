@@ -9,9 +9,9 @@
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
 #include "engine/core/Resources.h"
-#include "engine/ui/Sprite.h"
-#include "engine/render/TextureData.h"
 #include "engine/core/World.h"
+#include "engine/render/TextureData.h"
+#include "engine/ui/Sprite.h"
 #include "game/GameResources.h"
 #include "support/EngineFixture.h"
 

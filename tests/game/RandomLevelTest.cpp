@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Files.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
 #include "game/GameManager.h"
 #include "support/EngineFixture.h"

@@ -8,10 +8,10 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/core/World.h"
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "media/GameSoundBank.h"
 #include "support/EngineFixture.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/EngineSystems.h"
-#include "engine/platform/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/player/EngineSystems.h"
 
 // A fresh scene for every test, run with the fixed 1/60 step.
 class EngineFixture : public ::testing::Test {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/World.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/PlayerOptions.h"
-#include "engine/core/World.h"
-#include "engine/render/gl/GlProgramCache.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/gl/GlProgramCache.h"
 
 // A real window with its GL context, and the data folder (where frames keep the GL programs
 // they build) moved to a fresh scratch folder, so tests never touch the user's. Skipped where

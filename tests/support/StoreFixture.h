@@ -6,8 +6,8 @@
 #include <string>
 
 #include "data/GameData.h"
-#include "engine/platform/Prefs.h"
 #include "engine/core/TextAssets.h"
+#include "engine/platform/Prefs.h"
 
 // A progress store of its own in a fresh folder, and a resources root with no level tables.
 class StoreFixture : public ::testing::Test {

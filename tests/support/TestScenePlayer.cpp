@@ -2,24 +2,24 @@
 // a 3D cube under the camera, a back-key listener and an object that appears later.
 #include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
+#include "engine/player/Runner.h"
+#include "engine/player/StateSnapshot.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/platform/Input.h"
-#include "engine/physics/Physics.h"
 #include "engine/ui/PointerEventData.h"
-#include "engine/platform/Prefs.h"
-#include "engine/core/RectTransform.h"
-#include "engine/core/Routine.h"
-#include "engine/player/Runner.h"
-#include "engine/player/StateSnapshot.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/core/RectTransform.h"
-#include "engine/platform/Screen.h"
 #include "support/EngineFixture.h"
 
 // A 1080 x 1920 screen with a canvas laid out for 720 x 1280, so one UI unit is 1.5 pixels

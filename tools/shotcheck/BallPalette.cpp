@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/render/Material.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Material.h"
 #include "game/GameResources.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include "WavFile.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/player/EngineSystems.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/player/EngineSystems.h"
 #include "media/GameSoundBank.h"
 
 namespace {

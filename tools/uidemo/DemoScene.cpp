@@ -2,21 +2,21 @@
 
 #include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Material.h"
+#include "engine/render/TextureData.h"
+#include "engine/render/gl/SdfSprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
-#include "engine/render/Material.h"
 #include "engine/ui/RawImage.h"
-#include "engine/core/RectTransform.h"
-#include "engine/core/Resources.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "engine/render/TextureData.h"
-#include "engine/render/gl/SdfSprites.h"
 
 using namespace engine;
 

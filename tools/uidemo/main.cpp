@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "DemoScene.h"
-#include "engine/player/EngineSystems.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Screen.h"
-#include "engine/ui/TextMetrics.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/player/EngineSystems.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "engine/audio/sdl/SdlMixerLibrary.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/sdl/SdlMixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/audio/sdl/SdlMixerLibrary.h"
 
 namespace engine {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
-#include "engine/core/Log.h"
 #include "engine/platform/PlayerOptions.h"
 #include "engine/platform/Screen.h"
-#include "engine/core/World.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/Renderer3D.h"
 #include "engine/render/gl/UiRenderer.h"

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "engine/platform/Files.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 

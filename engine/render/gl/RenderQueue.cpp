@@ -4,9 +4,9 @@
 #include <tuple>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/Material.h"
 #include "engine/core/MathTypes.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {

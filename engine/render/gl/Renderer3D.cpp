@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/MeshCache.h"

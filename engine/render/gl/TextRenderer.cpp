@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/render/Material.h"
 #include "engine/core/RectTransform.h"
+#include "engine/render/Material.h"
+#include "engine/ui/FontLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
-#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 namespace {

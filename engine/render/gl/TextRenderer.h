@@ -4,11 +4,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/platform/Application.h"
 #include "engine/core/MathTypes.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/platform/Application.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/UiGeometry.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
-#include "engine/core/RectTransform.h"
 #include "engine/ui/UIUtility.h"
-#include "engine/core/World.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/ui/Image.h"
 #include "engine/core/MathTypes.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 

@@ -6,18 +6,12 @@
 #include <cstddef>
 #include <unordered_set>
 
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
 #include "engine/core/Log.h"
-#include "engine/render/Material.h"
-#include "engine/ui/RawImage.h"
 #include "engine/core/RectTransform.h"
 #include "engine/platform/Screen.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/FontLibrary.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/SdfSprites.h"
@@ -25,6 +19,12 @@
 #include "engine/render/gl/UiDrawList.h"
 #include "engine/render/gl/UiGeometry.h"
 #include "engine/render/gl/UiTextures.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {

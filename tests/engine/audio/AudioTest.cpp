@@ -11,8 +11,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "support/EngineFixture.h"
 

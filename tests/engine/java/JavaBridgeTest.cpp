@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/java/JavaClass.h"
 #include "engine/java/JavaException.h"
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaProxy.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/java/JavaValue.h"
-#include "engine/core/Log.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/physics/BoxCollider.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 
 using namespace engine;
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/Screen.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 
 using namespace engine;
 

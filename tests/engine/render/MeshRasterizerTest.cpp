@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextureData.h"
-#include "engine/core/Transform.h"
 #include "support/EngineFixture.h"
 
 using engine::Color;

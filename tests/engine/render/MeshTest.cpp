@@ -6,11 +6,11 @@
 #include <tuple>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

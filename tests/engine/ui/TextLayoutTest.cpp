@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/FontLibrary.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMetrics.h"
-#include "engine/ui/FontLibrary.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "support/UiFixture.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 

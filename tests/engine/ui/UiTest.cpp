@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/UiFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
@@ -8,6 +7,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UIUtility.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 

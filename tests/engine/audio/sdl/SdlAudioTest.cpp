@@ -12,11 +12,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "engine/audio/sdl/SdlMixerLibrary.h"
+#include "engine/core/GameObject.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/World.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/PlayerOptions.h"
-#include "engine/core/World.h"
-#include "engine/render/gl/GlProgram.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/gl/GlProgram.h"
 #include "support/EngineFixture.h"
 #include "support/GlWindowFixture.h"
 

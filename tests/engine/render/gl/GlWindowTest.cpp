@@ -10,21 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/PlayerOptions.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/platform/PlayerOptions.h"
-#include "engine/platform/Screen.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
-#include "engine/platform/Files.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgramCache.h"
 #include "engine/render/gl/Renderer3D.h"
-#include "engine/platform/sdl/SdlWindowBackend.h"
 #include "support/GlWindowFixture.h"
 
 using namespace engine;

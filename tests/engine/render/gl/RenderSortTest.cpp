@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/RenderQueue.h"

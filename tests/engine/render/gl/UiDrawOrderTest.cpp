@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "support/UiFixture.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Mask.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UIUtility.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/SdfSprites.h"
 #include "engine/render/gl/UiDrawList.h"
 #include "engine/render/gl/UiGeometry.h"
 #include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIUtility.h"
+#include "support/UiFixture.h"
 
 using namespace engine;
 
