@@ -1,0 +1,6 @@
+#include "data/GlobalSettingData.h"
+
+GlobalSettingData& GlobalSettingData::Instance() {
+    static GlobalSettingData settings;
+    return settings;
+}
