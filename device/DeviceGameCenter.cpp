@@ -47,13 +47,13 @@ struct LoginCall {
 
 void Report(const std::shared_ptr<LoginCall>& pCall, int pCode, double pDelay, bool pCloseScreen) {
     if (pCode != DeviceGameCenter::LoginRunning && pCall->answered.exchange(true)) return;
-    if (pCloseScreen) {
-        const int generation = pCall->generation;
-        engine::MainThreadQueue::Post([generation] {
-            if (Instance() && Instance()->loginGeneration == generation) DeviceOverlay::Close(DeviceGameCenter::LoginScreen);
-        });
-    }
-    DeviceSimulator::Worker("gamecenter").Schedule(pDelay, [pCall, pCode] {
+    DeviceSimulator::Worker("gamecenter").Schedule(pDelay, [pCall, pCode, pCloseScreen] {
+        if (pCloseScreen) {
+            const int generation = pCall->generation;
+            engine::MainThreadQueue::Post([generation] {
+                if (Instance() && Instance()->loginGeneration == generation) DeviceOverlay::Close(DeviceGameCenter::LoginScreen);
+            });
+        }
         DeviceSimulator::RecordLoginCode(pCode);
         engine::JavaObject account;
         if (pCode == DeviceGameCenter::LoginOk)

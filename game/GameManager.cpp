@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/ZelPlatformSdkManager.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -107,6 +109,12 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+    // On the Xiaomi channel the boot has logged in already; elsewhere the store logs in now.
+    if (GlobalSettingData::Instance().CurPlatformType() != MultiPlatformType::XiaoMi)
+        if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) {
+            sdk->Init();
+            sdk->Login();
+        }
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     FullScreenAdsDuration = 0;
     if (!operationControl) operationControl = gameObject()->GetComponentInChildren<GameOperationControl>(true);
@@ -389,7 +397,10 @@ bool GameManager::OperationStatus() const {
 
 bool GameManager::enableOperation() const { return !ZelDialogManager::Instance || !ZelDialogManager::Instance->hasPopup(); }
 
-bool GameManager::ProcessBackKeyEvent() { return true; }
+bool GameManager::ProcessBackKeyEvent() {
+    if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) sdk->Exit();
+    return true;
+}
 
 void GameManager::SaveFtueProgress() {
     const std::string path = m_FtueRecordFilePath();
