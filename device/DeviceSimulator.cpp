@@ -73,7 +73,20 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
 
 void DeviceSimulator::Start() {
     DeviceClock::Publish(engine::Time::time());
-    engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] { DeviceClock::Publish(engine::Time::time()); });
+    engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
+        const double now = engine::Time::time();
+        DeviceClock::Publish(now);
+        // Callbacks due by now are made before the frame goes on, so what the game sees does
+        // not depend on how fast frames run against the SDK threads.
+        std::vector<DeviceWorker*> workers;
+        {
+            std::lock_guard lock(S().mutex);
+            for (auto& [name, worker] : S().workers) workers.push_back(worker.get());
+        }
+        for (DeviceWorker* worker : workers)
+            if (!worker->WaitForDue(now, std::chrono::milliseconds(500)))
+                engine::Log::Warning("device: the " + worker->Name() + " thread is late");
+    });
     engine::StateSnapshot::SetProvider("device", [] { return Snapshot(); });
     engine::Application::SetUrlOpener([](const std::string& pUrl) {
         RecordUrl(pUrl);

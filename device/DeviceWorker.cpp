@@ -26,6 +26,7 @@ void DeviceWorker::Schedule(double pDelay, std::function<void()> pWork) {
 
 void DeviceWorker::Stop() {
     m_Stop = true;
+    m_Idle.notify_all();
     DeviceClock::Wake();
     if (m_Thread.joinable()) m_Thread.join();
     std::lock_guard lock(m_Mutex);
@@ -37,6 +38,16 @@ size_t DeviceWorker::Pending() const {
     return m_Items.size();
 }
 
+bool DeviceWorker::WaitForDue(double pNow, std::chrono::milliseconds pLimit) {
+    std::unique_lock lock(m_Mutex);
+    return m_Idle.wait_for(lock, pLimit, [&] {
+        if (m_Running) return false;
+        for (const Item& item : m_Items)
+            if (item.Due <= pNow + 1e-9) return false;
+        return true;
+    });
+}
+
 void DeviceWorker::Run() {
     while (!m_Stop) {
         double due = std::numeric_limits<double>::infinity();
@@ -46,7 +57,9 @@ void DeviceWorker::Run() {
             m_Changed = false;
         }
         // Wake for the earliest item, a new item (it may be due sooner) or the stop.
-        if (!DeviceClock::WaitUntil(due, [this] { return m_Stop.load() || m_Changed.load(); })) continue;
+        const bool dueNow = DeviceClock::WaitUntil(due, [this] { return m_Stop.load() || m_Changed.load(); });
+        if (m_Stop) break;
+        if (!dueNow) continue;
         std::function<void()> work;
         {
             std::lock_guard lock(m_Mutex);
@@ -56,12 +69,18 @@ void DeviceWorker::Run() {
             if (next == m_Items.end() || next->Due > DeviceClock::Now() + 1e-9) continue;
             work = std::move(next->Work);
             m_Items.erase(next);
+            m_Running = true;
         }
         try {
             work();
         } catch (const std::exception& e) {
             engine::Log::Error("device: " + m_Name + " thread: " + e.what());
         }
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Running = false;
+        }
+        m_Idle.notify_all();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +26,10 @@ public:
     void Stop();
     // Pending items.
     size_t Pending() const;
+    // Blocks until no work due by game time pNow is waiting or running, or pLimit of real time
+    // has passed; true when idle. The simulator calls it each frame, so callbacks due in a
+    // frame have been made before the next one, however fast frames run.
+    bool WaitForDue(double pNow, std::chrono::milliseconds pLimit);
     const std::string& Name() const { return m_Name; }
 
 private:
@@ -36,6 +42,8 @@ private:
 
     std::string m_Name;
     mutable std::mutex m_Mutex;
+    std::condition_variable m_Idle;
+    bool m_Running = false;
     std::vector<Item> m_Items;
     long long m_NextOrder = 0;
     std::atomic<bool> m_Stop{false};

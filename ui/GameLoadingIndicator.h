@@ -8,17 +8,18 @@ namespace engine {
 class Image;
 }
 
-// A ring of dots whose bright head runs round once a second, showing the start scene works.
+// A ring of dots with a fading tail that turns once a second, showing the start scene works.
 class GameLoadingIndicator : public engine::Component {
 public:
     // The dots in clockwise order.
     std::vector<engine::Weak<engine::Image>> Dots;
     // Turns per second.
     float Speed = 1.0f;
-    // Position of the bright head, 0..1 round the ring.
+    // How far the ring has turned, 0..1.
     float Head() const { return m_Head; }
 
 private:
+    void Start() override;
     void Update() override;
 
     float m_Head = 0;
