@@ -51,7 +51,7 @@ void BuildStartScene() {
     GameObject* bg = UiBuild::Stretched("Background", canvas);
     UiBuild::AddImage(bg, UiPalette::Sdf("rect?grad=0.45", {64, 64}), kSkyTop);
     // Soft light behind the logo.
-    Shape(canvas, "Glow", "circle?shadow=60&sc=ffffff66", {0, 220}, {520, 520}, {1, 1, 1, 0.10f});
+    Shape(canvas, "Glow", "circle?shadow=60&sc=ffffff66", {0, 220}, {520, 520}, {1, 1, 1, 0.07f});
 
     GameObject* logo = UiBuild::Placed("Logo", canvas, {0, 250}, {420, 320});
     BuildTube(logo->transform(), "TubeLeft", {-130, -10}, {0, 1, 0});

@@ -40,7 +40,7 @@ void ShowDialog(size_t pRequest, std::vector<std::string> pNames, std::shared_pt
     dialog.Name = DevicePermissions::DialogName;
     dialog.Title = "Allow BallSort to use these?";
     dialog.Body = body;
-    dialog.Height = 260 + 44.0f * float(pNames.size()) + 130;
+    dialog.Height = 250 + 44.0f * float(pNames.size()) + 90;
     dialog.Buttons = {{"DevicePermissionDeny", "Deny", {0.2f, 0.45f, 0.85f, 1}, [choose] { choose(kDenied); }, true},
                       {"DevicePermissionAllow", "Allow", {0.2f, 0.45f, 0.85f, 1}, [choose] { choose(kGranted); }}};
     DeviceOverlay::Show(dialog);

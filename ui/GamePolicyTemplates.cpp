@@ -22,15 +22,13 @@ namespace {
 constexpr const char* kTitle = "Privacy and Terms";
 
 const char* const kConsentText =
-    "Welcome to Ball Sort! Before you play, please read our Privacy Policy and Service Agreement.\n\n"
-    "Your progress and settings are kept on this phone. To show ads and to count plays we work with "
-    "advertising and analytics partners, who receive your device's identifiers and how you use the game. "
-    "Storage, phone-state and network permissions are asked for these purposes only; you can turn them off "
-    "in the phone's settings at any time.\n\n"
-    "Tap Agree to accept both documents and start playing.";
+    "Welcome to Ball Sort! Before you play, please read and accept our Privacy Policy and Service "
+    "Agreement.\n\n"
+    "Your progress is kept on this phone. Our ad and analytics partners receive device identifiers and "
+    "play data to show ads and count plays; the storage, phone and network permissions serve only this.\n\n"
+    "Tap Agree to accept both.";
 
-const char* const kStoreText =
-    "\n\nSigning in goes through the store's Game Center, whose own privacy terms apply to your account.";
+const char* const kStoreText = "\n\nSigning in uses the store's Game Center under its own privacy terms.";
 
 // A clicked button hands its name to the screen above it.
 void HandToScreen(ZelCommButtonView* pView, GameObject* pButton, const std::string& pName,
@@ -51,7 +49,7 @@ GameObject* BuildLink(engine::Transform* pParent, const std::string& pName, cons
     GameObject* link = UiBuild::Placed(pName, pParent, pAt, {pWidth, 64});
     UiBuild::AddImage(link, nullptr, Color::Clear(), true);
     UiBuild::AddText(UiBuild::Placed("Label", link->transform(), {0, 4}, {pWidth, 44}), pLabel, 28, UiPalette::Action);
-    GameObject* underline = UiBuild::Placed("Underline", link->transform(), {0, -18}, {pWidth * 0.78f, 3});
+    GameObject* underline = UiBuild::Placed("Underline", link->transform(), {0, -18}, {pWidth * 0.86f, 3});
     UiBuild::AddImage(underline, nullptr, UiPalette::Action);
     return link;
 }
@@ -67,7 +65,9 @@ GameObject* BuildPill(engine::Transform* pParent, const std::string& pName, cons
 // One layout of the start scene's screen: badge, title, text, page links and the two choices.
 GameObject* BuildConsentLayout(engine::Transform* pParent, const std::string& pName, bool pStore) {
     GameObject* layout = UiBuild::Stretched(pName, pParent);
-    const float height = pStore ? 1040.0f : 980.0f;
+    const float textHeight = pStore ? 520.0f : 420.0f;
+    const float linksHeight = pStore ? 124.0f : 64.0f;
+    const float height = 226 + textHeight + 24 + linksHeight + 170;
     GameObject* panel = UiBuild::Placed("Panel", layout->transform(), {0, 0}, {628, height});
     UiBuild::AddImage(panel, UiPalette::PanelSprite(), UiPalette::Panel, true, engine::ImageType::Sliced);
     engine::Transform* p = panel->transform();
@@ -79,25 +79,23 @@ GameObject* BuildConsentLayout(engine::Transform* pParent, const std::string& pN
                       UiPalette::Label);
     UiBuild::AddText(UiBuild::Placed("Title", p, {0, top - 186}, {560, 60}), kTitle, 44, UiPalette::Title);
 
-    const float textHeight = pStore ? 500.0f : 460.0f;
-    GameObject* body = UiBuild::Placed("ConsentText", p, {0, top - 226 - textHeight / 2}, {548, textHeight});
+    GameObject* body = UiBuild::Placed("ConsentText", p, {0, top - 230 - textHeight / 2}, {556, textHeight});
     engine::Text* text =
-        UiBuild::AddText(body, std::string(kConsentText) + (pStore ? kStoreText : ""), 25, UiPalette::Body,
+        UiBuild::AddText(body, std::string(kConsentText) + (pStore ? kStoreText : ""), 24, UiPalette::Body,
                          engine::TextAnchor::UpperLeft);
     text->SetWrap(true);
-    text->SetLineSpacing(1.12f);
 
-    float y = top - 226 - textHeight - 40;
-    GameObject* policy = BuildLink(p, "PolicyBtn", "Privacy Policy", {-142, y}, 260);
+    const float y = top - 230 - textHeight - 24 - 32;
+    GameObject* policy = BuildLink(p, "PolicyBtn", "Privacy Policy", {-150, y}, 280);
     HandToScreen(policy->AddComponent<ZelCommButtonView>(), policy, "PolicyBtn", ToServiceScreen);
-    GameObject* service = BuildLink(p, "ServiceBtn", "Service Agreement", {142, y}, 260);
+    GameObject* service = BuildLink(p, "ServiceBtn", "Service Agreement", {150, y}, 280);
     HandToScreen(service->AddComponent<ZelCommButtonView>(), service, "ServiceBtn", ToServiceScreen);
     if (pStore) {
-        GameObject* store = BuildLink(p, "XiaoMiSever", "Game Center Privacy", {0, y - 62}, 320);
+        GameObject* store = BuildLink(p, "XiaoMiSever", "Game Center Privacy", {0, y - 60}, 320);
         HandToScreen(store->AddComponent<ZelCommButtonView>(), store, "XiaoMiSever", ToServiceScreen);
     }
 
-    const float buttonsY = -top + 88;
+    const float buttonsY = -top + 90;
     GameObject* cancel = BuildPill(p, "CancelBtn", "Decline", {-140, buttonsY}, {0.62f, 0.60f, 0.58f, 1});
     HandToScreen(cancel->AddComponent<ZelCommButtonView>(), cancel, "CancelBtn", ToServiceScreen);
     GameObject* agree = BuildPill(p, "AgreeBtn", "Agree", {140, buttonsY}, UiPalette::Confirm);
@@ -118,22 +116,21 @@ GameObject* BuildServiceScreen(engine::Transform* pParent) {
 }
 
 GameObject* BuildPolicyPopup(engine::Transform* pParent) {
-    ZelPopupFrame frame = BuildPopupFrame(GamePolicyPopup::TemplatePath, pParent, {628, 940}, kTitle, true);
+    ZelPopupFrame frame = BuildPopupFrame(GamePolicyPopup::TemplatePath, pParent, {628, 800}, kTitle, true);
     engine::Transform* panel = frame.Panel->transform();
-    GameObject* body = UiBuild::Placed("ConsentText", panel, {0, 470 - 130 - 230}, {548, 460});
-    engine::Text* text = UiBuild::AddText(body, kConsentText, 25, UiPalette::Body, engine::TextAnchor::UpperLeft);
+    GameObject* body = UiBuild::Placed("ConsentText", panel, {0, 400 - 140 - 210}, {556, 420});
+    engine::Text* text = UiBuild::AddText(body, kConsentText, 24, UiPalette::Body, engine::TextAnchor::UpperLeft);
     text->SetWrap(true);
-    text->SetLineSpacing(1.12f);
     auto toPopup = [](GameObject* pButton, const std::string& pName) {
         if (auto* popup = pButton->GetComponentInParent<GamePolicyPopup>()) popup->ClickChildBtn(pName);
     };
-    GameObject* policy = BuildLink(panel, "PolicyBtn", "Privacy Policy", {-142, -250}, 260);
+    GameObject* policy = BuildLink(panel, "PolicyBtn", "Privacy Policy", {-150, -202}, 280);
     HandToScreen(policy->AddComponent<ZelCommButtonView>(), policy, "PolicyBtn", toPopup);
-    GameObject* service = BuildLink(panel, "ServiceBtn", "Service Agreement", {142, -250}, 260);
+    GameObject* service = BuildLink(panel, "ServiceBtn", "Service Agreement", {150, -202}, 280);
     HandToScreen(service->AddComponent<ZelCommButtonView>(), service, "ServiceBtn", toPopup);
-    GameObject* cancel = BuildPill(panel, "CancelBtn", "Decline", {-140, -382}, {0.62f, 0.60f, 0.58f, 1});
+    GameObject* cancel = BuildPill(panel, "CancelBtn", "Decline", {-140, -310}, {0.62f, 0.60f, 0.58f, 1});
     HandToScreen(cancel->AddComponent<ZelCommButtonView>(), cancel, "CancelBtn", toPopup);
-    GameObject* agree = BuildPill(panel, "AgreeBtn", "Agree", {140, -382}, UiPalette::Confirm);
+    GameObject* agree = BuildPill(panel, "AgreeBtn", "Agree", {140, -310}, UiPalette::Confirm);
     HandToScreen(agree->AddComponent<ZelCommButtonView>(), agree, "AgreeBtn", toPopup);
     FinishPopupFrame<GamePolicyPopup>(frame, [](GamePolicyPopup& pPopup) { pPopup.popupKey = GamePolicyPopup::TemplatePath; });
     return frame.Root;
