@@ -249,6 +249,22 @@ TEST_F(BootScenario, BrokenConfigurationIsReportedAndTheGameStillStarts) {
     }
 }
 
+TEST_F(BootScenario, PermissionDialogWaitsForTheAnswerAndTheBootGoesOnEitherWay) {
+    const auto profile = Profile(R"({"permissions": {"answer": "ask"}})");
+    const std::string script = std::string(kAgree) + "{\"wait_for\": \"DevicePermissionDeny\", \"timeout\": 5}\n"
+                               "{\"wait\": 2}\n" + Dump("asking.json") + "{\"tap\": \"DevicePermissionDeny\"}\n" + kReachGame +
+                               Dump("game.json");
+    ASSERT_EQ(Start(script, profile), 0) << Failure();
+    const json asking = Read("asking.json");
+    EXPECT_EQ(asking["device"]["permissions"], json::array({json::array({kXiaoMiPermissions, "pending"})}));
+    EXPECT_EQ(asking["device"]["overlays"][0], "DevicePermission");
+    const json game = Read("game.json");
+    EXPECT_EQ(game["device"]["permissions"], json::array({json::array({kXiaoMiPermissions, "denied"})}));
+    EXPECT_NE(Log().find("permission android.permission.GET_TASKS: denied"), std::string::npos);
+
+    EXPECT_EQ(Start("{\"device\": [1]}\n"), 3) << "a profile change must be an object";
+}
+
 TEST_F(BootScenario, BrokenDeviceProfileKeepsAHealthyPhone) {
     const auto profile = Profile("{\"login\": [1, 2");
     ASSERT_EQ(Start(std::string(kAgree) + kReachGame + Dump("game.json"), profile), 0) << Failure();
