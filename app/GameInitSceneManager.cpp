@@ -2,6 +2,7 @@
 
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/GamePermissionRequest.h"
+#include "app/GamePolicyServicePopup.h"
 #include "app/ZelEvents.h"
 #include "app/ZelMainController.h"
 #include "data/GameData.h"
@@ -14,7 +15,6 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
 #include "game/GameScene.h"
-#include "ui/GamePolicyServicePopup.h"
 
 void GameInitSceneManager::Start() { StartRoutine(ProcessStartGame()); }
 

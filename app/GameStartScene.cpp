@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GameInitSceneManager.h"
+#include "app/GameLoadingIndicator.h"
 #include "app/ZelGameStartRoot.h"
 #include "app/ZelServiceObject.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "ui/GameLoadingIndicator.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 

@@ -1,6 +1,7 @@
 #include "game/GameSetup.h"
 
 #include "app/GameBootSnapshot.h"
+#include "app/GamePolicyTemplates.h"
 #include "app/GameStartScene.h"
 #include "data/GameUnlockTemplates.h"
 #include "game/GameIcons.h"
@@ -9,7 +10,6 @@
 #include "game/GameScene.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
-#include "ui/GamePolicyTemplates.h"
 #include "ui/ZelPopupTemplates.h"
 #include "ui/ZelWidgetTemplates.h"
 

@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ZelServiceObject.h"
 #include "data/GameData.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
@@ -49,7 +50,6 @@
 #include "engine/player/Automation.h"
 #include "engine/player/EngineSystems.h"
 #include "game/GameBallInfoControl.h"
-#include "app/ZelServiceObject.h"
 #include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"

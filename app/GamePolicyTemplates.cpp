@@ -1,13 +1,13 @@
-#include "ui/GamePolicyTemplates.h"
+#include "app/GamePolicyTemplates.h"
 
 #include <functional>
 #include <string>
 
+#include "app/GamePolicyPopup.h"
+#include "app/GamePolicyServicePopup.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
-#include "ui/GamePolicyPopup.h"
-#include "ui/GamePolicyServicePopup.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"

@@ -1,4 +1,4 @@
-#include "ui/GamePolicyServicePopup.h"
+#include "app/GamePolicyServicePopup.h"
 
 #include "data/GlobalSettingData.h"
 #include "engine/core/Resources.h"

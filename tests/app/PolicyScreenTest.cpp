@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/GamePolicyPopup.h"
+#include "app/GamePolicyServicePopup.h"
+#include "app/GamePolicyTemplates.h"
 #include "app/ZelBackEventService.h"
 #include "data/GlobalSettingData.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "support/GameFixture.h"
-#include "ui/GamePolicyPopup.h"
-#include "ui/GamePolicyServicePopup.h"
-#include "ui/GamePolicyTemplates.h"
 #include "ui/UiBuild.h"
 #include "ui/ZelDialogManager.h"
 

@@ -1,7 +1,7 @@
-#include "ui/GamePolicyPopup.h"
+#include "app/GamePolicyPopup.h"
 
+#include "app/GamePolicyServicePopup.h"
 #include "game/GameManager.h"
-#include "ui/GamePolicyServicePopup.h"
 #include "ui/ZelDialogManager.h"
 
 GamePolicyPopup* GamePolicyPopup::Create() {

@@ -1,4 +1,4 @@
-#include "ui/GameLoadingIndicator.h"
+#include "app/GameLoadingIndicator.h"
 
 #include <cmath>
 
