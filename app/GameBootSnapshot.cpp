@@ -13,11 +13,21 @@ nlohmann::json GameBootSnapshot::Build() {
         phase = "game";
     } else {
         switch (GameInitSceneManager::Phase) {
-            case BootPhase::Consent: phase = "consent"; break;
-            case BootPhase::Permissions: phase = "permissions"; break;
-            case BootPhase::Splash: phase = "splash"; break;
-            case BootPhase::Login: phase = "login"; break;
-            case BootPhase::Loading: phase = "loading"; break;
+            case BootPhase::Consent:
+                phase = "consent";
+                break;
+            case BootPhase::Permissions:
+                phase = "permissions";
+                break;
+            case BootPhase::Splash:
+                phase = "splash";
+                break;
+            case BootPhase::Login:
+                phase = "login";
+                break;
+            case BootPhase::Loading:
+                phase = "loading";
+                break;
         }
     }
     const std::string& channel = ZelMainController::BootChanelId;
@@ -26,4 +36,6 @@ nlohmann::json GameBootSnapshot::Build() {
             {"channel", ZelMainController::Instance ? nlohmann::json(channel) : nlohmann::json()}};
 }
 
-void GameBootSnapshot::Register() { engine::StateSnapshot::SetProvider("boot", [] { return Build(); }); }
+void GameBootSnapshot::Register() {
+    engine::StateSnapshot::SetProvider("boot", [] { return Build(); });
+}

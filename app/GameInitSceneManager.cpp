@@ -35,16 +35,18 @@ engine::Routine GameInitSceneManager::ProcessStartGame() {
         co_await consentShown;
         if (platform != MultiPlatformType::iOS && !editor) {
             Phase = BootPhase::Permissions;
-            GamePermissionRequest::Request(platform == MultiPlatformType::XiaoMi ? GamePermissionRequest::XiaoMiPermissions()
-                                                                                  : GamePermissionRequest::CommonPermissions());
+            GamePermissionRequest::Request(platform == MultiPlatformType::XiaoMi
+                                               ? GamePermissionRequest::XiaoMiPermissions()
+                                               : GamePermissionRequest::CommonPermissions());
         }
     }
 
     engine::Resources::Instantiate(GameStartRoot);
     if (engine::Text* version = VersionText.Get()) {
         const MultiPlatformItem* item = settings.CurPlatform();
-        version->SetText("v" + engine::Application::version() + " build" + std::to_string(item ? item->bundleVersionCode : 0) +
-                         " " + ExtensionMethods::GetVersionPlatform(platform) + " " + ZelMainController::BootChanelId);
+        version->SetText("v" + engine::Application::version() + " build" +
+                         std::to_string(item ? item->bundleVersionCode : 0) + " " +
+                         ExtensionMethods::GetVersionPlatform(platform) + " " + ZelMainController::BootChanelId);
     }
     co_await engine::WaitSeconds{0.5f};
 

@@ -9,9 +9,13 @@ bool GamePolicyServicePopup::m_PolicyAgreed() { return engine::Prefs::GetInt(Pol
 
 void GamePolicyServicePopup::SetPolicyAgreed(int pValue) { engine::Prefs::SetInt(PolicyAgreedKey, pValue); }
 
-void GamePolicyServicePopup::OpenPolicyPage() { engine::Application::OpenURL(GlobalSettingData::Instance().PolicyPageUrl); }
+void GamePolicyServicePopup::OpenPolicyPage() {
+    engine::Application::OpenURL(GlobalSettingData::Instance().PolicyPageUrl);
+}
 
-void GamePolicyServicePopup::OpenServicePage() { engine::Application::OpenURL(GlobalSettingData::Instance().ServicePageUrl); }
+void GamePolicyServicePopup::OpenServicePage() {
+    engine::Application::OpenURL(GlobalSettingData::Instance().ServicePageUrl);
+}
 
 void GamePolicyServicePopup::OpenXiaoMiServicePage() {
     engine::Application::OpenURL(GlobalSettingData::Instance().XiaoMiPrivacyPageUrl);

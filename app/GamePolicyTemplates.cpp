@@ -74,15 +74,15 @@ GameObject* BuildConsentLayout(engine::Transform* pParent, const std::string& pN
     const float top = height / 2;
 
     GameObject* badge = UiBuild::Placed("Badge", p, {0, top - 90}, {104, 104});
-    UiBuild::AddImage(badge, UiPalette::Sdf("circle?outline=5&oc=ffffff&shadow=6&grad=0.2", {104, 104}), UiPalette::Confirm);
-    UiBuild::AddImage(UiBuild::Placed("Check", badge->transform(), {0, 0}, {54, 54}), UiPalette::Sdf("check?w=9", {54, 54}),
-                      UiPalette::Label);
+    UiBuild::AddImage(badge, UiPalette::Sdf("circle?outline=5&oc=ffffff&shadow=6&grad=0.2", {104, 104}),
+                      UiPalette::Confirm);
+    UiBuild::AddImage(UiBuild::Placed("Check", badge->transform(), {0, 0}, {54, 54}),
+                      UiPalette::Sdf("check?w=9", {54, 54}), UiPalette::Label);
     UiBuild::AddText(UiBuild::Placed("Title", p, {0, top - 186}, {560, 60}), kTitle, 44, UiPalette::Title);
 
     GameObject* body = UiBuild::Placed("ConsentText", p, {0, top - 230 - textHeight / 2}, {556, textHeight});
-    engine::Text* text =
-        UiBuild::AddText(body, std::string(kConsentText) + (pStore ? kStoreText : ""), 24, UiPalette::Body,
-                         engine::TextAnchor::UpperLeft);
+    engine::Text* text = UiBuild::AddText(body, std::string(kConsentText) + (pStore ? kStoreText : ""), 24,
+                                          UiPalette::Body, engine::TextAnchor::UpperLeft);
     text->SetWrap(true);
 
     const float y = top - 230 - textHeight - 24 - 32;
@@ -132,7 +132,8 @@ GameObject* BuildPolicyPopup(engine::Transform* pParent) {
     HandToScreen(cancel->AddComponent<ZelCommButtonView>(), cancel, "CancelBtn", toPopup);
     GameObject* agree = BuildPill(panel, "AgreeBtn", "Agree", {140, -310}, UiPalette::Confirm);
     HandToScreen(agree->AddComponent<ZelCommButtonView>(), agree, "AgreeBtn", toPopup);
-    FinishPopupFrame<GamePolicyPopup>(frame, [](GamePolicyPopup& pPopup) { pPopup.popupKey = GamePolicyPopup::TemplatePath; });
+    FinishPopupFrame<GamePolicyPopup>(frame,
+                                      [](GamePolicyPopup& pPopup) { pPopup.popupKey = GamePolicyPopup::TemplatePath; });
     return frame.Root;
 }
 

@@ -24,8 +24,8 @@ using engine::Vector2;
 namespace {
 
 constexpr Color kSkyTop{0.20f, 0.55f, 0.86f, 1};
-constexpr Color kBallColors[] = {{0.93f, 0.33f, 0.31f, 1}, {0.98f, 0.78f, 0.22f, 1}, {0.36f, 0.76f, 0.36f, 1},
-                                 {0.46f, 0.42f, 0.90f, 1}};
+constexpr Color kBallColors[] = {
+    {0.93f, 0.33f, 0.31f, 1}, {0.98f, 0.78f, 0.22f, 1}, {0.36f, 0.76f, 0.36f, 1}, {0.46f, 0.42f, 0.90f, 1}};
 
 GameObject* Shape(engine::Transform* pParent, const std::string& pName, const std::string& pQuery, Vector2 pAt,
                   Vector2 pSize, Color pColor, Vector2 pAnchor = {0.5f, 0.5f}) {
@@ -38,8 +38,8 @@ GameObject* Shape(engine::Transform* pParent, const std::string& pName, const st
 void BuildTube(engine::Transform* pParent, const std::string& pName, Vector2 pAt, const std::vector<int>& pBalls) {
     GameObject* tube = Shape(pParent, pName, "roundrect?r=40&outline=6&oc=ffffffdd", pAt, {96, 300}, {1, 1, 1, 0.18f});
     for (size_t i = 0; i < pBalls.size(); ++i)
-        Shape(tube->transform(), "Ball" + std::to_string(i), "circle?gloss=0.55&grad=0.25&shadow=3", {0, -106 + 70.0f * float(i)},
-              {66, 66}, kBallColors[pBalls[i]]);
+        Shape(tube->transform(), "Ball" + std::to_string(i), "circle?gloss=0.55&grad=0.25&shadow=3",
+              {0, -106 + 70.0f * float(i)}, {66, 66}, kBallColors[pBalls[i]]);
 }
 
 void BuildStartScene() {
@@ -58,10 +58,11 @@ void BuildStartScene() {
     BuildTube(logo->transform(), "TubeMiddle", {0, 10}, {2, 2, 2, 2});
     BuildTube(logo->transform(), "TubeRight", {130, -10}, {3, 1});
 
-    UiBuild::AddText(UiBuild::Placed("TitleShadow", canvas, {3, -3}, {640, 120}), "Ball Sort", 104, {0.05f, 0.2f, 0.4f, 0.45f});
+    UiBuild::AddText(UiBuild::Placed("TitleShadow", canvas, {3, -3}, {640, 120}), "Ball Sort", 104,
+                     {0.05f, 0.2f, 0.4f, 0.45f});
     UiBuild::AddText(UiBuild::Placed("Title", canvas, {0, 0}, {640, 120}), "Ball Sort", 104, UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("Subtitle", canvas, {0, -86}, {640, 50}), "Sort the colours, one ball at a time", 32,
-                     {1, 1, 1, 0.9f});
+    UiBuild::AddText(UiBuild::Placed("Subtitle", canvas, {0, -86}, {640, 50}), "Sort the colours, one ball at a time",
+                     32, {1, 1, 1, 0.9f});
 
     GameObject* spinner = UiBuild::Placed("LoadingIndicator", canvas, {0, -330}, {120, 120});
     auto* indicator = spinner->AddComponent<GameLoadingIndicator>();

@@ -44,8 +44,8 @@ bool AllGranted(const std::vector<std::string>& pNames) {
     return true;
 }
 
-void Answer(size_t pRequest, const std::vector<std::string>& pNames, const std::shared_ptr<engine::JavaProxy>& pListener,
-            int pAnswer, double pDelay) {
+void Answer(size_t pRequest, const std::vector<std::string>& pNames,
+            const std::shared_ptr<engine::JavaProxy>& pListener, int pAnswer, double pDelay) {
     DeviceSimulator::RecordPermissionAnswer(pRequest, AnswerName(pAnswer));
     engine::Log::Info(std::string("device: permissions ") + AnswerName(pAnswer));
     DeviceSimulator::Worker("permissions").Schedule(pDelay, [pNames, pListener, pAnswer] {
@@ -97,11 +97,12 @@ void Request(const engine::JavaArgs& pArgs) {
 
 void DevicePermissions::Register() {
     engine::JavaRegistry::DefineClass(DeviceSimulator::PermissionClass);
-    engine::JavaRegistry::AddStatic(DeviceSimulator::PermissionClass, "request",
-                                    engine::JavaSignature{engine::JavaParam::ObjectOf(DeviceSimulator::ActivityClass),
-                                                          engine::JavaType::StringArray,
-                                                          engine::JavaParam::ProxyOf(DeviceSimulator::PermissionListener)},
-                                    [](const engine::JavaArgs& pArgs) { Request(pArgs); });
+    engine::JavaRegistry::AddStatic(
+        DeviceSimulator::PermissionClass, "request",
+        engine::JavaSignature{engine::JavaParam::ObjectOf(DeviceSimulator::ActivityClass),
+                              engine::JavaType::StringArray,
+                              engine::JavaParam::ProxyOf(DeviceSimulator::PermissionListener)},
+        [](const engine::JavaArgs& pArgs) { Request(pArgs); });
 }
 
 std::string DevicePermissions::Describe(const std::string& pPermission) {

@@ -45,11 +45,13 @@ State& S() {
 
 void RegisterActivity() {
     engine::JavaRegistry::DefineClass(DeviceSimulator::ActivityClass);
-    engine::JavaRegistry::AddMethod(DeviceSimulator::ActivityClass, "finish", engine::JavaSignature{},
-                                    [](const engine::JavaObject&, const engine::JavaArgs&) { DeviceSimulator::FinishActivity(); });
+    engine::JavaRegistry::AddMethod(
+        DeviceSimulator::ActivityClass, "finish", engine::JavaSignature{},
+        [](const engine::JavaObject&, const engine::JavaArgs&) { DeviceSimulator::FinishActivity(); });
     engine::JavaRegistry::DefineClass(DeviceSimulator::HostClass);
-    engine::JavaRegistry::SetStatic(DeviceSimulator::HostClass, "currentActivity",
-                                    engine::JavaObject::Wrap(DeviceSimulator::ActivityClass, std::make_shared<Activity>()));
+    engine::JavaRegistry::SetStatic(
+        DeviceSimulator::HostClass, "currentActivity",
+        engine::JavaObject::Wrap(DeviceSimulator::ActivityClass, std::make_shared<Activity>()));
 }
 
 }  // namespace
@@ -66,9 +68,8 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     RegisterActivity();
     DevicePermissions::Register();
     DeviceGameCenter::Register();
-    engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
-        return S().profile.Merge(pArg, pError);
-    });
+    engine::Automation::RegisterCommand(
+        "device", [](const json& pArg, std::string& pError) { return S().profile.Merge(pArg, pError); });
 }
 
 void DeviceSimulator::Start() {

@@ -36,9 +36,9 @@ protected:
         engine::MainThreadQueue::Clear();
         using engine::JavaRegistry;
         JavaRegistry::DefineClass("android.app.Activity");
-        JavaRegistry::AddMethod("android.app.Activity", "finish", [this](const engine::JavaObject&, const engine::JavaArgs&) {
-            calls.push_back("finish");
-        });
+        JavaRegistry::AddMethod(
+            "android.app.Activity", "finish",
+            [this](const engine::JavaObject&, const engine::JavaArgs&) { calls.push_back("finish"); });
         JavaRegistry::SetStatic(PlatformActivity::HostClass, "currentActivity",
                                 engine::JavaObject::Wrap("android.app.Activity", std::make_shared<Activity>()));
         JavaRegistry::DefineClass(XiaoMiSdkTool::SdkClass);
@@ -50,7 +50,8 @@ protected:
             JavaRegistry::AddMethod(XiaoMiSdkTool::SdkClass, method,
                                     [this, method](const engine::JavaObject&, const engine::JavaArgs& pArgs) {
                                         calls.push_back(method);
-                                        if (pArgs.size() > 1) listener = pArgs[1].As<std::shared_ptr<engine::JavaProxy>>();
+                                        if (pArgs.size() > 1)
+                                            listener = pArgs[1].As<std::shared_ptr<engine::JavaProxy>>();
                                     });
         GameData::gameIsStart = false;
     }
@@ -93,10 +94,8 @@ TEST_F(PlatformSdkTest, LoginCodesAreActedOnOnTheMainThread) {
         int finishes;
     };
     const Case cases[] = {
-        {0, "XiaoMiLogin ->:登陆成功 ", true, 0, 0},
-        {-18006, "XiaoMiLogin ->:登录操作正在进行中 ", false, 0, 0},
-        {-102, "XiaoMiLogin ->:登陆失败 ", false, 1, 0},
-        {-1, "XiaoMiLogin ->:登录失败 ", false, 1, 0},
+        {0, "XiaoMiLogin ->:登陆成功 ", true, 0, 0},     {-18006, "XiaoMiLogin ->:登录操作正在进行中 ", false, 0, 0},
+        {-102, "XiaoMiLogin ->:登陆失败 ", false, 1, 0}, {-1, "XiaoMiLogin ->:登录失败 ", false, 1, 0},
         {-12, "XiaoMiLogin ->:取消登录 ", false, 0, 1},
     };
     ZelPlatformSdkManager* manager = MakeManager();

@@ -70,7 +70,8 @@ TEST_F(PolicyScreenTest, StartSceneScreenShowsTheChannelLayoutAndActsOnItsButton
 
     for (const char* link : {"PolicyBtn", "ServiceBtn", "XiaoMiSever", "SomethingElse"}) screen->ClickChildBtn(link);
     const GlobalSettingData& settings = GlobalSettingData::Instance();
-    EXPECT_EQ(urls, (std::vector<std::string>{settings.PolicyPageUrl, settings.ServicePageUrl, settings.XiaoMiPrivacyPageUrl}));
+    EXPECT_EQ(urls, (std::vector<std::string>{settings.PolicyPageUrl, settings.ServicePageUrl,
+                                              settings.XiaoMiPrivacyPageUrl}));
 
     screen->ClickChildBtn("CancelBtn");
     EXPECT_TRUE(engine::Application::quitRequested());

@@ -11,11 +11,13 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<std::string> kXiaoMiPermissions = {
-    "android.permission.WRITE_EXTERNAL_STORAGE", "android.permission.READ_EXTERNAL_STORAGE",
-    "android.permission.ACCESS_NETWORK_STATE",   "android.permission.READ_PHONE_STATE",
-    "android.permission.GET_TASKS",              "android.permission.GET_ACCOUNTS",
-    "android.permission.REQUEST_INSTALL_PACKAGES"};
+const std::vector<std::string> kXiaoMiPermissions = {"android.permission.WRITE_EXTERNAL_STORAGE",
+                                                     "android.permission.READ_EXTERNAL_STORAGE",
+                                                     "android.permission.ACCESS_NETWORK_STATE",
+                                                     "android.permission.READ_PHONE_STATE",
+                                                     "android.permission.GET_TASKS",
+                                                     "android.permission.GET_ACCOUNTS",
+                                                     "android.permission.REQUEST_INSTALL_PACKAGES"};
 const std::vector<std::string> kCommonPermissions = {"android.permission.READ_PHONE_STATE",
                                                      "android.permission.WRITE_EXTERNAL_STORAGE",
                                                      "android.permission.ACCESS_COARSE_LOCATION"};
@@ -26,16 +28,17 @@ protected:
     // Runs the headless player on the data folder with pScript; extra options follow.
     int Start(const std::string& pScript, std::vector<std::string> pExtra = {}) {
         m_Dir.Write("script.jsonl", pScript);
-        std::vector<std::string> args = {"--headless", "--data-dir", m_Dir.File("data"), "--script", m_Dir.File("script.jsonl"),
-                                         "--log", m_Dir.File("log.txt")};
+        std::vector<std::string> args = {
+            "--headless", "--data-dir",         m_Dir.File("data"), "--script", m_Dir.File("script.jsonl"),
+            "--log",      m_Dir.File("log.txt")};
         args.insert(args.end(), pExtra.begin(), pExtra.end());
         return RunProcess(BALLSORT_PLAYER, args, m_Dir.File("stderr.txt"));
     }
     // A build packaged with pPlatform selected (an overlay folder with its settings asset).
     std::vector<std::string> Platform(const std::string& pPlatform) {
         std::filesystem::create_directories(m_Dir.File("overlay"));
-        m_Dir.Write("overlay/GlobalSettingData.json",
-                    R"({"allPlatformItems": [{"curPlatform": ")" + pPlatform + R"(", "isSelected": true, "bundleVersionCode": 7}]})");
+        m_Dir.Write("overlay/GlobalSettingData.json", R"({"allPlatformItems": [{"curPlatform": ")" + pPlatform +
+                                                          R"(", "isSelected": true, "bundleVersionCode": 7}]})");
         return {"--assets-overlay", m_Dir.File("overlay")};
     }
     std::vector<std::string> Profile(const std::string& pJson) {
@@ -71,11 +74,12 @@ protected:
 };
 
 TEST_F(BootScenario, PackagedBuildAsksConsentThenPermissionsThenLogsInAndRemembersTheConsent) {
-    const std::string first = std::string("{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n") + Dump("consent.json") +
-                              "{\"key\": \"Escape\"}\n{\"wait\": 0.5}\n" + Dump("after_back.json") +
+    const std::string first = std::string("{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n") +
+                              Dump("consent.json") + "{\"key\": \"Escape\"}\n{\"wait\": 0.5}\n" +
+                              Dump("after_back.json") +
                               "{\"tap\": \"XiaoMiSever\"}\n{\"wait\": 0.2}\n{\"tap\": \"AgreeBtn\"}\n"
-                              "{\"wait_for\": \"DeviceLogin\", \"timeout\": 5}\n" + Dump("login.json") + kReachGame +
-                              Dump("game.json");
+                              "{\"wait_for\": \"DeviceLogin\", \"timeout\": 5}\n" +
+                              Dump("login.json") + kReachGame + Dump("game.json");
     ASSERT_EQ(Start(first), 0) << Failure();
     const json consent = Read("consent.json");
     EXPECT_EQ(consent["scene"], 0);
@@ -105,7 +109,8 @@ TEST_F(BootScenario, PackagedBuildAsksConsentThenPermissionsThenLogsInAndRemembe
     EXPECT_EQ(Log().find("sim-secret"), std::string::npos);
 
     // The second start needs nobody: no consent, the permissions again, the login by itself.
-    ASSERT_EQ(Start("{\"wait\": 0.3}\n" + Dump("second_early.json") + kReachGame + Dump("second.json")), 0) << Failure();
+    ASSERT_EQ(Start("{\"wait\": 0.3}\n" + Dump("second_early.json") + kReachGame + Dump("second.json")), 0)
+        << Failure();
     const json early = Read("second_early.json");
     EXPECT_FALSE(Shows(early, "GamePolicyServicePopup"));
     EXPECT_NE(early["boot"]["phase"], "consent");
@@ -116,14 +121,17 @@ TEST_F(BootScenario, PackagedBuildAsksConsentThenPermissionsThenLogsInAndRemembe
 }
 
 TEST_F(BootScenario, DecliningQuitsStoringNothingAndTheNextStartAsksAgain) {
-    ASSERT_EQ(Start(std::string("{\"wait_for\": \"CancelBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"CancelBtn\"}\n"
-                                "{\"wait\": 5}\n") + Dump("never.json")),
-              0)
+    ASSERT_EQ(
+        Start(std::string("{\"wait_for\": \"CancelBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"CancelBtn\"}\n"
+                          "{\"wait\": 5}\n") +
+              Dump("never.json")),
+        0)
         << Failure();
     EXPECT_FALSE(std::filesystem::exists(m_Dir.File("never.json"))) << "the application quit at the tap";
     EXPECT_EQ(StoredPrefs()["GamePolicyAgreed"], false);
 
-    ASSERT_EQ(Start(std::string("{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n") + Dump("again.json")), 0) << Failure();
+    ASSERT_EQ(Start(std::string("{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n") + Dump("again.json")), 0)
+        << Failure();
     EXPECT_TRUE(Shows(Read("again.json"), "GamePolicyServicePopup"));
 }
 
@@ -149,8 +157,8 @@ TEST_F(BootScenario, GooglePlayAsksConsentAndThreePermissionsAndLogsInOnlyInTheG
     const auto googlePlay = Platform("GooglePlay");
     const std::string script = std::string("{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n") + Dump("consent.json") +
                                "{\"wait\": 0.2}\n{\"tap\": \"PolicyBtn\"}\n{\"tap\": \"ServiceBtn\"}\n{\"wait\": 0.2}\n"
-                               "{\"tap\": \"AgreeBtn\"}\n{\"wait\": 0.8}\n" + Dump("splash.json") + kReachGame +
-                               Dump("game.json");
+                               "{\"tap\": \"AgreeBtn\"}\n{\"wait\": 0.8}\n" +
+                               Dump("splash.json") + kReachGame + Dump("game.json");
     ASSERT_EQ(Start(script, googlePlay), 0) << Failure();
     const json consent = Read("consent.json");
     EXPECT_TRUE(Shows(consent, "GeneralLayout"));
@@ -180,7 +188,8 @@ TEST_F(BootScenario, LoginCodesDecideWhetherTheBootGoesOn) {
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_Dir.File("data"));
         const std::string script = std::string(kAgree) + "{\"device\": {\"login\": {\"codes\": " + c.codes +
-                                   ", \"delay\": 0.3}}}\n{\"wait\": 4}\n" + Dump("a.json") + "{\"wait\": 0.25}\n" + Dump("b.json");
+                                   ", \"delay\": 0.3}}}\n{\"wait\": 4}\n" + Dump("a.json") + "{\"wait\": 0.25}\n" +
+                                   Dump("b.json");
         ASSERT_EQ(Start(script), 0) << c.codes << Failure();
         const json a = Read("a.json"), b = Read("b.json");
         EXPECT_EQ(b["device"]["login"]["calls"], c.calls) << c.codes;
@@ -201,23 +210,30 @@ TEST_F(BootScenario, CancelledLoginClosesTheApplication) {
 
 TEST_F(BootScenario, LoginScreenButtonsAnswerForThePlayer) {
     const auto profile = Profile(R"({"login": {"codes": [null]}})");
-    const std::string script = std::string(kAgree) + "{\"wait_for\": \"DeviceLoginOk\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
-                               "{\"tap\": \"DeviceLoginOk\"}\n" + kReachGame + Dump("game.json");
+    const std::string script = std::string(kAgree) +
+                               "{\"wait_for\": \"DeviceLoginOk\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
+                               "{\"tap\": \"DeviceLoginOk\"}\n" +
+                               kReachGame + Dump("game.json");
     ASSERT_EQ(Start(script, profile), 0) << Failure();
     EXPECT_EQ(Read("game.json")["device"]["login"]["last_code"], 0);
 
-    const std::string cancel = "{\"wait_for\": \"DeviceLoginCancel\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
-                               "{\"tap\": \"DeviceLoginCancel\"}\n{\"wait\": 3}\n" + Dump("never.json");
+    const std::string cancel =
+        "{\"wait_for\": \"DeviceLoginCancel\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
+        "{\"tap\": \"DeviceLoginCancel\"}\n{\"wait\": 3}\n" +
+        Dump("never.json");
     ASSERT_EQ(Start(cancel, profile), 0) << Failure();
     EXPECT_FALSE(std::filesystem::exists(m_Dir.File("never.json")));
 }
 
 TEST_F(BootScenario, BackKeyInTheGameOpensTheStoreExitDialog) {
-    const std::string script = std::string(kAgree) + kReachGame + "{\"key\": \"Escape\"}\n"
-                               "{\"wait_for\": \"DeviceExitCancel\", \"timeout\": 5}\n{\"wait\": 0.2}\n" + Dump("dialog.json") +
-                               "{\"tap\": \"DeviceExitCancel\"}\n{\"wait\": 1}\n" + Dump("back.json") +
-                               "{\"key\": \"Escape\"}\n{\"wait_for\": \"DeviceExitConfirm\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
-                               "{\"tap\": \"DeviceExitConfirm\"}\n{\"wait\": 5}\n" + Dump("never.json");
+    const std::string script =
+        std::string(kAgree) + kReachGame +
+        "{\"key\": \"Escape\"}\n"
+        "{\"wait_for\": \"DeviceExitCancel\", \"timeout\": 5}\n{\"wait\": 0.2}\n" +
+        Dump("dialog.json") + "{\"tap\": \"DeviceExitCancel\"}\n{\"wait\": 1}\n" + Dump("back.json") +
+        "{\"key\": \"Escape\"}\n{\"wait_for\": \"DeviceExitConfirm\", \"timeout\": 5}\n{\"wait\": 0.2}\n"
+        "{\"tap\": \"DeviceExitConfirm\"}\n{\"wait\": 5}\n" +
+        Dump("never.json");
     ASSERT_EQ(Start(script), 0) << Failure();
     const json dialog = Read("dialog.json");
     EXPECT_EQ(dialog["device"]["overlays"], json::array({"DeviceExit"}));
@@ -251,8 +267,10 @@ TEST_F(BootScenario, BrokenConfigurationIsReportedAndTheGameStillStarts) {
 
 TEST_F(BootScenario, PermissionDialogWaitsForTheAnswerAndTheBootGoesOnEitherWay) {
     const auto profile = Profile(R"({"permissions": {"answer": "ask"}})");
-    const std::string script = std::string(kAgree) + "{\"wait_for\": \"DevicePermissionDeny\", \"timeout\": 5}\n"
-                               "{\"wait\": 2}\n" + Dump("asking.json") + "{\"tap\": \"DevicePermissionDeny\"}\n" + kReachGame +
+    const std::string script = std::string(kAgree) +
+                               "{\"wait_for\": \"DevicePermissionDeny\", \"timeout\": 5}\n"
+                               "{\"wait\": 2}\n" +
+                               Dump("asking.json") + "{\"tap\": \"DevicePermissionDeny\"}\n" + kReachGame +
                                Dump("game.json");
     ASSERT_EQ(Start(script, profile), 0) << Failure();
     const json asking = Read("asking.json");
