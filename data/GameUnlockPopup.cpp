@@ -11,6 +11,7 @@
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
+#include "data/ZelKeys.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -128,7 +129,7 @@ void GameUnlockPopup::InitUis() {
     if (engine::Transform* grid = ContainerGridTrans.Get())
         for (int skin = 1; skin <= GameData::MaxContainerSkins; ++skin)
             GameUnlockPopItem::Create(skin, GameData::ContainerType, grid);
-    if (engine::Text* text = RvRewardText.Get()) text->SetText("+" + std::to_string(RvRewardCoin));
+    if (engine::Text* text = RvRewardText.Get()) text->SetText("+" + ZelKeys::GetStringStr(RvRewardCoin));
     UpdateUis();
     UpdateCoins();
 }
@@ -137,14 +138,14 @@ void GameUnlockPopup::UpdateUis() {
     const GameData& data = GameData::Instance();
     const int unlocked = data.UnlockedSkinCount(GameData::BallType);
     UnlockCostCoin = unlocked * PriceStep + GldUnlockBallCost - PriceStep;
-    if (engine::Text* text = UnlockPriceText.Get()) text->SetText(std::to_string(UnlockCostCoin));
+    if (engine::Text* text = UnlockPriceText.Get()) text->SetText(ZelKeys::GetStringStr(UnlockCostCoin));
     if (engine::Image* button = UnlockBtn.Get())
         button->SetMaterial(unlocked > GameData::MaxBallSkins - 1 ? GrayMat : m_NormalMat);
     if (engine::GameObject* tip = NewContainerTip.Get()) tip->SetActive(data.HaveNewContainer());
 }
 
 void GameUnlockPopup::UpdateCoins() {
-    if (engine::Text* text = TotalCoinsText.Get()) text->SetText(std::to_string(GameData::Instance().CurCoins()));
+    if (engine::Text* text = TotalCoinsText.Get()) text->SetText(ZelKeys::GetStringStr(GameData::Instance().CurCoins()));
 }
 
 void GameUnlockPopup::PlayCoinsPose() {
