@@ -8,6 +8,7 @@
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelConfirmPopup.h"
 #include "ui/ZelIphoneXAdaptor.h"
+#include "ui/ZelPanelFitter.h"
 #include "ui/ZelPopupBase.h"
 
 using engine::Color;
@@ -50,6 +51,7 @@ ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pPare
     frame.Content->SetBlocksRaycasts(false);
 
     frame.Panel = UiBuild::Placed("Panel", content->transform(), {0, 0}, pPanelSize);
+    frame.Panel->AddComponent<ZelPanelFitter>();
     UiBuild::AddImage(frame.Panel, UiPalette::PanelSprite(), UiPalette::Panel, true, engine::ImageType::Sliced);
 
     GameObject* title =

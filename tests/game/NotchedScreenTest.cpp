@@ -139,12 +139,14 @@ TEST_F(NotchedScreenTest, EveryButtonOfTheMainResultAndUnlockScreensStaysInTheSa
         ASSERT_TRUE(Run("{\"wait\": 1}\n" + Dump("main.json")));
         ExpectButtonsInside(Read("main.json"), safe, "main screen");
 
+        // Each check runs while the screen of its snapshot is still open.
         ASSERT_TRUE(Run("{\"tap\": \"UnlockBallBtn\"}\n{\"wait_for\": \"GameUnlockPopup\", \"timeout\": 2}\n"
                         "{\"wait\": 1}\n" +
-                        Dump("unlock.json") + "{\"tap\": \"NextBtn\"}\n{\"wait\": 1}\n" + Dump("unlock2.json") +
-                        "{\"tap\": \"CloseBtn\"}\n{\"wait_gone\": \"GameUnlockPopup\", \"timeout\": 2}\n"));
+                        Dump("unlock.json")));
         ExpectButtonsInside(Read("unlock.json"), safe, "unlock screen, ball page");
+        ASSERT_TRUE(Run("{\"tap\": \"NextBtn\"}\n{\"wait\": 1}\n" + Dump("unlock2.json")));
         ExpectButtonsInside(Read("unlock2.json"), safe, "unlock screen, container page");
+        ASSERT_TRUE(Run("{\"tap\": \"CloseBtn\"}\n{\"wait_gone\": \"GameUnlockPopup\", \"timeout\": 2}\n"));
 
         ASSERT_TRUE(Run("{\"tap\": \"_Balls/BallContainerControl_1\"}\n{\"wait\": 0.6}\n"
                         "{\"tap\": \"_Balls/BallContainerControl_0\"}\n"
