@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
@@ -433,6 +434,29 @@ TEST_F(UnlockPopupTest, ADragOnThePagesCarriesThemAndSnapsToTheNearest) {
         EXPECT_FLOAT_EQ(popup->PageUiRoot->localPosition().x, -popup->m_RootPanelRectTrans->rect().width * c.after);
         EXPECT_EQ(popup->PageScroll->getCurIndex(), c.after);
     }
+}
+
+TEST_F(UnlockPopupTest, CoinAmountsShowInTheShortFormOfTheLanguage) {
+    struct Case {
+        engine::SystemLanguage language;
+        int coins;
+        const char* balance;
+        const char* price;
+    };
+    const Case cases[] = {{engine::SystemLanguage::English, 12345, "12.34K", "1,010"},
+                          {engine::SystemLanguage::ChineseSimplified, 12345, "1.23万", "1,010"},
+                          {engine::SystemLanguage::English, 2147483647, "2.14B", "1,010"}};
+    SetTable("Unlock Ball Price,1010\n");
+    for (const Case& c : cases) {
+        engine::Application::SetSystemLanguage(c.language);
+        Store({1}, c.coins);
+        GameUnlockPopup* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(TextOf(popup->TotalCoinsText), c.balance);
+        EXPECT_EQ(TextOf(popup->UnlockPriceText), c.price);
+        engine::Object::DestroyImmediate(popup->gameObject());
+    }
+    engine::Application::SetSystemLanguage(engine::SystemLanguage::English);
 }
 
 TEST_F(UnlockPopupTest, TilesShowTheirSkinAndTapsChooseUnlockedOnes) {
