@@ -24,8 +24,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "ui/ComFlyIconTool.h"
-#include "ui/ZelScrollRectHelper.h"
 #include "ui/ZelCommButtonView.h"
+#include "ui/ZelScrollRectHelper.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ void GameUnlockPopup::UpdateUis() {
 }
 
 void GameUnlockPopup::UpdateCoins() {
-    if (engine::Text* text = TotalCoinsText.Get()) text->SetText(ZelKeys::GetStringStr(GameData::Instance().CurCoins()));
+    if (engine::Text* text = TotalCoinsText.Get())
+        text->SetText(ZelKeys::GetStringStr(GameData::Instance().CurCoins()));
 }
 
 void GameUnlockPopup::PlayCoinsPose() {
@@ -353,7 +354,8 @@ void GameUnlockPopup::OnRvRewardEvent(bool pIsRewad) {
 
 void GameUnlockPopup::DetachPageScroll() {
     if (!m_PageScrollAttached) return;
-    if (ZelScrollRectHelper* scroll = PageScroll.Get()) scroll->curItemChangeAc.Remove<&GameUnlockPopup::OnPageScrolled>(this);
+    if (ZelScrollRectHelper* scroll = PageScroll.Get())
+        scroll->curItemChangeAc.Remove<&GameUnlockPopup::OnPageScrolled>(this);
     m_PageScrollAttached = false;
 }
 

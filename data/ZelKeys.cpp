@@ -23,7 +23,9 @@ std::string Lower(std::string pText) {
     return pText;
 }
 
-int Chapter(const std::string& pName) { return ZelKeys::IsGlobalCurrency(pName) ? 1 : GameData::Instance().CurLevel(); }
+int Chapter(const std::string& pName) {
+    return ZelKeys::IsGlobalCurrency(pName) ? 1 : GameData::Instance().CurLevel();
+}
 
 // Digits of a non-negative value rounded half away from zero.
 std::string WholeDigits(double pValue) {

@@ -51,8 +51,8 @@ public:
     engine::Rect GetSafeArea() const;
     // The safe area for a pWidth × pHeight screen on pPlatform whose engine reports
     // pEngineArea (pixels, origin top-left), with the simulated areas pSimulated.
-    static engine::Rect SafeAreaFor(engine::RuntimePlatform pPlatform, int pWidth, int pHeight, engine::Rect pEngineArea,
-                                    const std::array<engine::Rect, 2>& pSimulated);
+    static engine::Rect SafeAreaFor(engine::RuntimePlatform pPlatform, int pWidth, int pHeight,
+                                    engine::Rect pEngineArea, const std::array<engine::Rect, 2>& pSimulated);
     // Takes the panel's own anchors once, then fits it when the safe area or the screen
     // changed since the last fit.
     void Refresh();

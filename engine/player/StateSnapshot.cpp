@@ -49,7 +49,8 @@ nlohmann::json StateSnapshot::Build() {
         if (g->IsDestroyRequested() || !g->activeInHierarchy()) continue;
         json o = {{"path", g->transform()->Path()}, {"name", g->name()}, {"active", true}};
         if (auto p = SceneQuery::ScreenPoint(g)) o["screen"] = {Round2(p->x), Round2(p->y)};
-        if (auto r = SceneQuery::ScreenRect(g)) o["rect"] = {Round2(r->x), Round2(r->y), Round2(r->width), Round2(r->height)};
+        if (auto r = SceneQuery::ScreenRect(g))
+            o["rect"] = {Round2(r->x), Round2(r->y), Round2(r->width), Round2(r->height)};
         if (auto t = SceneQuery::ShownText(g)) o["text"] = *t;
         objects.push_back(std::move(o));
     }

@@ -85,8 +85,10 @@ protected:
     void ExpectButtonsInside(const nlohmann::json& pState, Rect pSafe, const std::string& pScreen) {
         std::map<std::string, Rect> rects;
         for (const auto& object : pState["objects"])
-            if (object.contains("rect"))
-                rects[object["path"]] = Rect{object["rect"][0], object["rect"][1], object["rect"][2], object["rect"][3]};
+            if (object.contains("rect")) {
+                const auto& r = object["rect"];
+                rects[object["path"]] = Rect{r[0], r[1], r[2], r[3]};
+            }
         int checked = 0;
         for (engine::GameObject* go : engine::World::Get().AllObjectsInHierarchyOrder()) {
             if (!go->activeInHierarchy() || !go->GetComponent<ZelCommButtonView>()) continue;

@@ -249,7 +249,8 @@ TEST_F(LayerTest, FitModesChooseTheEdgesThatFollow) {
     };
     for (const Match m : {Match{FitMode::All, FitMode::Left | FitMode::Top, true},
                           Match{FitMode::Left, FitMode::Left | FitMode::Top, false},
-                          Match{FitMode::Left | FitMode::Top, FitMode::Top, true}, Match{FitMode::Bottom, FitMode::All, false}}) {
+                          Match{FitMode::Left | FitMode::Top, FitMode::Top, true},
+                          Match{FitMode::Bottom, FitMode::All, false}}) {
         ZelIphoneXAdaptor adaptor;
         adaptor._fitMode = m.have;
         EXPECT_EQ(adaptor.MatchFitMode(m.ask), m.match) << int(m.have) << " " << int(m.ask);

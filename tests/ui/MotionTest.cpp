@@ -36,7 +36,8 @@ protected:
         engine::GameObject* view = MakeImage("View", m_Canvas, {0, 0}, {400, 300});
         m_View = view->AddComponent<engine::ScrollRect>();
         m_Content = MakeRect("Content", m_View, {0, 0}, {400, 300});
-        for (int i = 0; i < 5; ++i) MakeRect("Page" + std::to_string(i), m_Content->transform(), {kPage * i, 0}, {400, 300});
+        for (int i = 0; i < 5; ++i)
+            MakeRect("Page" + std::to_string(i), m_Content->transform(), {kPage * i, 0}, {400, 300});
         m_View->SetContent(m_Content->rectTransform());
         m_View->SetVertical(false);
         m_View->SetMovementType(engine::MovementType::Unrestricted);
