@@ -161,7 +161,9 @@ TEST_F(WidgetTest, PressAndReleaseGiveFeedbackPerFlag) {
         button->OnPointerUp(m_Pointer);
         Frames(10);
         EXPECT_EQ(gCalls.size(), c.expected.size());
-        if (!gCalls.empty()) EXPECT_EQ(gCalls.back(), "up");
+        if (!gCalls.empty()) {
+            EXPECT_EQ(gCalls.back(), "up");
+        }
         EXPECT_FLOAT_EQ(button->transform()->localScale().x, 1.0f);
         EXPECT_EQ(image->sprite(), m_Normal);
         ZelEvents::enableUiTouch = true;
