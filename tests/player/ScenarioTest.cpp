@@ -132,7 +132,9 @@ TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
     TempDir dir;
     const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
                                         dir.File("script.jsonl")};
-    const std::string open = "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
+    SeedConsent(dir.File("data"));
+    const std::string open = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n"
+                             "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
                              "{\"wait_for\": \"GameUnlockPopup\", \"timeout\": 2}\n{\"wait\": 1}\n";
     dir.Write("script.jsonl", open + "{\"dump\": \"" + dir.File("layout.json") + "\"}\n");
     ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");
