@@ -16,6 +16,7 @@
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/player/Automation.h"
 #include "engine/player/StateSnapshot.h"
 
@@ -43,6 +44,18 @@ State& S() {
     return state;
 }
 
+// The edges of the display the phone covers (notch, rounded corners, gesture bar), in pixels,
+// from the profile's "safe_area"; none when it is left out.
+void ApplySafeArea() {
+    const json entry = S().profile.Entry("safe_area");
+    if (!entry.is_object()) return;
+    auto inset = [&entry](const char* pSide) {
+        const json value = entry.value(pSide, json(0));
+        return value.is_number() && value.get<double>() > 0 ? value.get<float>() : 0.0f;
+    };
+    engine::Screen::SetSafeAreaInsets({inset("left"), inset("top"), inset("right"), inset("bottom")});
+}
+
 void RegisterActivity() {
     engine::JavaRegistry::DefineClass(DeviceSimulator::ActivityClass);
     engine::JavaRegistry::AddMethod(
@@ -68,11 +81,15 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     RegisterActivity();
     DevicePermissions::Register();
     DeviceGameCenter::Register();
-    engine::Automation::RegisterCommand(
-        "device", [](const json& pArg, std::string& pError) { return S().profile.Merge(pArg, pError); });
+    engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
+        if (!S().profile.Merge(pArg, pError)) return false;
+        if (pArg.contains("safe_area")) ApplySafeArea();
+        return true;
+    });
 }
 
 void DeviceSimulator::Start() {
+    ApplySafeArea();
     DeviceClock::Publish(engine::Time::time());
     engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
         const double now = engine::Time::time();

@@ -283,6 +283,17 @@ TEST_F(BootScenario, PermissionDialogWaitsForTheAnswerAndTheBootGoesOnEitherWay)
     EXPECT_EQ(Start("{\"device\": [1]}\n"), 3) << "a profile change must be an object";
 }
 
+TEST_F(BootScenario, ProfileSetsTheSafeAreaAtStartAndWhileRunning) {
+    const auto profile = Profile(R"({"safe_area": {"top": 88, "bottom": 34}})");
+    const std::string script = "{\"frames\": 2}\n" + Dump("start.json") +
+                               "{\"device\": {\"safe_area\": {\"left\": 10, \"top\": 0}}}\n{\"frames\": 1}\n" +
+                               Dump("changed.json");
+    ASSERT_EQ(Start(script, profile), 0) << Failure();
+    EXPECT_EQ(Read("start.json")["safe_area"], json::parse("[0, 88, 540, 838]"));
+    EXPECT_EQ(Read("changed.json")["safe_area"], json::parse("[10, 0, 530, 926]"))
+        << "a change replaces the members it names";
+}
+
 TEST_F(BootScenario, BrokenDeviceProfileKeepsAHealthyPhone) {
     const auto profile = Profile("{\"login\": [1, 2");
     ASSERT_EQ(Start(std::string(kAgree) + kReachGame + Dump("game.json"), profile), 0) << Failure();
