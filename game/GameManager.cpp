@@ -103,8 +103,8 @@ std::mt19937& GameManager::Random() {
 void GameManager::SeedRandom(std::uint32_t pSeed) { Random().seed(pSeed); }
 
 void GameManager::Awake() {
-    // Developer aids stay hidden until the platform configuration can switch them on.
-    if (DebugSelectBtn) DebugSelectBtn->SetActive(false);
+    // Developer aids show only in a debug build.
+    if (DebugSelectBtn) DebugSelectBtn->SetActive(GlobalSettingData::Instance().isDebugMode);
     RegisterMethod(kPlayUnlockBtnAnim, [this] { PlayUnlockBtnAnim(); });
 }
 

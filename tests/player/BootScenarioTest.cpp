@@ -294,6 +294,17 @@ TEST_F(BootScenario, ProfileSetsTheSafeAreaAtStartAndWhileRunning) {
         << "a change replaces the members it names";
 }
 
+TEST_F(BootScenario, DebugBuildShowsTheDebugButton) {
+    for (const bool debug : {false, true}) {
+        std::filesystem::remove_all(m_Dir.File("data"));
+        auto options = Platform("Ohayoo");
+        m_Dir.Write("overlay/GlobalSettingData.json", std::string(R"({"isDebugMode": )") + (debug ? "true" : "false") +
+                                                          R"(, "allPlatformItems": [{"curPlatform": "Ohayoo", "isSelected": true}]})");
+        ASSERT_EQ(Start(std::string(kReachGame) + Dump("game.json"), options), 0) << Failure();
+        EXPECT_EQ(Shows(Read("game.json"), "DebugSelectBtn"), debug);
+    }
+}
+
 TEST_F(BootScenario, BrokenDeviceProfileKeepsAHealthyPhone) {
     const auto profile = Profile("{\"login\": [1, 2");
     ASSERT_EQ(Start(std::string(kAgree) + kReachGame + Dump("game.json"), profile), 0) << Failure();
