@@ -125,7 +125,8 @@ void DeviceSimulator::Shutdown() {
     engine::Application::SetUrlOpener({});
     engine::Automation::UnregisterCommand("device");
     engine::StateSnapshot::RemoveProvider("device");
-    for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName})
+    for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName,
+                          DeviceGameCenter::AccountClass})
         engine::JavaRegistry::RemoveClass(c);
     DeviceOverlay::Forget();
     std::lock_guard lock(S().mutex);
