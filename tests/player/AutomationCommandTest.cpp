@@ -6,6 +6,7 @@
 #include "engine/platform/PlayerOptions.h"
 #include "engine/player/Automation.h"
 #include "support/EngineFixture.h"
+#include "support/RunProcess.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ TEST(PlayerOptionsDevice, DeviceProfileAndAssetsOverlayAreOptions) {
     EXPECT_EQ(options->assetsOverlay, "/tmp/overlay");
     const char* missing[] = {"ballsort", "--device"};
     EXPECT_FALSE(engine::PlayerOptions::Parse(2, missing, error));
+
+    TempDir dir;
+    EXPECT_EQ(RunProcess(BALLSORT_PLAYER, {"--headless", "--frames", "1", "--data-dir", dir.File("data"),
+                                           "--assets-overlay", dir.File("no-such-folder")},
+                         dir.File("stderr.txt")),
+              2);
+    EXPECT_NE(dir.Read("stderr.txt").find("is not a folder"), std::string::npos);
 }
 
 }  // namespace
