@@ -305,6 +305,15 @@ TEST_F(BootScenario, DebugBuildShowsTheDebugButton) {
     }
 }
 
+TEST_F(BootScenario, OverlaidBrokenLevelTableStillStartsTheGame) {
+    auto options = Platform("Ohayoo");
+    std::filesystem::create_directories(m_Dir.File("overlay/_GLD"));
+    m_Dir.Write("overlay/_GLD/BallGLD - Level.csv", "\"unclosed,quote\n1,x,y\n");
+    ASSERT_EQ(Start(std::string(kReachGame) + Dump("game.json"), options), 0) << Failure();
+    EXPECT_EQ(Read("game.json")["scene"], 1);
+    EXPECT_NE(Log().find("_GLD/BallGLD - Level"), std::string::npos) << Log();
+}
+
 TEST_F(BootScenario, BrokenDeviceProfileKeepsAHealthyPhone) {
     const auto profile = Profile("{\"login\": [1, 2");
     ASSERT_EQ(Start(std::string(kAgree) + kReachGame + Dump("game.json"), profile), 0) << Failure();
