@@ -22,6 +22,7 @@
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
+#include "ui/ZelDebugTemplates.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelIphoneXAdaptor.h"
 
@@ -276,14 +277,12 @@ Ui BuildCanvas() {
     ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
                                               UiPalette::Reward, "Skip", true);
 
-    ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
-                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
-    debugSelect->gameObject()->SetActive(false);
+    GameObject* debugSelect = BuildDebugTools(hud);
 
     GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
     ZelDialogManager::CreateIn(popups->transform());
 
-    return {input, title, unlockTip, debugSelect->gameObject(), skip};
+    return {input, title, unlockTip, debugSelect, skip};
 }
 
 void BuildGameScene() {

@@ -10,6 +10,7 @@
 #include "game/GameScene.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
+#include "ui/ZelDebugTemplates.h"
 #include "ui/ZelPopupTemplates.h"
 #include "ui/ZelWidgetTemplates.h"
 
@@ -22,6 +23,8 @@ int SetUpGame() {
     RegisterUnlockTemplates();
     RegisterResultTemplates();
     RegisterPolicyTemplates();
+    // After the screens: it names the level select under a second path.
+    RegisterDebugTemplates();
     RegisterStartScene();
     RegisterGameScene();
     GameSnapshot::Register();

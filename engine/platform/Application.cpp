@@ -140,18 +140,22 @@ void Application::SetUrlOpener(std::function<bool(const std::string&)> pOpener) 
 bool Application::StartBrowser(const std::string& pUrl) { return LaunchBrowser(pUrl); }
 
 bool Application::ParseCrashCategory(const std::string& pName, ForcedCrashCategory& pOut) {
-    static const std::pair<const char*, ForcedCrashCategory> names[] = {
-        {"AccessViolation", ForcedCrashCategory::AccessViolation},
-        {"FatalError", ForcedCrashCategory::FatalError},
-        {"Abort", ForcedCrashCategory::Abort},
-        {"PureVirtualFunction", ForcedCrashCategory::PureVirtualFunction},
-    };
-    for (auto& [n, c] : names)
-        if (pName == n) {
+    for (ForcedCrashCategory c : AllForcedCrashCategories)
+        if (pName == CrashCategoryName(c)) {
             pOut = c;
             return true;
         }
     return false;
+}
+
+std::string Application::CrashCategoryName(ForcedCrashCategory pCategory) {
+    switch (pCategory) {
+        case ForcedCrashCategory::AccessViolation: return "AccessViolation";
+        case ForcedCrashCategory::FatalError: return "FatalError";
+        case ForcedCrashCategory::Abort: return "Abort";
+        case ForcedCrashCategory::PureVirtualFunction: return "PureVirtualFunction";
+    }
+    return "Unknown";
 }
 
 void Application::ForceCrash(ForcedCrashCategory pCategory) {

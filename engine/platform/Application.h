@@ -14,6 +14,10 @@ enum class SystemLanguage {
 
 // The kinds of forced crash the crash-test tool can trigger.
 enum class ForcedCrashCategory { AccessViolation, FatalError, Abort, PureVirtualFunction };
+// Every kind, in declaration order.
+inline constexpr ForcedCrashCategory AllForcedCrashCategories[] = {
+    ForcedCrashCategory::AccessViolation, ForcedCrashCategory::FatalError, ForcedCrashCategory::Abort,
+    ForcedCrashCategory::PureVirtualFunction};
 
 // The running application: platform, language, version, frame rate, quitting, URLs.
 class Application {
@@ -56,6 +60,8 @@ public:
     // Crashes the process on purpose (crash reporting tests).
     [[noreturn]] static void ForceCrash(ForcedCrashCategory pCategory);
     static bool ParseCrashCategory(const std::string& pName, ForcedCrashCategory& pOut);
+    // The kind's name as ParseCrashCategory reads it ("AccessViolation").
+    static std::string CrashCategoryName(ForcedCrashCategory pCategory);
 };
 
 }  // namespace engine

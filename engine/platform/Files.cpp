@@ -1,9 +1,11 @@
 #include "engine/platform/Files.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -221,6 +223,24 @@ bool Files::Delete(const std::string& pPath) {
     if (::unlink(pPath.c_str()) == 0 || errno == ENOENT) return true;
     Log::Error("Files: cannot delete '" + pPath + "': " + ErrnoText(errno));
     return false;
+}
+
+std::vector<std::string> Files::Find(const std::string& pFolder, const std::string& pPattern) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(pFolder, ec), end;
+    if (ec) return found;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        // FNM_PERIOD keeps "*.rec" off hidden files, as a shell glob would.
+        if (::fnmatch(pPattern.c_str(), name.c_str(), FNM_PERIOD) == 0) found.push_back(it->path().string());
+    }
+    if (ec) Log::Warning("Files: cannot list '" + pFolder + "' completely: " + ec.message());
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace engine

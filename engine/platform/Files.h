@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +23,9 @@ public:
     static bool WriteAtomic(const std::string& pPath, const std::string& pContents);
     // Removes a file; true when it is gone afterwards (also when it never existed).
     static bool Delete(const std::string& pPath);
+    // Paths of the regular files directly in pFolder whose names match pPattern ('*' any run of
+    // characters, '?' one character), sorted; empty when the folder is missing or unreadable.
+    static std::vector<std::string> Find(const std::string& pFolder, const std::string& pPattern);
 };
 
 }  // namespace engine

@@ -1,0 +1,137 @@
+#include "ui/ZelDebugTemplates.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "ui/UiBuild.h"
+#include "ui/UiPalette.h"
+#include "ui/ZelCrashButton.h"
+#include "ui/ZelDebugBtn.h"
+#include "ui/ZelGodButton.h"
+#include "ui/ZelResetButton.h"
+#include "ui/ZelVersionText.h"
+#include "ui/ZelVersionView.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+namespace {
+
+constexpr const char* kLevelSelectPath = "GameStartPopup";
+// Dark and translucent: the developer aids stand apart from the game's own buttons.
+constexpr Color kDebugColor{0.2f, 0.2f, 0.2f, 0.7f};
+constexpr Color kIconDark{0.22f, 0.22f, 0.24f, 1.0f};
+constexpr Vector2 kTopCentre{0.5f, 1.0f};
+// The second row of the top bar, between the level select and the skip button.
+constexpr float kRowY = -200.0f;
+constexpr float kRoundSize = 72.0f;
+constexpr float kRoundGap = 92.0f;
+
+GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const std::string& pQuery, Vector2 pPosition,
+                     Vector2 pSize, Color pColor) {
+    GameObject* go = UiBuild::Placed(pName, pParent, pPosition, pSize);
+    UiBuild::AddImage(go, UiPalette::Sdf(pQuery, pSize), pColor);
+    return go;
+}
+
+// A dark round button of the debug row; the caller draws its icon and adds the button.
+GameObject* RoundBase(engine::Transform* pHud, const std::string& pName, float pX) {
+    GameObject* button = UiBuild::Placed(pName, pHud, {pX, kRowY}, {kRoundSize, kRoundSize}, kTopCentre);
+    UiBuild::AddImage(button,
+                      UiPalette::Sdf("circle?outline=4&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.3",
+                                     {kRoundSize, kRoundSize}),
+                      kDebugColor, true);
+    return button;
+}
+
+// A waste bin: everything stored goes.
+void BuildBinIcon(engine::Transform* pButton) {
+    AddShape(pButton, "Handle", "roundrect?r=2", {0, 15}, {12, 6}, UiPalette::Label);
+    AddShape(pButton, "Lid", "roundrect?r=2", {0, 11}, {34, 5}, UiPalette::Label);
+    AddShape(pButton, "Body", "roundrect?r=4", {0, -7}, {26, 28}, UiPalette::Label);
+    for (int i = -1; i <= 1; ++i)
+        AddShape(pButton, "Stripe" + std::to_string(i + 1), "roundrect?r=1", {8.0f * i, -7}, {3, 18}, kIconDark);
+}
+
+// A warning sign.
+void BuildWarningIcon(engine::Transform* pButton) {
+    AddShape(pButton, "Sign", "triangle?rot=90", {0, 2}, {46, 42}, UiPalette::Reward);
+    AddShape(pButton, "Bar", "roundrect?r=2", {0, 0}, {5, 13}, kIconDark);
+    AddShape(pButton, "Dot", "circle", {0, -11}, {6, 6}, kIconDark);
+}
+
+GameObject* BuildLevelSelect(engine::Transform* pHud) {
+    const Vector2 size{190.0f, 76.0f};
+    GameObject* button = UiBuild::Placed("DebugSelectBtn", pHud, {118.0f, kRowY}, size, {0.0f, 1.0f});
+    UiBuild::AddImage(button, UiPalette::ButtonSprite(), kDebugColor, true, engine::ImageType::Sliced);
+    GameObject* label = UiBuild::Placed("Label", button->transform(), {0, 0}, {size.x - 40, size.y});
+    UiBuild::AddText(label, "Debug", 32, UiPalette::Label);
+    button->AddComponent<ZelDebugBtn>()->buttonName = "DebugSelectBtn";
+    return button;
+}
+
+void BuildWipe(engine::Transform* pHud) {
+    GameObject* button = RoundBase(pHud, "DebugResetBtn", -kRoundGap);
+    BuildBinIcon(button->transform());
+    button->AddComponent<ZelResetButton>()->buttonName = "DebugResetBtn";
+}
+
+void BuildStoreRefresh(engine::Transform* pHud) {
+    GameObject* button = RoundBase(pHud, "DebugGodBtn", 0.0f);
+    GameObject* coin = UiBuild::Placed("Coin", button->transform(), {0, 0}, {42, 42});
+    UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
+    button->AddComponent<ZelGodButton>()->buttonName = "DebugGodBtn";
+}
+
+void BuildCrashTest(engine::Transform* pHud) {
+    GameObject* button = RoundBase(pHud, "DebugCrashBtn", kRoundGap);
+    BuildWarningIcon(button->transform());
+    // The countdown runs on a band across the screen under the row, shown once it starts.
+    GameObject* band = UiBuild::Placed("CrashCountdown", button->transform(), {-kRoundGap, -78.0f}, {700.0f, 56.0f});
+    UiBuild::AddImage(band, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
+    GameObject* text = UiBuild::Stretched("Text", band->transform());
+    UiBuild::AddText(text, "", 25, UiPalette::Label);
+    band->SetActive(false);
+    button->AddComponent<ZelCrashButton>()->buttonName = "DebugCrashBtn";
+}
+
+void BuildVersionDisplays(engine::Transform* pHud) {
+    // An invisible strip along the bottom edge that shows the version line after its taps.
+    GameObject* view = UiBuild::Placed("VersionView", pHud, {0.0f, 40.0f}, {720.0f, 80.0f}, {0.5f, 0.0f});
+    view->rectTransform()->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    view->rectTransform()->SetSizeDelta({0.0f, 80.0f});
+    UiBuild::AddImage(view, nullptr, Color::Clear(), true);
+    GameObject* line = UiBuild::Stretched("Text", view->transform());
+    UiBuild::AddText(line, "", 24, {1.0f, 1.0f, 1.0f, 0.9f});
+    auto* viewButton = view->AddComponent<ZelVersionView>();
+    viewButton->buttonName = "VersionView";
+    viewButton->handleScale = false;
+    viewButton->handleAudio = false;
+
+    GameObject* label = UiBuild::Placed("VersionText", pHud, {-16.0f, 14.0f}, {200.0f, 30.0f}, {1.0f, 0.0f});
+    label->rectTransform()->SetPivot({1.0f, 0.0f});
+    UiBuild::AddText(label, "", 20, {1.0f, 1.0f, 1.0f, 0.7f}, engine::TextAnchor::LowerRight);
+    label->AddComponent<ZelVersionText>();
+}
+
+}  // namespace
+
+void RegisterDebugTemplates() {
+    if (!engine::Resources::HasTemplate(kLevelSelectPath)) return;
+    engine::Resources::RegisterTemplate(ZelDebugBtn::PopupPath, [](engine::Transform* pParent) {
+        return engine::Resources::Instantiate(kLevelSelectPath, pParent);
+    });
+}
+
+GameObject* BuildDebugTools(engine::Transform* pHud) {
+    GameObject* levelSelect = BuildLevelSelect(pHud);
+    BuildWipe(pHud);
+    BuildStoreRefresh(pHud);
+    BuildCrashTest(pHud);
+    BuildVersionDisplays(pHud);
+    return levelSelect;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+// Registers the level select's second path "_Popup/GameStartPopup", which the debug level
+// select opens, once the level select "GameStartPopup" itself is registered (call it after
+// the screens' templates).
+void RegisterDebugTemplates();
+
+// Builds the developer aids of the game screen under pHud (the screen's safe area): the
+// level select "DebugSelectBtn", the wipe "DebugResetBtn", the store refresh "DebugGodBtn"
+// and the crash test "DebugCrashBtn" in the top bar's second row, each showing itself only
+// in a debug build, and in every build the hidden version display "VersionView" along the
+// bottom edge and the version label "VersionText" in the bottom-right corner. Returns the
+// level-select button.
+engine::GameObject* BuildDebugTools(engine::Transform* pHud);

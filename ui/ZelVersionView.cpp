@@ -1,0 +1,27 @@
+#include "ui/ZelVersionView.h"
+
+#include "data/GlobalSettingData.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Text.h"
+
+ZelVersionView::ZelVersionView() {
+    TapCount = 7;
+    DurationCount = 0.6f;
+}
+
+void ZelVersionView::Start() {
+    if (auto* text = gameObject()->GetComponentInChildren<engine::Text>(true)) text->SetText("");
+}
+
+void ZelVersionView::OnTapRun() {
+    if (auto* text = gameObject()->GetComponentInChildren<engine::Text>(true)) text->SetText(VersionLine());
+}
+
+std::string ZelVersionView::VersionLine() {
+    GlobalSettingData& settings = GlobalSettingData::Instance();
+    const MultiPlatformItem* platform = settings.CurPlatform();
+    const int code = platform ? platform->bundleVersionCode : 0;
+    return "v" + engine::Application::version() + " build" + std::to_string(code) + " " +
+           ExtensionMethods::GetVersionPlatform(settings.CurPlatformType()) + " " + settings.CurChanelId();
+}
