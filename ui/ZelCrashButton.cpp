@@ -5,10 +5,10 @@
 
 #include "data/GlobalSettingData.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "ui/ZelOnGUIDebug.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void ZelCrashButton::OnTapRun() {
 }
 
 engine::Routine ZelCrashButton::Countdown(engine::ForcedCrashCategory pKind) {
-    engine::Log::Warning("crash test: " + engine::Application::CrashCategoryName(pKind) + " in " +
+    ZelOnGUIDebug::Trace("crash test: " + engine::Application::CrashCategoryName(pKind) + " in " +
                          std::to_string(kCountdownFrom) + " s");
     auto* text = gameObject()->GetComponentInChildren<engine::Text>(true);
     // The text may sit on a part of the button that stays hidden until the countdown.

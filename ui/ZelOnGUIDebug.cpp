@@ -39,6 +39,11 @@ void ZelOnGUIDebug::Log(const std::string& pMessage) {
     log->AddMessage(pMessage);
 }
 
+void ZelOnGUIDebug::Trace(const std::string& pMessage) {
+    engine::Log::Info(pMessage);
+    if (GlobalSettingData::Instance().EnableGUIDebug) Log(pMessage);
+}
+
 void ZelOnGUIDebug::HideLog() {
     if (ZelOnGUIDebug* log = m_Instance.Get()) engine::Object::Destroy(log->gameObject());
     m_Instance.Reset();

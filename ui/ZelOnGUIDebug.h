@@ -40,6 +40,9 @@ public:
         text << pMessage;
         Log(text.str());
     }
+    // A developer note: always an info line of the engine's log, and on the screen too while
+    // the on-screen log is on.
+    static void Trace(const std::string& pMessage);
     // Removes the log; the next Log starts an empty one.
     static void HideLog();
 

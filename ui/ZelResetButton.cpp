@@ -3,9 +3,9 @@
 #include "app/ZelEvents.h"
 #include "data/GlobalSettingData.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
+#include "ui/ZelOnGUIDebug.h"
 
 void ZelResetButton::Start() { gameObject()->SetActive(GlobalSettingData::Instance().isDebugMode); }
 
@@ -20,7 +20,7 @@ void ZelResetButton::EraseAll(const std::string& pFolder) {
     engine::Prefs::Save();
     for (const char* pattern : FilePatterns) {
         const auto files = engine::Files::Find(pFolder, pattern);
-        engine::Log::Info(std::string("File [") + pattern + "] count " + std::to_string(files.size()));
+        ZelOnGUIDebug::Trace(std::string("File [") + pattern + "] count " + std::to_string(files.size()));
         for (const std::string& file : files) engine::Files::Delete(file);
     }
 }

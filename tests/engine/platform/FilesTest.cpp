@@ -122,6 +122,33 @@ TEST_F(FilesTest, FoldersAreCreatedAndFilesDeleted) {
     EXPECT_TRUE(fs::is_directory(nested));
 }
 
+TEST_F(FilesTest, FindListsMatchingFilesOfTheFolderItselfSorted) {
+    for (const char* name : {"b.rec", "a.rec", ".hidden.rec", "a.rec.tmp", "arec", "x.png", "y.PNG"})
+        std::ofstream(m_folder / name) << "x";
+    fs::create_directories(m_folder / "dir.rec" / "inner");
+    std::ofstream(m_folder / "dir.rec" / "inner.rec") << "x";
+    const auto names = [](const std::vector<std::string>& pPaths) {
+        std::vector<std::string> out;
+        for (const auto& p : pPaths) out.push_back(fs::path(p).filename().string());
+        return out;
+    };
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"*.rec", {"a.rec", "b.rec"}},
+        {"?.rec", {"a.rec", "b.rec"}},
+        {"*.png", {"x.png"}},
+        {"*.gif", {}},
+        {"a.rec*", {"a.rec", "a.rec.tmp"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(Files::Find(m_folder.string(), c.pattern)), c.found) << c.pattern;
+    EXPECT_EQ(Files::Find((m_folder / "dir.rec").string(), "*.rec").size(), 1u);
+    EXPECT_TRUE(Files::Find((m_folder / "missing").string(), "*.rec").empty());
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST(FilesDataPathTest, ResolvedFromOverrideThenXdgThenHome) {
     struct Env {
         const char* name;
