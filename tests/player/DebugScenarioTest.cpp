@@ -17,12 +17,13 @@ const std::string kDebugBuild = (std::filesystem::path(__FILE__).parent_path() /
 // One installation of a debug build played through several starts of the player.
 class DebugScenario : public ::testing::Test {
 protected:
-    int Start(const std::string& pScript) {
+    // Runs the headless debug build (the packaged build with pDebugBuild false) with pScript.
+    int Start(const std::string& pScript, bool pDebugBuild = true) {
         m_Dir.Write("script.jsonl", pScript);
-        return RunProcess(BALLSORT_PLAYER,
-                          {"--headless", "--data-dir", m_Dir.File("data"), "--script", m_Dir.File("script.jsonl"),
-                           "--assets-overlay", kDebugBuild, "--log", m_Dir.File("log.txt")},
-                          m_Dir.File("stderr.txt"));
+        std::vector<std::string> args = {"--headless", "--data-dir", m_Dir.File("data"), "--script",
+                                         m_Dir.File("script.jsonl"), "--log", m_Dir.File("log.txt")};
+        if (pDebugBuild) args.insert(args.end(), {"--assets-overlay", kDebugBuild});
+        return RunProcess(BALLSORT_PLAYER, args, m_Dir.File("stderr.txt"));
     }
     std::string Dump(const std::string& pName) const { return "{\"dump\": \"" + m_Dir.File(pName) + "\"}\n"; }
     json Read(const std::string& pName) const { return m_Dir.ReadJson(pName); }
@@ -56,6 +57,25 @@ const std::string kFirstStartToLevelTwo = [] {
 }();
 
 constexpr const char* kReachGame = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n{\"wait\": 1}\n";
+
+TEST_F(DebugScenario, OnlyTheDebugBuildShowsTheAidsAndBothShowTheVersion) {
+    const std::string script = "{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"AgreeBtn\"}\n" +
+                               std::string(kReachGame) + Taps("VersionView", 9, 0.3f) + Dump("game.json");
+    for (const bool debug : {false, true}) {
+        std::filesystem::remove_all(m_Dir.File("data"));
+        ASSERT_EQ(Start(script, debug), 0) << Failure();
+        const json game = Read("game.json");
+        for (const char* aid : {"DebugSelectBtn", "DebugResetBtn", "DebugGodBtn", "DebugCrashBtn"})
+            EXPECT_EQ(Shows(game, aid), debug) << aid << (debug ? " in the debug build" : " in the packaged build");
+        std::string version, line;
+        for (const auto& object : game["objects"]) {
+            if (object["name"] == "VersionText") version = object.value("text", "");
+            if (object["path"] == "Canvas/SafeArea/VersionView/Text") line = object.value("text", "");
+        }
+        EXPECT_EQ(version.rfind("v ", 0), 0u) << version;
+        EXPECT_EQ(line, "v" + version.substr(2) + " build3 XiaoMi " + game["prefs"]["GameCurChanelId"].get<std::string>());
+    }
+}
 
 TEST_F(DebugScenario, WipeForgetsEverythingAndTheNextStartIsAFirstRun) {
     // Board records of an earlier session, and a file that is not the game's.
