@@ -7,6 +7,7 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "game/GameScreenTemplates.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
 #include "ui/ZelPopupTemplates.h"
@@ -21,6 +22,7 @@ int SetUpGame() {
     RegisterPopupTemplates();
     RegisterUnlockTemplates();
     RegisterResultTemplates();
+    RegisterScreenTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
     CreateServiceObject();
