@@ -161,7 +161,10 @@ engine::Routine GameManager::PrepareRoutine() {
     OnRefreshUis();
     SetOperationStatus(true);
     CreateModels();
-    co_return;
+    co_await engine::WaitEndOfFrame{};
+    GameData& data = GameData::Instance();
+    if (CurPlayLevel == 1 && data.CurFtueStep() < static_cast<int>(data.FtueStepList.size())) OpenPopup("GameFtuePopup");
+    co_await engine::WaitSeconds{0.1f};
 }
 
 void GameManager::Update() {

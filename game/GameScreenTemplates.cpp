@@ -12,6 +12,10 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/GameFtuePopup.h"
+#include "game/GameFtueTipMotion.h"
+#include "game/GameOperationControl.h"
 #include "game/GameSettingPopup.h"
 #include "game/GameStartPopItem.h"
 #include "game/GameStartPopup.h"
@@ -210,9 +214,69 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
     return frame.Root;
 }
 
+// ---- Tutorial ----
+
+// A white pointing hand whose index fingertip is at the node's origin: the finger points up,
+// the palm and the curled fingers hang below it.
+GameObject* BuildHand(engine::Transform* pParent) {
+    GameObject* hand = UiBuild::Placed("Hand", pParent, {0, 0}, {10, 10});
+    GameObject* lean = UiBuild::Placed("Lean", hand->transform(), {0, 0}, {10, 10});
+    lean->transform()->SetLocalEulerAngles({0, 0, 18});
+    engine::Transform* at = lean->transform();
+    const std::string skin = "roundrect?r=-1&outline=4&oc=3b2b21&shadow=6&sy=-3";
+    AddShape(at, "Palm", "roundrect?r=30&outline=4&oc=3b2b21&shadow=6&sy=-3", {14, -112}, {92, 96}, Color::White());
+    for (int i = 0; i < 3; ++i)
+        AddShape(at, "Knuckle" + std::to_string(i), skin, {38, -74 - 22.0f * i}, {52, 28}, Color::White());
+    AddShape(at, "Thumb", skin, {-30, -104}, {30, 62}, Color::White())->transform()->SetLocalEulerAngles({0, 0, -28});
+    AddShape(at, "Finger", skin, {0, -44}, {30, 92}, Color::White());
+    AddShape(at, "Nail", "roundrect?r=-1", {0, -16}, {16, 20}, {1.0f, 0.86f, 0.80f, 1});
+    AddShape(at, "Cuff", "roundrect?r=12&outline=4&oc=3b2b21&grad=0.2", {22, -170}, {84, 30}, UiPalette::Action);
+    return hand;
+}
+
+GameObject* BuildFtuePopup(engine::Transform* pParent) {
+    GameObject* root = UiBuild::Stretched(GameFtuePopup::TemplatePath, pParent);
+    root->SetActive(false);
+    // The touch area takes every press from the start, so none reaches the board's own.
+    GameObject* surface = UiBuild::Stretched("OpeCtrl", root->transform());
+    UiBuild::AddImage(surface, nullptr, Color::Clear(), true);
+    auto* control = surface->AddComponent<GameOperationControl>();
+
+    GameObject* content = UiBuild::Stretched("Content", root->transform());
+    auto* group = content->AddComponent<engine::CanvasGroup>();
+    group->SetBlocksRaycasts(false);
+
+    GameObject* banner = UiBuild::Placed("TipBanner", content->transform(), {0, -320}, {600, 88}, {0.5f, 1});
+    UiBuild::AddImage(banner, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
+    engine::Text* text = UiBuild::AddText(UiBuild::Stretched("TipText", banner->transform()), "", 32, UiPalette::Label);
+
+    GameObject* tip = UiBuild::Placed("TipBtnTrans", content->transform(), {0, 0}, {40, 40});
+    GameObject* pulse = UiBuild::Placed("Pulse", tip->transform(), {0, 0}, {130, 130});
+    engine::Image* pulseImage = UiBuild::AddImage(pulse, UiPalette::Sdf("ring?w=9", {130, 130}), {1, 0.92f, 0.45f, 0});
+    GameObject* hand = BuildHand(tip->transform());
+    auto* motion = tip->AddComponent<GameFtueTipMotion>();
+    motion->Hand = hand->transform();
+    motion->Pulse = pulse->transform();
+    motion->PulseImage = pulseImage;
+    tip->SetActive(false);
+
+    auto* popup = root->AddComponent<GameFtuePopup>();
+    popup->popupKey = GameFtuePopup::TemplatePath;
+    popup->scaleParent = group;
+    // The board stays in full view: no dimming, and the tip fades in where it points.
+    popup->useScale = false;
+    popup->alphaTime = 0.25f;
+    popup->OpeCtrl = control;
+    popup->TipBtnTrans = tip->transform();
+    popup->TipText = text;
+    root->SetActive(true);
+    return root;
+}
+
 }  // namespace
 
 void RegisterScreenTemplates() {
+    engine::Resources::RegisterTemplate(GameFtuePopup::TemplatePath, BuildFtuePopup);
     engine::Resources::RegisterTemplate(GameStartPopItem::TemplatePath, BuildStartPopItem);
     engine::Resources::RegisterTemplate(GameStartPopup::TemplatePath, BuildStartPopup);
     engine::Resources::RegisterTemplate(GameSettingPopup::TemplatePath, BuildSettingPopup);
