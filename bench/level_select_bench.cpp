@@ -131,6 +131,16 @@ int main(int argc, char** argv) {
         engine::Object::Destroy(root);
         for (int i = 0; i < 5; ++i) frame({});
     }
+    // The settings screen, a popup of the same make without a list, for reference.
+    std::vector<Sample> settings;
+    ZelDialogManager::Instance->CreateNewDialog("GameSettingPopup", false, true);
+    for (int i = 0; i < 60; ++i) {
+        Sample s = frame({});
+        if (i >= 30) settings.push_back(s);
+    }
+    engine::Object::Destroy(engine::GameObject::Find("GameSettingPopup"));
+    for (int i = 0; i < 5; ++i) frame({});
+
     int drawn = 0, items = 0;
     ZelDialogManager::Instance->CreateNewDialog(GameStartPopup::TemplatePath, false, true);
     for (int i = 0; i < 30; ++i) frame({});
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
     Print("the frame that opens it", opening);
     Print("open, at rest", resting);
     Print("scrolling, 40 units a frame", scrolling);
+    Print("settings screen open (reference)", settings);
     engine::World::Get().BroadcastApplicationQuit();
     if (platform) platform->Shutdown();
     engine::World::Get().Reset();

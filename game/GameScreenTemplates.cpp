@@ -190,14 +190,15 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
         const char* label;
         SystemBtnType type;
         float x;
+        float underline;  // about the label's width
     };
-    for (const Link& link : {Link{"PolicyBtn", "Privacy Policy", SystemBtnType::PrivacyPolicy, -130},
-                             Link{"ServiceBtn", "Service Agreement", SystemBtnType::Service, 130}}) {
+    for (const Link& link : {Link{"PolicyBtn", "Privacy Policy", SystemBtnType::PrivacyPolicy, -130, 170},
+                             Link{"ServiceBtn", "Service Agreement", SystemBtnType::Service, 130, 224}}) {
         GameObject* button = UiBuild::Placed(link.name, panel, {link.x, -330}, {250, 60});
         button->SetActive(false);
         UiBuild::AddImage(button, nullptr, Color::Clear(), true);
         UiBuild::AddText(UiBuild::Stretched("Label", button->transform()), link.label, 26, UiPalette::Action);
-        AddShape(button->transform(), "Underline", "rect", {0, -20}, {200, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
+        AddShape(button->transform(), "Underline", "rect", {0, -20}, {link.underline, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
         auto* view = button->AddComponent<GameSystemServiceBtn>();
         view->buttonName = link.name;
         view->m_CurBtnType = link.type;
