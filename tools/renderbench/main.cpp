@@ -35,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/GameData.h"
+#include "device/GameVibratorPlugin.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -197,7 +198,8 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     m.Step("window and GL context");
     engine::InstallSdlAudio();
     engine::InstallEngineSystems();
-    // The player's start-up.
+    // The player's start-up, with the vibration plug-in the moves call.
+    GameVibratorPlugin::Register();
     engine::World::Get().LoadSceneNow(SetUpGame());
     m.Step("game loaded");
 
