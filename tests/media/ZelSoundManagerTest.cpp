@@ -53,10 +53,10 @@ protected:
 TEST_F(SoundManagerTest, OneInstanceAndAListenerWhenTheSceneHasNone) {
     EXPECT_EQ(ZelSoundManager::Instance, sound);
     EXPECT_NE(engine::AudioListener::current(), nullptr);
-    auto* second = engine::GameObject::Create("Second")->AddComponent<ZelSoundManager>();
+    engine::Weak<ZelSoundManager> second(engine::GameObject::Create("Second")->AddComponent<ZelSoundManager>());
     Frames(1);
     EXPECT_EQ(ZelSoundManager::Instance, sound);
-    EXPECT_TRUE(second == nullptr || second->IsDestroyed() || second->IsDestroyRequested());
+    EXPECT_EQ(second.Get(), nullptr) << "a second manager removes itself";
 }
 
 TEST_F(SoundManagerTest, LayerSwitchesDecideWhatIsHeard) {
