@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,16 @@ TEST(ScreensScenario, TheTutorialResumesAtEveryStepAndIsWonWhereTheTipPoints) {
     EXPECT_EQ(Object(previous, "TipBtnTrans"), nullptr);
     for (const auto& balls : game["board"])
         if (!balls.empty()) EXPECT_TRUE(balls.size() == 4 && balls[0] == balls[3]) << game["board"].dump();
+    // The last run's vibrations: the last move (set off, arrival, landing on the third tube),
+    // then every tube three times in the win sequence.
+    std::map<std::string, int> buzzes;
+    for (const auto& v : previous["device"]["vibrations"]) {
+        EXPECT_EQ(v["pattern"], json::array({0, 30}));
+        ++buzzes[v["caller"].get<std::string>()];
+    }
+    EXPECT_EQ(buzzes, (std::map<std::string, int>{{"_Balls/BallContainerControl_0", 3},
+                                                  {"_Balls/BallContainerControl_1", 3},
+                                                  {"_Balls/BallContainerControl_2", 6}}));
 }
 
 // The switches of the settings screen, pressed as a player would, and what they leave after a
