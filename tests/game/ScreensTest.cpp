@@ -297,7 +297,9 @@ TEST_F(ScreensTest, TheLastPressFinishesTheTutorialForGood) {
     EXPECT_EQ(data.CurFtueStep(), 12);
     EXPECT_EQ(engine::GameObject::Find("TipBtnTrans"), nullptr);
     for (const auto& balls : Board())
-        if (!balls.empty()) EXPECT_TRUE(balls.size() == 4 && balls[0] == balls[3]);
+        if (!balls.empty()) {
+            EXPECT_TRUE(balls.size() == 4 && balls[0] == balls[3]);
+        }
     Frames(200);
     EXPECT_EQ(Popups(), std::vector<std::string>{"GameResultPopup"});
 

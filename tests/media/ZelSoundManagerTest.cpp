@@ -204,8 +204,12 @@ TEST_F(SoundManagerTest, TogglesFlipTheirSwitchesMuteTheLayerAndReport) {
         }
         EXPECT_EQ(data.EnableBgMusic(), c.musicAfter);
         EXPECT_EQ(data.EnableEffectMusic(), c.effectsAfter);
-        if (c.layer != SoundLayer::Main) EXPECT_EQ(sound->IsSoundMuteByLayer(SoundLayer::Music), !c.musicAfter);
-        if (c.layer != SoundLayer::Music) EXPECT_EQ(sound->IsSoundMuteByLayer(SoundLayer::Main), !c.effectsAfter);
+        if (c.layer != SoundLayer::Main) {
+            EXPECT_EQ(sound->IsSoundMuteByLayer(SoundLayer::Music), !c.musicAfter);
+        }
+        if (c.layer != SoundLayer::Music) {
+            EXPECT_EQ(sound->IsSoundMuteByLayer(SoundLayer::Main), !c.effectsAfter);
+        }
         std::vector<std::string> reports;
         for (const auto& [level, text] : log.lines)
             if (text.rfind("Setting_popup_sound: Action_", 0) == 0) reports.push_back(text.substr(28));

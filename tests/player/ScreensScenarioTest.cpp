@@ -103,7 +103,9 @@ TEST(ScreensScenario, TheTutorialResumesAtEveryStepAndIsWonWhereTheTipPoints) {
     EXPECT_EQ(game["stored_level"], 2);
     EXPECT_EQ(Object(previous, "TipBtnTrans"), nullptr);
     for (const auto& balls : game["board"])
-        if (!balls.empty()) EXPECT_TRUE(balls.size() == 4 && balls[0] == balls[3]) << game["board"].dump();
+        if (!balls.empty()) {
+            EXPECT_TRUE(balls.size() == 4 && balls[0] == balls[3]) << game["board"].dump();
+        }
     // The last run's vibrations: the last move (set off, arrival, landing on the third tube),
     // then every tube three times in the win sequence.
     std::map<std::string, int> buzzes;
