@@ -8,6 +8,7 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "game/GameScreenTemplates.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
 #include "ui/ZelDebugTemplates.h"
@@ -26,6 +27,7 @@ int SetUpGame() {
     // After the screens: it names the level select under a second path.
     RegisterDebugTemplates();
     RegisterStartScene();
+    RegisterScreenTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
     GameBootSnapshot::Register();
