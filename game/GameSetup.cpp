@@ -24,10 +24,10 @@ int SetUpGame() {
     RegisterUnlockTemplates();
     RegisterResultTemplates();
     RegisterPolicyTemplates();
-    // After the screens: it names the level select under a second path.
-    RegisterDebugTemplates();
     RegisterStartScene();
     RegisterScreenTemplates();
+    // After the screens: it names the level select under a second path.
+    RegisterDebugTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
     GameBootSnapshot::Register();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Prefs.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -34,6 +35,14 @@ protected:
             if (object["name"] == pName) return true;
         return false;
     }
+    // A player who gave consent and finished the tutorial on an earlier start.
+    void SeedPlayerPastTheTutorial() {
+        std::filesystem::create_directories(m_Dir.File("data"));
+        engine::Prefs::Open(m_Dir.File("data"));
+        engine::Prefs::SetInt("GamePolicyAgreed", 1);
+        engine::Prefs::SetInt("CurFtueStep", 12);
+        engine::Prefs::Close();
+    }
     static std::string Taps(const std::string& pTarget, int pCount, float pPause) {
         std::string script;
         for (int i = 0; i < pCount; ++i)
@@ -59,11 +68,12 @@ const std::string kFirstStartToLevelTwo = [] {
 constexpr const char* kReachGame = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n{\"wait\": 1}\n";
 
 TEST_F(DebugScenario, OnlyTheDebugBuildShowsTheAidsAndBothShowTheVersion) {
-    const std::string script = "{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"AgreeBtn\"}\n" +
-                               std::string(kReachGame) + Taps("VersionView", 9, 0.3f) + Dump("game.json");
+    const std::string script = std::string(kReachGame) + Taps("VersionView", 9, 0.3f) + Dump("game.json");
     for (const bool debug : {false, true}) {
         std::filesystem::remove_all(m_Dir.File("data"));
-        ASSERT_EQ(Start(script, debug), 0) << Failure();
+        SeedPlayerPastTheTutorial();
+        const std::string levelSelect = "{\"tap\": \"DebugSelectBtn\"}\n{\"wait\": 1}\n" + Dump("levels.json");
+        ASSERT_EQ(Start(debug ? script + levelSelect : script, debug), 0) << Failure();
         const json game = Read("game.json");
         for (const char* aid : {"DebugSelectBtn", "DebugResetBtn", "DebugGodBtn", "DebugCrashBtn"})
             EXPECT_EQ(Shows(game, aid), debug) << aid << (debug ? " in the debug build" : " in the packaged build");
@@ -74,6 +84,10 @@ TEST_F(DebugScenario, OnlyTheDebugBuildShowsTheAidsAndBothShowTheVersion) {
         }
         EXPECT_EQ(version.rfind("v ", 0), 0u) << version;
         EXPECT_EQ(line, "v" + version.substr(2) + " build3 XiaoMi " + game["prefs"]["GameCurChanelId"].get<std::string>());
+        if (debug) {
+            EXPECT_EQ(Read("levels.json")["game"]["popups"], json::array({"_Popup/GameStartPopup"}))
+                << "the debug level select opens the level select";
+        }
     }
 }
 
