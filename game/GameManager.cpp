@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -148,6 +150,8 @@ void GameManager::OnDestroy() {
 engine::Routine GameManager::PrepareRoutine() {
     FuScAdsTime = static_cast<float>(FullScreenAdsDuration);
     CurPlayLevel = GameData::Instance().CurLevel();
+    // A result screen that never closed (quit or killed) left its level's coins unpaid.
+    GameResultPopup::SettlePendingReward();
     OnRefreshUis();
     SetOperationStatus(true);
     CreateModels();
@@ -164,7 +168,8 @@ void GameManager::Update() {
         GameData::PlayedTime += 1;
     }
     data.LevelPlayedTime += dt;
-    if (engine::Input::GetKeyDown("R")) {
+    // A developer shortcut: every desktop player has a keyboard, so it answers in debug builds only.
+    if (GlobalSettingData::Instance().isDebugMode && engine::Input::GetKeyDown("R")) {
         MoveToNextLevel();
         OpenPopup(GameResultPopup::TemplatePath);
     }
@@ -201,12 +206,19 @@ void GameManager::CreateModels() {
     for (auto& weak : m_AllContainerCtrl) {
         GameBallContainerControl* view = weak.Get();
         if (!view) continue;
+        // Destruction waits for the end of the frame; the old board's animations end now, so
+        // none of them finishes later on and switches input off over the new board.
+        for (engine::Transform* node : view->gameObject()->GetComponentsInChildren<engine::Transform>(true))
+            engine::Tweens::Kill(node->gameObject());
         // Out of ModelParent at once: new views are named by their index among its children.
         view->transform()->SetParent(nullptr, true);
         engine::Object::Destroy(view->gameObject());
     }
     CurSelectContainer = nullptr;
     DraggedBall = nullptr;
+    // A ball in flight on the old board held input off; its view is gone, so nothing else
+    // would switch it back on.
+    SetOperationStatus(true);
 
     const int count = static_cast<int>(AllBallContainers.size());
     PlaceGround(count);
@@ -320,6 +332,9 @@ void GameManager::CheckAllFinished() {
     }
     if (m_ShowingFinishEffect) return;
     SendLevelFinished(false);
+    // Kept before the level moves on, so a player stopped before the result screen pays still
+    // gets the coins at the next start.
+    GameResultPopup::StorePendingReward(GameResultPopup::DrawRewardCoin(GameResultPopup::DefaultRewardCoin));
     MoveToNextLevel();
     m_ShowingFinishEffect = true;
     StartRoutine(ShowFinishEffect());
@@ -372,10 +387,12 @@ engine::Routine GameManager::ShowFinishEffect() {
     m_ShowingFinishEffect = false;
 }
 
-void GameManager::MoveToNextLevel() {
-    const int next = std::max(1, CurPlayLevel + 1);
-    GameData::Instance().SetCurLevel(next);
+int GameManager::NextLevelAfter(int pLevel) {
+    if (pLevel >= INT_MAX) return INT_MAX;
+    return std::max(1, pLevel + 1);
 }
+
+void GameManager::MoveToNextLevel() { GameData::Instance().SetCurLevel(NextLevelAfter(CurPlayLevel)); }
 
 void GameManager::SetOperationStatus(bool pStatus) {
     if (!operationControl) return;

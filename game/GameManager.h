@@ -92,6 +92,8 @@ public:
     bool IsShowingFinishEffect() const { return m_ShowingFinishEffect; }
     // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
     void MoveToNextLevel();
+    // The level after pLevel: at least 1, and the last level number stays the last.
+    static int NextLevelAfter(int pLevel);
     // Switches touch input on or off by scaling the input surface.
     void SetOperationStatus(bool pStatus);
     // True while the input surface is at full size (touch input on).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,3 +103,22 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
 }
 
 }  // namespace
+
+TEST(Scenario, NormalStartsLogNoWarningsOrErrors) {
+    TempDir dir;
+    for (const char* start : {"first start", "second start"}) {
+        SCOPED_TRACE(start);
+        const std::string log = dir.File(std::string(start) + ".log");
+        const int code = RunProcess(BALLSORT_PLAYER,
+                                    {"--headless", "--data-dir", dir.File("data"), "--frames", "60", "--log", log},
+                                    dir.File("stderr.txt"));
+        ASSERT_EQ(code, 0) << dir.Read("stderr.txt");
+        std::istringstream lines(dir.Read(std::string(start) + ".log"));
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind("[warning]", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+        }
+        EXPECT_GT(count, 0) << "the log was written";
+    }
+}
