@@ -17,6 +17,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/GameBoardFraming.h"
+#include "game/GameCoinCounter.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
 #include "ui/UiBuild.h"
@@ -36,12 +38,12 @@ constexpr int kDragPlaneLayer = 9;
 // World height of a lifted ball; a dragged ball follows the finger at this height.
 constexpr float kLiftedBallHeight = 5.5f;
 
-// The camera looks down at 60 degrees with a narrow 20 degree view, from 64 units away, so that
-// the three containers of a one-row board (x -3, 0, 3 at z -1, aimed at their collider centres
-// 2.4 above the ground) stand under the UI points (-170, -245), (0, -245) and (170, -245) of a
-// full-screen popup, and the three rows of a 15-container board, lifted balls included, fit a
-// portrait 9:16 screen between the title area and the bottom edge.
-constexpr float kCameraFieldOfView = 20.0f;
+// The camera looks down at 60 degrees with a narrow 20 degree view (on the 720x1280 reference
+// screen), from 64 units away, so that the three containers of a one-row board (x -3, 0, 3 at
+// z -1, aimed at their collider centres 2.4 above the ground) stand under the UI points
+// (-170, -245), (0, -245) and (170, -245) of a full-screen popup, and the three rows of a
+// 15-container board, lifted balls included, fit between the title area and the bottom edge.
+// GameBoardFraming widens the view on other shapes so the board keeps the canvases' scale.
 constexpr Vector3 kCameraPosition{0.0f, 60.03f, -29.28f};
 constexpr Vector3 kCameraEuler{60.0f, 0.0f, 0.0f};
 
@@ -68,10 +70,11 @@ engine::Camera* BuildCamera() {
     go->transform()->SetEulerAngles(kCameraEuler);
     auto* camera = go->AddComponent<engine::Camera>();
     camera->SetMain(true);
-    camera->SetFieldOfView(kCameraFieldOfView);
+    camera->SetFieldOfView(GameBoardFraming::ReferenceFieldOfView);
     camera->SetNearClipPlane(1.0f);
     camera->SetFarClipPlane(500.0f);
     camera->SetBackgroundColor({0.55f, 0.78f, 0.93f, 1.0f});
+    go->AddComponent<GameBoardFraming>();
     return camera;
 }
 
@@ -151,6 +154,10 @@ GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const
 
 // Main-screen buttons: a glossy disc of kButtonSize UI units with a white icon.
 constexpr float kButtonSize = 96.0f;
+// Distance of the top bar's middle from the top edge, and of the level number's middle above
+// the screen's middle (UI units).
+constexpr float kBarY = 72.0f;
+constexpr float kTitleY = 437.0f;
 constexpr Color kSettingColor{0.45f, 0.52f, 0.62f, 1};
 constexpr Color kBallColor{0.93f, 0.33f, 0.31f, 1};
 
@@ -228,6 +235,18 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
     return view;
 }
 
+// The coin counter of the top bar: a coin and the balance on a dark pill.
+void BuildCoinCounter(engine::Transform* pCanvas, Vector2 pAnchor, Vector2 pPosition) {
+    constexpr Vector2 size{236.0f, 64.0f};
+    GameObject* pill = UiBuild::Placed("CoinCounter", pCanvas, pPosition, size, pAnchor);
+    UiBuild::AddImage(pill, UiPalette::Sdf("roundrect?r=-1", size), {0.05f, 0.18f, 0.32f, 0.45f});
+    GameObject* coin = UiBuild::Placed("CoinIcon", pill->transform(), {-size.x / 2 + 32.0f, 0.0f}, {52.0f, 52.0f});
+    UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
+    GameObject* value = UiBuild::Placed("CoinValue", pill->transform(), {22.0f, 0.0f}, {size.x - 64.0f, size.y});
+    auto* counter = pill->AddComponent<GameCoinCounter>();
+    counter->ValueText = UiBuild::AddText(value, "0", 34, UiPalette::Label);
+}
+
 struct Ui {
     GameOperationControl* input;
     engine::Text* title;
@@ -249,27 +268,33 @@ Ui BuildCanvas() {
     UiBuild::AddImage(surface, nullptr, Color::Clear(), true);
     auto* input = surface->AddComponent<GameOperationControl>();
 
-    // The level number under a small caption, between the two button pairs of the top bar.
-    GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
-    UiBuild::AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
-    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
-    engine::Text* title = UiBuild::AddText(titleGo, "", 64, UiPalette::Label);
-
-    const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f};
-    ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
+    // The top bar: two buttons at each side and the coin counter between them.
+    const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f}, top{0.5f, 1.0f};
+    ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {70.0f, -kBarY}, kSettingColor);
     BuildGearIcon(setting->transform(), kSettingColor);
-    ZelCommButtonView* levels = BuildRoundButton(canvas, "SelectLevelBtn", topLeft, {184.0f, -90.0f}, UiPalette::Action);
+    ZelCommButtonView* levels = BuildRoundButton(canvas, "SelectLevelBtn", topLeft, {178.0f, -kBarY}, UiPalette::Action);
     BuildGridIcon(levels->transform());
-    ZelCommButtonView* reset = BuildRoundButton(canvas, "ResetBtn", topRight, {-184.0f, -90.0f}, UiPalette::Confirm);
+    ZelCommButtonView* reset = BuildRoundButton(canvas, "ResetBtn", topRight, {-178.0f, -kBarY}, UiPalette::Confirm);
     BuildResetIcon(reset->transform(), UiPalette::Confirm);
-    ZelCommButtonView* unlock = BuildRoundButton(canvas, "UnlockBallBtn", topRight, {-74.0f, -90.0f}, UiPalette::Reward);
+    ZelCommButtonView* unlock = BuildRoundButton(canvas, "UnlockBallBtn", topRight, {-70.0f, -kBarY}, UiPalette::Reward);
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
+    BuildCoinCounter(canvas, top, {0.0f, -kBarY});
 
-    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+    // The level title hangs from the screen's middle, as the board does, so it sits just above
+    // the board on every shape and never in the top bar.
+    const Vector2 middle{0.5f, 0.5f};
+    GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
+    UiBuild::AddText(caption, "LEVEL", 22, {1, 1, 1, 0.9f});
+    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
+    engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
+
+    // The video and developer buttons below the board, in the bottom corners.
+    const Vector2 bottomLeft{0.0f, 0.0f}, bottomRight{1.0f, 0.0f};
+    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", bottomRight, {-125.0f, 62.0f}, {190.0f, 76.0f},
                                               UiPalette::Reward, "Skip", true);
 
-    ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
+    ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
 
