@@ -208,8 +208,10 @@ void GameManager::CreateModels() {
         if (!view) continue;
         // Destruction waits for the end of the frame; the old board's animations end now, so
         // none of them finishes later on and switches input off over the new board.
-        for (engine::Transform* node : view->gameObject()->GetComponentsInChildren<engine::Transform>(true))
+        for (engine::Transform* node : view->gameObject()->GetComponentsInChildren<engine::Transform>(true)) {
+            engine::Tweens::Kill(node);
             engine::Tweens::Kill(node->gameObject());
+        }
         // Out of ModelParent at once: new views are named by their index among its children.
         view->transform()->SetParent(nullptr, true);
         engine::Object::Destroy(view->gameObject());
@@ -447,6 +449,7 @@ void GameManager::ProcessPressEvent(bool pDown, engine::Vector2 pPos) {
     }
     CurSelectContainer = nullptr;
     if (pressed->IsFull()) {
+        pressed->PlayFullShake();
         selected->SetFirstBallUpDown(false);
         return;
     }
@@ -476,6 +479,7 @@ void GameManager::OnDragEvent(int pStatus, engine::PointerEventData& pData) {
 
     GameBallContainerControl* target = ContainerAt(pData.position());
     CurSelectContainer = nullptr;
+    if (target && target != selected && target->IsFull()) target->PlayFullShake();
     if (target && target != selected && !target->IsFull()) {
         target->MoveBall(selected);
         selected->SelfContainer->IsSelect = false;

@@ -629,4 +629,47 @@ TEST_F(GameManagerTest, ReleaseDoesNothingAndALiftActsAtTouchDown) {
     EXPECT_EQ(GameData::Instance().LevelPlayedStep, 1);
 }
 
+TEST_F(GameManagerTest, ContainersShowSelectionFullnessAndFinish) {
+    // 0 holds three reds, 1 a red on top of blue, 2 is full and mixed.
+    SetLevel(2, {{1, 1, 1}, {2, 1}, {3, 3, 1, 3}});
+    GameManager* gm = Play(2);
+    auto glowing = [this](int pView) { return View(pView)->SelectGlow->activeSelf(); };
+
+    Tap(1);
+    EXPECT_TRUE(glowing(1));
+    EXPECT_FALSE(glowing(0));
+
+    // A full container shakes and comes back exactly to its place.
+    const engine::Vector3 rest = View(2)->transform()->localPosition();
+    engine::Input::FeedPointerPosition(PointOf(2));
+    engine::Input::FeedPointerButton(true);
+    Frames(1);
+    engine::Input::FeedPointerButton(false);
+    Frames(6);
+    EXPECT_GT(std::abs(View(2)->transform()->localPosition().x - rest.x), 0.01f) << "shaking";
+    Frames(40);
+    EXPECT_EQ(View(2)->transform()->localPosition(), rest);
+    EXPECT_FALSE(glowing(1)) << "the ball dropped back";
+
+    // Four reds finish container 0: it wears its band only once the ball has landed.
+    Tap(1);
+    engine::Input::FeedPointerPosition(PointOf(0));
+    engine::Input::FeedPointerButton(true);
+    Frames(1);
+    engine::Input::FeedPointerButton(false);
+    EXPECT_FALSE(View(0)->ShowsFinishCap());
+    Frames(40);
+    EXPECT_TRUE(View(0)->ShowsFinishCap());
+    EXPECT_FALSE(View(1)->ShowsFinishCap());
+
+    // Lifting its top ball takes the band off; dropping it back puts it on again.
+    Tap(0);
+    EXPECT_FALSE(View(0)->ShowsFinishCap());
+    EXPECT_TRUE(glowing(0));
+    Tap(0);
+    EXPECT_TRUE(View(0)->ShowsFinishCap());
+    EXPECT_FALSE(glowing(0));
+    EXPECT_TRUE(gm->OperationStatus());
+}
+
 }  // namespace
