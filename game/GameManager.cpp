@@ -49,6 +49,10 @@ constexpr float kFinishReplayGap = 0.33f;
 constexpr float kFinishMinDelay = 0.05f;
 constexpr float kFinishMaxDelay = 0.5f;
 constexpr float kFinishEffectTime = 2.0f;
+// The "level complete" ribbon pops in just after the burst and shrinks away before the screen.
+constexpr float kBannerDelay = 0.15f;
+constexpr float kBannerInTime = 0.35f;
+constexpr float kBannerOutTime = 0.2f;
 
 // A record file read as a board; nullopt (logged) when it is unreadable, not a board or empty.
 std::optional<GameBoard> ReadBoardRecord(const std::string& pPath) {
@@ -368,7 +372,11 @@ engine::Routine GameManager::ShowFinishEffect() {
             engine::Tweens::DelayedCall(view, delay + kFinishReplayGap * static_cast<float>(i),
                                         [view] { view->PlayFinishAnim(0, 0); });
     }
-    co_await engine::WaitSeconds{kFinishEffectTime};
+    ShowWinBanner();
+    co_await engine::WaitSeconds{kFinishEffectTime - kBannerOutTime};
+    if (WinBanner) engine::Tweens::Scale(WinBanner->transform(), engine::Vector3(0.6f), kBannerOutTime).SetEase(engine::Ease::InBack);
+    co_await engine::WaitSeconds{kBannerOutTime};
+    if (WinBanner) WinBanner->SetActive(false);
 
     SetUiInput(true);
     engine::Weak<GameResultPopup> screen;
@@ -392,6 +400,14 @@ engine::Routine GameManager::ShowFinishEffect() {
 int GameManager::NextLevelAfter(int pLevel) {
     if (pLevel >= INT_MAX) return INT_MAX;
     return std::max(1, pLevel + 1);
+}
+
+void GameManager::ShowWinBanner() {
+    if (!WinBanner) return;
+    WinBanner->SetActive(true);
+    engine::Transform* t = WinBanner->transform();
+    t->SetLocalScale(engine::Vector3(0.2f));
+    engine::Tweens::Scale(t, engine::Vector3(1.0f), kBannerInTime).SetDelay(kBannerDelay).SetEase(engine::Ease::OutBack);
 }
 
 void GameManager::MoveToNextLevel() { GameData::Instance().SetCurLevel(NextLevelAfter(CurPlayLevel)); }

@@ -58,6 +58,8 @@ public:
     // The skip-level button; its video comes with the advertising layer.
     ZelCommButtonView* RvSkipBtn = nullptr;
     engine::ParticleSystem* FinishParticle = nullptr;
+    // The "level complete" ribbon the win sequence shows before the result screen.
+    engine::GameObject* WinBanner = nullptr;
 
     GameBoard AllBallContainers;
     int WaterMaterialAmount = 8;
@@ -135,6 +137,7 @@ private:
     // Win sequence: burst, containers replaying their finish three times, then the result
     // screen; ends when the screen is gone.
     engine::Routine ShowFinishEffect();
+    void ShowWinBanner();
     // Opens the popup of template pPath when it exists; a missing one is logged.
     void OpenPopup(const std::string& pPath);
     static void SetUiInput(bool pEnabled);

@@ -142,6 +142,27 @@ engine::ParticleSystem* BuildFinishParticle() {
     glitter->emission() = {.enabled = true, .rateOverTime = 60.0f, .bursts = {{0.0f, 40}}};
     glitter->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Sphere, .radius = 2.0f, .angle = 0.0f};
     glitter->sizeOverLifetime() = {.enabled = true, .keys = {{0.0f, 1.0f}, {1.0f, 0.0f}}};
+
+    // Confetti in the balls' bright colours, thrown high over the board and drifting down.
+    const Color confetti[] = {{0.95f, 0.25f, 0.35f, 1}, {0.2f, 0.5f, 1.0f, 1}, {0.3f, 0.85f, 0.4f, 1},
+                              {1.0f, 0.55f, 0.8f, 1},   {0.6f, 0.4f, 1.0f, 1}};
+    for (const Color& colour : confetti) {
+        GameObject* piece = GameObject::Create("Confetti", go->transform());
+        auto* system = piece->AddComponent<engine::ParticleSystem>();
+        system->main() = {.duration = 1.8f,
+                          .loop = false,
+                          .startLifetime = 1.8f,
+                          .startSpeed = 16.0f,
+                          .startSize = 0.55f,
+                          .startColor = colour,
+                          .gravityModifier = 0.9f,
+                          .maxParticles = 40,
+                          .simulationSpace = engine::ParticleSystem::SimulationSpace::World,
+                          .playOnAwake = false};
+        system->emission() = {.enabled = true, .rateOverTime = 0.0f, .bursts = {{0.0f, 30}}};
+        system->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Cone, .radius = 1.5f, .angle = 50.0f};
+        system->colorOverLifetime() = {.enabled = true, .keys = {{0.0f, Color::White()}, {0.8f, Color::White()}, {1.0f, {1, 1, 1, 0}}}};
+    }
     return burst;
 }
 
@@ -247,12 +268,27 @@ void BuildCoinCounter(engine::Transform* pCanvas, Vector2 pAnchor, Vector2 pPosi
     counter->ValueText = UiBuild::AddText(value, "0", 34, UiPalette::Label);
 }
 
+// The moment a level is won: a ribbon over the board, hidden until the win sequence shows it.
+GameObject* BuildWinBanner(engine::Transform* pCanvas) {
+    constexpr Vector2 size{580.0f, 120.0f};
+    GameObject* banner = UiBuild::Placed("WinBanner", pCanvas, {0.0f, 120.0f}, size, {0.5f, 0.5f});
+    UiBuild::AddImage(banner, UiPalette::ButtonSprite(), UiPalette::Reward, false, engine::ImageType::Sliced);
+    for (float side : {-1.0f, 1.0f})
+        AddShape(banner->transform(), "Star", "star?n=5&inner=0.45&outline=3&oc=ffffff", {side * (size.x / 2 - 54), 4},
+                 {58, 58}, {1.0f, 0.93f, 0.45f, 1});
+    GameObject* label = UiBuild::Placed("Label", banner->transform(), {0, 2}, {size.x - 180, size.y});
+    UiBuild::AddText(label, "LEVEL COMPLETE", 40, UiPalette::Label);
+    banner->SetActive(false);
+    return banner;
+}
+
 struct Ui {
     GameOperationControl* input;
     engine::Text* title;
     GameObject* unlockTip;
     GameObject* debugSelect;
     ZelCommButtonView* skip;
+    GameObject* winBanner;
 };
 
 Ui BuildCanvas() {
@@ -298,10 +334,12 @@ Ui BuildCanvas() {
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
 
+    GameObject* winBanner = BuildWinBanner(canvas);
+
     GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
     ZelDialogManager::CreateIn(popups->transform());
 
-    return {input, title, unlockTip, debugSelect->gameObject(), skip};
+    return {input, title, unlockTip, debugSelect->gameObject(), skip, winBanner};
 }
 
 void BuildGameScene() {
@@ -323,6 +361,7 @@ void BuildGameScene() {
     manager->DebugSelectBtn = ui.debugSelect;
     manager->RvSkipBtn = ui.skip;
     manager->FinishParticle = finish;
+    manager->WinBanner = ui.winBanner;
     manager->m_MainCam = camera;
     managerGo->SetActive(true);
 }

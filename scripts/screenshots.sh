@@ -57,7 +57,7 @@ for entry in "${cases[@]}"; do
     printf '{"wait_for": "_Balls/BallInfoControl", "timeout": 30}\n{"wait": 1.0}\n'
     moves "$taps"
     # The win shot is taken inside the win sequence, at its celebration.
-    if [ "$taps" -eq 12 ]; then printf '{"wait": 0.4}\n'; fi
+    if [ "$taps" -eq 12 ]; then printf '{"wait": 0.4}\n'; elif [ "$taps" -gt 0 ]; then printf '{"wait": 1.0}\n'; fi
     printf '{"dump": "%s"}\n{"screenshot": "%s"}\n{"quit": true}\n' "$out/$name.json" "$out/$name.png"
   } >"$out/$name.jsonl"
   if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1400x24" \

@@ -388,11 +388,13 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
         EXPECT_FALSE(view->EnableShake);
         last[i] = view->SelfAnim->GetCurrentAnimatorStateInfo(0);
     }
-    double opened = -1;
+    double opened = -1, bannerUntil = -1;
     while (engine::Time::time() - won < 2.5) {
         Frames(1);
         const double t = engine::Time::time() - won;
         if (opened < 0 && IsOpen()) opened = t;
+        if (gm->WinBanner->activeSelf()) bannerUntil = t;
+        if (t > 0.6 && t < 1.7) EXPECT_TRUE(gm->WinBanner->activeSelf()) << "the level-complete ribbon shows, t " << t;
         if (opened < 0) {
             EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
         }
@@ -406,6 +408,7 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
     }
     const double frame = 1.0 / 60.0 + 1e-6;
     EXPECT_NEAR(opened, 2.0, frame);
+    EXPECT_LE(bannerUntil, opened) << "the ribbon is gone when the result screen opens";
     EXPECT_EQ(ZelDialogManager::Instance->TrackedTemplateNames(), std::vector<std::string>{"GameResultPopup"});
     for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE("container " + std::to_string(i));
