@@ -72,7 +72,29 @@ struct SkinModel {
     std::vector<std::shared_ptr<Material>> materials;
     // Turn of the whole model, e.g. to show a flat shape's face to the board camera.
     Vector3 euler{0, 0, 0};
+    // Uniform size of the whole model.
+    float scale = 1;
 };
+
+// Ball skins reach at most this far from the ball's axis, so every one of them passes the
+// narrowest glass (a bottle's neck, a vase's waist) without touching it.
+constexpr float kMaxBallSkinRadius = 0.45f;
+
+// How far the model reaches from its y axis, as it stands in the view that wears it.
+float RadialExtent(const SkinModel& pModel) {
+    const engine::Quaternion turn = engine::EulerToQuat(pModel.euler);
+    float extent = 0;
+    for (const Piece& piece : pModel.pieces) {
+        const engine::Quaternion own = piece.onRoot ? engine::Quaternion{1, 0, 0, 0} : engine::EulerToQuat(piece.euler);
+        const Vector3 scale = piece.onRoot ? Vector3(1) : piece.scale;
+        const Vector3 at = piece.onRoot ? Vector3(0) : piece.position;
+        for (const Vector3& v : piece.mesh->vertices) {
+            const Vector3 p = turn * (at + own * (v * scale)) * pModel.scale;
+            extent = std::max(extent, std::hypot(p.x, p.z));
+        }
+    }
+    return extent;
+}
 
 void Draw(engine::GameObject* pObject, const std::shared_ptr<Mesh>& pMesh, const std::shared_ptr<Material>& pMaterial) {
     pObject->AddComponent<engine::MeshFilter>(pMesh);
@@ -83,6 +105,7 @@ void RegisterSkinModel(const std::string& pPath, const std::string& pRootName, S
     engine::Resources::RegisterTemplate(pPath, [pRootName, pModel](engine::Transform* pParent) {
         engine::GameObject* root = engine::GameObject::Create(pRootName, pParent);
         root->transform()->SetLocalEulerAngles(pModel.euler);
+        root->transform()->SetLocalScale(Vector3(pModel.scale));
         for (const Piece& piece : pModel.pieces) {
             const auto& material = pModel.materials[size_t(piece.material) % pModel.materials.size()];
             if (piece.onRoot) {
@@ -702,6 +725,8 @@ void RegisterGameResources() {
     for (int i = 0; i < GameData::MaxBallSkins; ++i) {
         SkinModel model = balls[size_t(i)];
         model.materials = {plain};
+        const float extent = RadialExtent(model);
+        if (extent > kMaxBallSkinRadius) model.scale = kMaxBallSkinRadius / extent;
         RegisterSkinModel(SkinModelPath(GameData::BallType, i + 1), Numbered("skin_ball_", i + 1), std::move(model));
     }
 
