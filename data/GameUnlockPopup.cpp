@@ -138,13 +138,20 @@ void GameUnlockPopup::UpdateUis() {
     const int unlocked = data.UnlockedSkinCount(GameData::BallType);
     UnlockCostCoin = unlocked * PriceStep + GldUnlockBallCost - PriceStep;
     if (engine::Text* text = UnlockPriceText.Get()) text->SetText(std::to_string(UnlockCostCoin));
-    if (engine::Image* button = UnlockBtn.Get())
-        button->SetMaterial(unlocked > GameData::MaxBallSkins - 1 ? GrayMat : m_NormalMat);
+    UpdateUnlockBtnLook();
     if (engine::GameObject* tip = NewContainerTip.Get()) tip->SetActive(data.HaveNewContainer());
 }
 
 void GameUnlockPopup::UpdateCoins() {
     if (engine::Text* text = TotalCoinsText.Get()) text->SetText(std::to_string(GameData::Instance().CurCoins()));
+    UpdateUnlockBtnLook();
+}
+
+void GameUnlockPopup::UpdateUnlockBtnLook() {
+    const GameData& data = GameData::Instance();
+    const bool allOwned = data.UnlockedSkinCount(GameData::BallType) > GameData::MaxBallSkins - 1;
+    const bool tooFewCoins = data.CurCoins() < UnlockCostCoin;
+    if (engine::Image* button = UnlockBtn.Get()) button->SetMaterial(allOwned || tooFewCoins ? GrayMat : m_NormalMat);
 }
 
 void GameUnlockPopup::PlayCoinsPose() {
