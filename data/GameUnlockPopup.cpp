@@ -106,7 +106,10 @@ void GameUnlockPopup::ProcessStart() {
         at.x = RootWidth();
         page->SetLocalPosition(at);
     }
-    if (engine::Image* button = UnlockBtn.Get()) m_NormalMat = button->material();
+    if (engine::Image* button = UnlockBtn.Get()) {
+        m_NormalMat = button->material();
+        m_NormalColor = button->color();
+    }
     InitUis();
     SelectTab(m_CurTab);
     ZelEvents::refreshStoreItemEvent.Add<&GameUnlockPopup::UpdateUis>(this);
@@ -151,7 +154,11 @@ void GameUnlockPopup::UpdateUnlockBtnLook() {
     const GameData& data = GameData::Instance();
     const bool allOwned = data.UnlockedSkinCount(GameData::BallType) > GameData::MaxBallSkins - 1;
     const bool tooFewCoins = data.CurCoins() < UnlockCostCoin;
-    if (engine::Image* button = UnlockBtn.Get()) button->SetMaterial(allOwned || tooFewCoins ? GrayMat : m_NormalMat);
+    engine::Image* button = UnlockBtn.Get();
+    if (!button) return;
+    const bool disabled = allOwned || tooFewCoins;
+    button->SetMaterial(disabled ? GrayMat : m_NormalMat);
+    button->SetColor(disabled ? engine::Color{0.8f, 0.8f, 0.8f, 1} : m_NormalColor);
 }
 
 void GameUnlockPopup::PlayCoinsPose() {

@@ -141,6 +141,8 @@ private:
     float RootWidth() const;
 
     std::shared_ptr<engine::Material> m_NormalMat;
+    // The buy button's own colour; a disabled button is drawn in grey (GrayMat only darkens).
+    engine::Color m_NormalColor = engine::Color::White();
     bool m_Unlocking = false;
     bool m_Subscribed = false;
 };

@@ -161,6 +161,8 @@ TEST_F(UnlockPopupTest, PriceFollowsUnlockedBallSkinsAndTheTable) {
         EXPECT_EQ(popup->UnlockCostCoin, c.price);
         EXPECT_EQ(TextOf(popup->UnlockPriceText), std::to_string(c.price));
         EXPECT_EQ(popup->UnlockBtn->material() == popup->GrayMat, c.gray);
+        const engine::Color shown = popup->UnlockBtn->color();
+        EXPECT_EQ(shown.r == shown.g && shown.g == shown.b, c.gray) << "a disabled button is drawn without colour";
         engine::Object::Destroy(popup->gameObject());
         Frames(1);
     }
