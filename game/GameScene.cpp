@@ -194,25 +194,17 @@ ZelCommButtonView* BuildRoundButton(engine::Transform* pCanvas, const std::strin
     return view;
 }
 
-// A gear: a many-pointed star with a hole in the button's colour.
-void BuildGearIcon(engine::Transform* pButton, Color pButtonColor) {
-    AddShape(pButton, "Gear", "star?n=8&inner=0.74", {0, 0}, {56, 56}, UiPalette::Label);
-    AddShape(pButton, "Hole", "circle", {0, 0}, {20, 20}, pButtonColor);
+// A cog with eight teeth.
+void BuildGearIcon(engine::Transform* pButton, Color) {
+    AddShape(pButton, "Gear", "gear?n=8", {0, 0}, {58, 58}, UiPalette::Label);
 }
 
-// A grid of four rounded squares.
-void BuildGridIcon(engine::Transform* pButton) {
-    for (int i = 0; i < 4; ++i) {
-        const Vector2 at{i % 2 == 0 ? -12.0f : 12.0f, i < 2 ? 12.0f : -12.0f};
-        AddShape(pButton, "Cell" + std::to_string(i), "roundrect?r=5", at, {20, 20}, UiPalette::Label);
-    }
-}
+// Four rounded squares.
+void BuildGridIcon(engine::Transform* pButton) { AddShape(pButton, "Grid", "grid", {0, 0}, {52, 52}, UiPalette::Label); }
 
-// A circular arrow: a ring with a gap at the top right, closed by an arrow head.
-void BuildResetIcon(engine::Transform* pButton, Color pButtonColor) {
-    AddShape(pButton, "Ring", "ring?w=8", {0, 0}, {50, 50}, UiPalette::Label);
-    AddShape(pButton, "Gap", "rect", {12, 14}, {22, 20}, pButtonColor);
-    AddShape(pButton, "Head", "triangle?rot=-90", {20, 13}, {22, 22}, UiPalette::Label);
+// A circular arrow.
+void BuildResetIcon(engine::Transform* pButton, Color) {
+    AddShape(pButton, "Arrow", "refresh?w=8", {0, 0}, {58, 58}, UiPalette::Label);
 }
 
 // A glossy ball.
