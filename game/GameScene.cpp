@@ -25,6 +25,7 @@
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
+#include "ui/ZelIphoneXAdaptor.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -296,21 +297,27 @@ Ui BuildCanvas() {
     UiBuild::AddImage(surface, nullptr, Color::Clear(), true);
     auto* input = surface->AddComponent<GameOperationControl>();
 
+    // The HUD keeps clear of notches and rounded corners; the board surface and popups cover
+    // the whole screen.
+    GameObject* safeArea = UiBuild::Stretched("SafeArea", canvas);
+    safeArea->AddComponent<ZelIphoneXAdaptor>();
+    engine::Transform* hud = safeArea->transform();
+
     // The top bar: two buttons at each side and the coin counter between them.
     const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f}, top{0.5f, 1.0f};
-    ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {70.0f, -kBarY}, kSettingColor);
+    ZelCommButtonView* setting = BuildRoundButton(hud, "SettingBtn", topLeft, {70.0f, -kBarY}, kSettingColor);
     BuildGearIcon(setting->transform(), kSettingColor);
-    ZelCommButtonView* levels = BuildRoundButton(canvas, "SelectLevelBtn", topLeft, {178.0f, -kBarY}, UiPalette::Action);
+    ZelCommButtonView* levels = BuildRoundButton(hud, "SelectLevelBtn", topLeft, {178.0f, -kBarY}, UiPalette::Action);
     BuildGridIcon(levels->transform());
-    ZelCommButtonView* reset = BuildRoundButton(canvas, "ResetBtn", topRight, {-178.0f, -kBarY}, UiPalette::Confirm);
+    ZelCommButtonView* reset = BuildRoundButton(hud, "ResetBtn", topRight, {-178.0f, -kBarY}, UiPalette::Confirm);
     BuildResetIcon(reset->transform(), UiPalette::Confirm);
-    ZelCommButtonView* unlock = BuildRoundButton(canvas, "UnlockBallBtn", topRight, {-70.0f, -kBarY}, UiPalette::Reward);
+    ZelCommButtonView* unlock = BuildRoundButton(hud, "UnlockBallBtn", topRight, {-70.0f, -kBarY}, UiPalette::Reward);
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
-    BuildCoinCounter(canvas, top, {0.0f, -kBarY});
+    BuildCoinCounter(hud, top, {0.0f, -kBarY});
 
-    // The level title hangs from the screen's middle, as the board does, so it sits just above
-    // the board on every shape and never in the top bar.
+    // The level title hangs from the screen's middle, as the board does (not from the safe
+    // area), so it sits just above the board on every shape and never in the top bar.
     const Vector2 middle{0.5f, 0.5f};
     GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
     UiBuild::AddText(caption, "LEVEL", 22, {1, 1, 1, 0.9f});
@@ -319,10 +326,10 @@ Ui BuildCanvas() {
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomLeft{0.0f, 0.0f}, bottomRight{1.0f, 0.0f};
-    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", bottomRight, {-125.0f, 62.0f}, {190.0f, 76.0f},
+    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-125.0f, 62.0f}, {190.0f, 76.0f},
                                               UiPalette::Reward, "Skip", true);
 
-    ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
+    ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
 

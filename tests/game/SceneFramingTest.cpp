@@ -55,9 +55,9 @@ protected:
         GameData::Instance().AllLevelDic.clear();
     }
 
-    GameManager* Show(const Shape& pShape, int pCount) {
+    GameManager* Show(const Shape& pShape, int pCount, engine::Rect pSafe = {}) {
         engine::Screen::SetSize(pShape.width, pShape.height);
-        engine::Screen::SetSafeArea({0, 0, float(pShape.width), float(pShape.height)});
+        engine::Screen::SetSafeArea(pSafe.width > 0 ? pSafe : engine::Rect{0, 0, float(pShape.width), float(pShape.height)});
         GameData& data = GameData::Instance();
         data.AllLevelDic.clear();
         for (int i = 0; i < pCount; ++i)
@@ -155,9 +155,19 @@ TEST_F(SceneFramingTest, FifteenContainersKeepAMarginOnEveryShape) {
 }
 
 TEST_F(SceneFramingTest, HudStaysOnScreenClearOfItselfAndOfTheBoard) {
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(Name(shape));
-        GameManager* gm = Show(shape, 15);
+    struct Case {
+        Shape shape;
+        engine::Rect safe;  // empty: the whole screen
+    };
+    std::vector<Case> cases;
+    for (const Shape& shape : kShapes) cases.push_back({shape, {}});
+    // A notch at the top and a gesture bar at the bottom of a tall phone.
+    cases.push_back({{1080, 2376}, {0, 110, 1080, 2376 - 110 - 60}});
+    for (const Case& c : cases) {
+        const Shape& shape = c.shape;
+        SCOPED_TRACE(Name(shape) + (c.safe.width > 0 ? " with a notch" : ""));
+        GameManager* gm = Show(shape, 15, c.safe);
+        Frames(2);
         // The longest level number and the developer button, so every rectangle is in play.
         gm->CurPlayLevel = 2147483647;
         gm->UpdateUis();
