@@ -103,6 +103,39 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
 }
 
 
+TEST(Scenario, QuitWithTheResultScreenOpenPaysTheLevelAtTheNextStartOnce) {
+    TempDir dir;
+    const std::string shown = dir.File("shown.json");
+    dir.Write("win.jsonl", WinLevelOne() + "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n{\"wait\": 3.5}\n"
+                           "{\"dump\": \"" + shown + "\"}\n{\"quit\": true}\n");
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("win.jsonl")},
+                         dir.File("stderr.txt")),
+              0)
+        << dir.Read("stderr.txt");
+    const nlohmann::json s1 = dir.ReadJson("shown.json");
+    ASSERT_TRUE(s1.is_object()) << dir.Read("stderr.txt");
+    EXPECT_EQ(s1["game"]["coins"], 0);
+    const std::string reward = ShownText(s1, "GainCointText");
+    ASSERT_EQ(reward.rfind('+', 0), 0u) << reward;
+    const int coins = std::stoi(reward.substr(1));
+
+    for (const char* start : {"next start", "the start after"}) {
+        SCOPED_TRACE(start);
+        const std::string state = dir.File("state.json");
+        dir.Write("start.jsonl", "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n");
+        ASSERT_EQ(RunProcess(BALLSORT_PLAYER,
+                             {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("start.jsonl")},
+                             dir.File("stderr.txt")),
+                  0)
+            << dir.Read("stderr.txt");
+        const nlohmann::json s = dir.ReadJson("state.json");
+        ASSERT_TRUE(s.is_object()) << dir.Read("stderr.txt");
+        EXPECT_EQ(s["game"]["coins"], coins);
+        EXPECT_EQ(s["game"]["level"], 2);
+        EXPECT_EQ(s["game"]["popups"], nlohmann::json::array());
+    }
+}
+
 // The first active object named pName in a dump's "objects", or null.
 const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string& pName) {
     for (const auto& object : pState["objects"])
