@@ -17,6 +17,8 @@
 #include "game/GameBallInfoControl.h"
 #include "game/GameManager.h"
 #include "game/GameResources.h"
+#include "media/GameSoundBank.h"
+#include "media/ZelSoundManager.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ void SetInput(bool pEnabled) {
 void FinishRunningTweens(engine::Transform* pBall) {
     for (int i = 0; i < 8; ++i)
         if (engine::Tweens::Kill(pBall, true) == 0) return;
+}
+
+void PlayEffect(const char* pPath) {
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) sound->PlaySound(pPath, SoundLayer::Main);
 }
 
 const void* SkinKey() {
@@ -278,7 +284,9 @@ void GameBallContainerControl::FinishUpDown(engine::Weak<GameBallInfoControl> pB
         return;
     }
     engine::Transform* bt = ball->transform();
+    GameData::Instance().ProcessShake(name());
     if (pUp) {
+        PlayEffect(GameSoundBank::kLiftPath);
         engine::Tweens::MoveLocalY(bt, UpPosY, UpAnimTime).SetEase(engine::Ease::Linear);
         SetInput(true);
         return;
@@ -294,6 +302,7 @@ void GameBallContainerControl::FinishUpDown(engine::Weak<GameBallInfoControl> pB
                 .SetDelay(up)
                 .SetEase(engine::Ease::Linear)
                 .OnComplete([self] {
+                    PlayEffect(GameSoundBank::kDropPath);
                     if (auto* view = self.Get()) view->RefreshFinishCap(true);
                 });
     });
@@ -316,6 +325,8 @@ void GameBallContainerControl::MoveBall(GameBallContainerControl* pFromContain) 
     FinishRunningTweens(bt);
     bt->SetParent(BallParent(), true);
     SetInput(false);
+    GameData::Instance().ProcessShake(name());
+    PlayEffect(GameSoundBank::kMovePath);
 
     engine::Weak<GameBallContainerControl> self(this);
     engine::Weak<GameBallContainerControl> from(pFromContain);
@@ -346,6 +357,7 @@ void GameBallContainerControl::ArriveFrom(engine::Weak<GameBallContainerControl>
     AllBalls.emplace_back(ball);
 
     float height = float(SelfContainer->AllBalls.size());
+    GameData::Instance().ProcessShake(name());
     SetInput(true);
     engine::Weak<GameBallContainerControl> self(this);
     engine::Tweens::MoveLocalY(ball->transform(), height, FallAnimTime + 0.05f)
@@ -357,7 +369,13 @@ void GameBallContainerControl::ArriveFrom(engine::Weak<GameBallContainerControl>
 
 void GameBallContainerControl::Land() {
     if (GameManager* manager = Controller()) manager->CheckAllFinished();
-    if (IsFinished() && SelfContainer && !SelfContainer->AllBalls.empty()) PlayFinishAnim(0, 0);
+    GameData::Instance().ProcessShake(name());
+    if (IsFinished() && SelfContainer && !SelfContainer->AllBalls.empty()) {
+        PlayEffect(GameSoundBank::kFinishPath);
+        PlayFinishAnim(0, 0);
+    } else {
+        PlayEffect(GameSoundBank::kDropPath);
+    }
     RefreshFinishCap(true);
 }
 
@@ -367,8 +385,7 @@ void GameBallContainerControl::PlayFinishAnim(int pLayer, float pTime) {
 }
 
 void GameBallContainerControl::OnAnimEvents(const std::string& pKey) {
-    // FinishedEventKey while EnableShake is set is the moment a finished container vibrates;
-    // the game has no vibration service, so the event has no effect.
+    if (pKey == FinishedEventKey && EnableShake) GameData::Instance().ProcessShake(name());
 }
 
 void GameBallContainerControl::Unsubscribe() {

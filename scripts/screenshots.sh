@@ -24,6 +24,8 @@ for tool in "$player" "$shotcheck"; do
 done
 rm -rf "$out"
 mkdir -p "$out"
+# The phone answers its permission dialog by itself, as nobody taps it here.
+echo '{"permissions": {"answer": "allow"}}' >"$out/phone.json"
 
 # The taps of the first level's solution, containers numbered from 0; "moves N" plays the first N.
 solution=(0 2 0 2 1 0 1 2 1 0 1 2)
@@ -34,8 +36,9 @@ moves() {
   done
 }
 
-# name level ball-skin window taps check (two taps play a move, a third lifts the next ball); "check" runs shotcheck, "look" only keeps the shot
-# (the win's burst and banner cover the balls on purpose).
+# name level ball-skin window taps check: two taps play a move, a third lifts the next ball;
+# "check" runs shotcheck, "look" only keeps the shot (the win's burst and banner cover the balls
+# on purpose).
 cases=("level1 1 1 540x960 0 check" "level200 200 1 540x960 0 check"
   "level1_tall 1 1 540x1170 0 check" "level200_tall 200 1 540x1170 0 check"
   "level1_tablet 1 1 768x1024 0 check" "level200_tablet 200 1 768x1024 0 check"
@@ -50,9 +53,11 @@ for entry in "${cases[@]}"; do
   read -r name level skin window taps check <<<"$entry"
   data=$out/data/$name
   mkdir -p "$data"
-  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial.
+  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial; the
+  # consent was given on an earlier start.
   sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
-    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin);"
+    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin),
+    ('GamePolicyAgreed', 1);"
   {
     printf '{"wait_for": "_Balls/BallInfoControl", "timeout": 30}\n{"wait": 1.0}\n'
     moves "$taps"
@@ -61,7 +66,8 @@ for entry in "${cases[@]}"; do
     printf '{"dump": "%s"}\n{"screenshot": "%s"}\n{"quit": true}\n' "$out/$name.json" "$out/$name.png"
   } >"$out/$name.jsonl"
   if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1400x24" \
-      "$player" --window "$window" --data-dir "$data" --script "$out/$name.jsonl" --log "$out/$name.log" \
+      "$player" --window "$window" --data-dir "$data" --device "$out/phone.json" --script "$out/$name.jsonl" \
+      --log "$out/$name.log" \
       >"$out/$name.out" 2>&1; then
     echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
     tail -n 5 "$out/$name.out" >&2 || true
