@@ -25,9 +25,12 @@ constexpr const char* kLevelSelectPath = "GameStartPopup";
 // Dark and translucent: the developer aids stand apart from the game's own buttons.
 constexpr Color kDebugColor{0.2f, 0.2f, 0.2f, 0.7f};
 constexpr Color kIconDark{0.22f, 0.22f, 0.24f, 1.0f};
+constexpr Vector2 kBottomCentre{0.5f, 0.0f};
 constexpr Vector2 kTopCentre{0.5f, 1.0f};
-// The second row of the top bar, between the level select and the skip button.
-constexpr float kRowY = -200.0f;
+// Height of the top bar's middle, where the coin counter sits.
+constexpr float kBarY = 72.0f;
+// The row below the board, between the level select and the skip button in the corners.
+constexpr float kRowY = 62.0f;
 constexpr float kRoundSize = 72.0f;
 constexpr float kRoundGap = 92.0f;
 
@@ -40,7 +43,7 @@ GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const
 
 // A dark round button of the debug row; the caller draws its icon and adds the button.
 GameObject* RoundBase(engine::Transform* pHud, const std::string& pName, float pX) {
-    GameObject* button = UiBuild::Placed(pName, pHud, {pX, kRowY}, {kRoundSize, kRoundSize}, kTopCentre);
+    GameObject* button = UiBuild::Placed(pName, pHud, {pX, kRowY}, {kRoundSize, kRoundSize}, kBottomCentre);
     UiBuild::AddImage(button,
                       UiPalette::Sdf("circle?outline=4&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.3",
                                      {kRoundSize, kRoundSize}),
@@ -66,7 +69,7 @@ void BuildWarningIcon(engine::Transform* pButton) {
 
 GameObject* BuildLevelSelect(engine::Transform* pHud) {
     const Vector2 size{190.0f, 76.0f};
-    GameObject* button = UiBuild::Placed("DebugSelectBtn", pHud, {118.0f, kRowY}, size, {0.0f, 1.0f});
+    GameObject* button = UiBuild::Placed("DebugSelectBtn", pHud, {125.0f, kRowY}, size, {0.0f, 0.0f});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), kDebugColor, true, engine::ImageType::Sliced);
     GameObject* label = UiBuild::Placed("Label", button->transform(), {0, 0}, {size.x - 40, size.y});
     UiBuild::AddText(label, "Debug", 32, UiPalette::Label);
@@ -90,8 +93,8 @@ void BuildStoreRefresh(engine::Transform* pHud) {
 void BuildCrashTest(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugCrashBtn", kRoundGap);
     BuildWarningIcon(button->transform());
-    // The countdown runs on a band across the screen under the row, shown once it starts.
-    GameObject* band = UiBuild::Placed("CrashCountdown", button->transform(), {-kRoundGap, -78.0f}, {700.0f, 56.0f});
+    // The countdown runs on a band across the screen above the row, shown once it starts.
+    GameObject* band = UiBuild::Placed("CrashCountdown", button->transform(), {-kRoundGap, 80.0f}, {700.0f, 56.0f});
     UiBuild::AddImage(band, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
     GameObject* text = UiBuild::Stretched("Text", band->transform());
     UiBuild::AddText(text, "", 25, UiPalette::Label);
@@ -100,21 +103,21 @@ void BuildCrashTest(engine::Transform* pHud) {
 }
 
 void BuildVersionDisplays(engine::Transform* pHud) {
-    // An invisible strip along the bottom edge that shows the version line after its taps.
-    GameObject* view = UiBuild::Placed("VersionView", pHud, {0.0f, 40.0f}, {720.0f, 80.0f}, {0.5f, 0.0f});
-    view->rectTransform()->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
-    view->rectTransform()->SetSizeDelta({0.0f, 80.0f});
+    // An invisible area over the top bar's middle (the coin counter, which takes no touches);
+    // after its taps the version line shows just below the bar.
+    GameObject* view = UiBuild::Placed("VersionView", pHud, {0.0f, -kBarY}, {236.0f, 64.0f}, kTopCentre);
     UiBuild::AddImage(view, nullptr, Color::Clear(), true);
-    GameObject* line = UiBuild::Stretched("Text", view->transform());
-    UiBuild::AddText(line, "", 24, {1.0f, 1.0f, 1.0f, 0.9f});
+    GameObject* line = UiBuild::Placed("Text", view->transform(), {0.0f, -56.0f}, {660.0f, 30.0f});
+    UiBuild::AddText(line, "", 22, {1.0f, 1.0f, 1.0f, 0.9f});
     auto* viewButton = view->AddComponent<ZelVersionView>();
     viewButton->buttonName = "VersionView";
     viewButton->handleScale = false;
     viewButton->handleAudio = false;
 
-    GameObject* label = UiBuild::Placed("VersionText", pHud, {-16.0f, 14.0f}, {200.0f, 30.0f}, {1.0f, 0.0f});
-    label->rectTransform()->SetPivot({1.0f, 0.0f});
-    UiBuild::AddText(label, "", 20, {1.0f, 1.0f, 1.0f, 0.7f}, engine::TextAnchor::LowerRight);
+    // Under the top bar's right-hand button.
+    GameObject* label = UiBuild::Placed("VersionText", pHud, {-22.0f, -126.0f}, {200.0f, 26.0f}, {1.0f, 1.0f});
+    label->rectTransform()->SetPivot({1.0f, 1.0f});
+    UiBuild::AddText(label, "", 20, {1.0f, 1.0f, 1.0f, 0.7f}, engine::TextAnchor::UpperRight);
     label->AddComponent<ZelVersionText>();
 }
 

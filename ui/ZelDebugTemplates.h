@@ -11,9 +11,9 @@ class Transform;
 void RegisterDebugTemplates();
 
 // Builds the developer aids of the game screen under pHud (the screen's safe area): the
-// level select "DebugSelectBtn", the wipe "DebugResetBtn", the store refresh "DebugGodBtn"
-// and the crash test "DebugCrashBtn" in the top bar's second row, each showing itself only
-// in a debug build, and in every build the hidden version display "VersionView" along the
-// bottom edge and the version label "VersionText" in the bottom-right corner. Returns the
-// level-select button.
+// level select "DebugSelectBtn" in the bottom-left corner, the wipe "DebugResetBtn", the
+// store refresh "DebugGodBtn" and the crash test "DebugCrashBtn" in the row below the board,
+// each showing itself only in a debug build, and in every build the hidden version display
+// "VersionView" over the middle of the top bar and the version label "VersionText" under its
+// right-hand end. Returns the level-select button.
 engine::GameObject* BuildDebugTools(engine::Transform* pHud);
