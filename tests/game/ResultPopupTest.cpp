@@ -394,7 +394,9 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
         const double t = engine::Time::time() - won;
         if (opened < 0 && IsOpen()) opened = t;
         if (gm->WinBanner->activeSelf()) bannerUntil = t;
-        if (t > 0.6 && t < 1.7) EXPECT_TRUE(gm->WinBanner->activeSelf()) << "the level-complete ribbon shows, t " << t;
+        if (t > 0.6 && t < 1.7) {
+            EXPECT_TRUE(gm->WinBanner->activeSelf()) << "the level-complete ribbon shows, t " << t;
+        }
         if (opened < 0) {
             EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
         }
