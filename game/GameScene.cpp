@@ -212,7 +212,7 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 
 // A pill button with a label; pPlayMark puts a video mark before it.
 ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
-                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
+                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabelKey,
                                    bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
@@ -222,7 +222,7 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
         AddShape(button->transform(), "Triangle", "triangle", {-pSize.x / 2 + 36, 0}, {22, 22}, UiPalette::Label);
     }
     GameObject* label = UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - 40, pSize.y});
-    UiBuild::AddText(label, pLabel, 32, UiPalette::Label);
+    UiBuild::AddLocalizedText(label, pLabelKey, 32, UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -251,7 +251,7 @@ Ui BuildCanvas() {
 
     // The level number under a small caption, between the two button pairs of the top bar.
     GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
-    UiBuild::AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
+    UiBuild::AddLocalizedText(caption, "txt_mainpage_level_caption", 26, {1, 1, 1, 0.85f});
     GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
     engine::Text* title = UiBuild::AddText(titleGo, "", 64, UiPalette::Label);
 
@@ -267,10 +267,10 @@ Ui BuildCanvas() {
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
     ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
-                                              UiPalette::Reward, "Skip", true);
+                                              UiPalette::Reward, "txt_btn_skip", true);
 
     ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
-                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
+                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "txt_btn_debug", false);
     debugSelect->gameObject()->SetActive(false);
 
     GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
