@@ -131,7 +131,8 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     ZelCommButtonView* multiButton =
         BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "txt_result_multi_coin", UiPalette::Reward);
     GameObject* factorRow = UiBuild::Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
-    UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "x", 72, UiPalette::Reward);
+    UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "\u00D7", 72,
+                     UiPalette::Reward);
     engine::Text* factorText = UiBuild::AddText(
         UiBuild::Placed("MultiFactorText", factorRow->transform(), {30, 0}, {140, 120}), "2", 110, UiPalette::Reward);
     GameObject* multiRow = nullptr;
