@@ -2,6 +2,7 @@
 // game's own text layout and fonts, and fails on a text that runs past its box, a character no
 // font draws, a key a language lacks, a raw key on a screen or a key without a place.
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "data/GameData.h"
 #include "data/GameUnlockPopup.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TextAssets.h"
@@ -33,6 +35,8 @@
 #include "ui/ZelConfirmPopup.h"
 #include "ui/ZelTipMessage.h"
 #include "ui/UiBuild.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -74,9 +78,57 @@ std::unordered_map<std::string, std::string> KeysOf(const std::string& pResource
     return GameByteReader(engine::TextAssets::Load(pResource)).ReadDictionary();
 }
 
+// The texts a state snapshot lists as shown: none may be a raw key or hold a character that no
+// font draws (it would show as a box).
+int CheckSnapshot(const std::string& pPath, const std::string& pLanguage) {
+    std::ifstream in(pPath);
+    const nlohmann::json snapshot = nlohmann::json::parse(in, nullptr, false);
+    if (snapshot.is_discarded() || !snapshot.contains("objects")) {
+        std::fprintf(stderr, "textfit: %s is not a state snapshot\n", pPath.c_str());
+        return 2;
+    }
+    const SystemLanguage language = engine::Application::LanguageFromName(pLanguage);
+    if (!pLanguage.empty()) engine::TextMetrics::SetLanguage(language);
+    engine::FontLibrary::Source source("", 32);
+    if (!source.real()) {
+        std::fprintf(stderr, "textfit: no font can be opened, so nothing can be checked\n");
+        return 1;
+    }
+    int faults = 0, texts = 0;
+    for (const auto& object : snapshot["objects"]) {
+        if (!object.contains("text") || !object["text"].is_string()) continue;
+        const std::string text = object["text"].get<std::string>();
+        const std::string path = object.value("path", std::string("?"));
+        ++texts;
+        if (text.rfind("txt_", 0) == 0) {
+            std::printf("textfit: FAIL %s shows the raw key %s\n", path.c_str(), text.c_str());
+            ++faults;
+        }
+        for (char32_t c : engine::TextLayout::Decode(text)) {
+            if (c <= 0x20 || c == 0xA0 || c == 0x202F) continue;
+            if (!engine::FontLibrary::HasGlyph(source.font(), c)) {
+                std::printf("textfit: FAIL %s shows U+%04X, which no font draws\n", path.c_str(), unsigned(c));
+                ++faults;
+            }
+        }
+    }
+    if (texts == 0) {
+        std::printf("textfit: FAIL %s shows no text at all\n", pPath.c_str());
+        ++faults;
+    }
+    if (faults) return 1;
+    std::printf("textfit: %s: %d texts, every character drawn\n", pPath.c_str(), texts);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // textfit --snapshot FILE [--language NAME]: checks the texts a running game showed.
+    if (argc >= 3 && std::string(argv[1]) == "--snapshot") {
+        engine::Log::SetEcho(false);
+        return CheckSnapshot(argv[2], argc >= 5 && std::string(argv[3]) == "--language" ? argv[4] : "");
+    }
     engine::World::Get().Reset();
     engine::InstallEngineSystems();
     engine::Screen::SetSize(540, 960);
