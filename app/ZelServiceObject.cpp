@@ -1,5 +1,6 @@
 #include "app/ZelServiceObject.h"
 
+#include "ads/ZelAnalysisManager.h"
 #include "app/ZelBackEventService.h"
 #include "engine/core/GameObject.h"
 
@@ -8,4 +9,5 @@ void CreateServiceObject() {
     engine::GameObject* serviceObject = engine::GameObject::Create("ZelServiceObject");
     serviceObject->DontDestroyOnLoad();
     serviceObject->AddComponent<ZelBackEventService>();
+    serviceObject->AddComponent<ZelAnalysisManager>()->InitService();
 }

@@ -1,5 +1,6 @@
 #include "game/GameSetup.h"
 
+#include "ads/UmengAnalysisControl.h"
 #include "app/ZelServiceObject.h"
 #include "data/GameData.h"
 #include "data/GameUnlockTemplates.h"
@@ -23,6 +24,7 @@ int SetUpGame() {
     RegisterResultTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
+    UmengAnalysisControl::RegisterTemplates();
     CreateServiceObject();
     // Until a start-up flow exists the game opens straight on the game scene.
     return GameSceneIndex;

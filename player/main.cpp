@@ -1,3 +1,4 @@
+#include "device/AnalyticsClient.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
 #include "engine/player/Runner.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
         if (window) engine::InstallSdlAudio();
         return window;
     };
-    game.setup = [] { return SetUpGame(); };
+    game.setup = [] {
+        AnalyticsClient::Register();
+        return SetUpGame();
+    };
     return engine::Runner::Run(argc, argv, game);
 }

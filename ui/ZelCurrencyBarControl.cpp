@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ads/ZelAnalysisManager.h"
 #include "app/ZelEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -96,7 +97,10 @@ void ZelCurrencyBarControl::AddValue(float pValue, bool pSave, float pEffectDela
     if (ZelEvents::CurrencyValueChangedAc.HasHandlers()) ZelEvents::CurrencyValueChangedAc.Invoke(CurrencyName);
     if (CurrencyName == kCountedSpendCurrency && pValue < 0) {
         const std::string key = "SpendCount_" + CurrencyName;
-        engine::Prefs::SetInt(key, engine::Prefs::GetInt(key, 0) + 1);
+        const int count = engine::Prefs::GetInt(key, 0) + 1;
+        engine::Prefs::SetInt(key, count);
+        if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance)
+            analysis->SendEventByDic("spend_diamond", {{"Count", std::to_string(count)}});
     }
 }
 
