@@ -85,8 +85,6 @@ public:
     // Once every container view is finished: reports the level, stores the next one and starts
     // the win sequence (ignored while one runs).
     void CheckAllFinished();
-    // Writes the report of the finished level CurPlayLevel to the log: session, seconds and
-    // steps on the board, and "Rv" (skipped by video, pByRv) or "Played".
     // The four "LevelFinished" events of the level just played (won, or skipped with a video).
     void SendLevelFinished(bool pByRv);
     // The four session events ("GameLogin" or "GameLogout"): session count, total time, coins
