@@ -54,10 +54,16 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
                 script += "{\"tap\": \"_Balls/BallContainerControl_" + std::to_string(container) +
                           "\"}\n{\"wait\": 0.5}\n";
         script += "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n{\"wait\": 3.5}\n"
-                  "{\"tap\": \"GrayBgBtn\"}\n{\"wait_gone\": \"GameResultPopup\", \"timeout\": 5}\n";
+                  "{\"tap\": \"GrayBgBtn\"}\n{\"wait_gone\": \"GameResultPopup\", \"timeout\": 5}\n"
+                  "{\"wait\": 1.0}\n{\"dump\": \"" + dir.File("after.json") + "\"}\n";
         ASSERT_EQ(Play(dir, script), 0) << dir.Read("stderr.txt");
         // The step counter counts both taps of a move.
         steps.push_back(2 * static_cast<int>(solved.Moves.size()));
+        // The snapshot shows the client's queue: everything so far is either queued or sent.
+        const nlohmann::json analytics = dir.ReadJson("after.json")["device"]["analytics"];
+        ASSERT_TRUE(analytics.is_object());
+        EXPECT_EQ(analytics["queued"].get<int>() + analytics["sent"].get<int>(), 20 * level - 4);
+        EXPECT_LE(analytics["last"].size(), 50u);
     }
 
     const std::vector<nlohmann::json> events = CollectedEvents(dir);
