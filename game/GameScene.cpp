@@ -216,12 +216,16 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
                                    bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
-    const float labelX = pPlayMark ? 18.0f : 0.0f;
+    // With a video mark the label takes the room right of it, so a long word never runs under it.
+    const float labelLeft = pPlayMark ? 60.0f : 20.0f;
+    const float labelRight = pPlayMark ? 12.0f : 20.0f;
+    const float labelX = (labelLeft - labelRight) / 2;
     if (pPlayMark) {
         AddShape(button->transform(), "PlayMark", "circle", {-pSize.x / 2 + 34, 0}, {44, 44}, {1, 1, 1, 0.3f});
         AddShape(button->transform(), "Triangle", "triangle", {-pSize.x / 2 + 36, 0}, {22, 22}, UiPalette::Label);
     }
-    GameObject* label = UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - 40, pSize.y});
+    GameObject* label =
+        UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - labelLeft - labelRight, pSize.y});
     UiBuild::AddLocalizedText(label, pLabelKey, 32, UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
@@ -266,7 +270,7 @@ Ui BuildCanvas() {
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
-    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-128.0f, -200.0f}, {220.0f, 76.0f},
                                               UiPalette::Reward, "txt_btn_skip", true);
 
     ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
