@@ -27,6 +27,8 @@ namespace {
 // How long the worker waits between sends when nothing asks it to hurry.
 constexpr auto kSendInterval = std::chrono::milliseconds(500);
 constexpr size_t kLastShown = 50;
+// Events kept in memory while no queue is open (a client never started); older ones give way.
+constexpr size_t kMaxPending = 1000;
 
 struct ClientState {
     std::mutex mutex;  // the queue connection, the memory queue and the counters
@@ -36,6 +38,7 @@ struct ClientState {
     std::string channel;
     bool started = false;
     bool logging = false;
+    bool dropReported = false;
 
     std::mutex sendMutex;  // one sender at a time: the collector file and what it holds
     std::string collectorPath;
@@ -339,6 +342,12 @@ std::int64_t AnalyticsClient::Enqueue(nlohmann::json pEvent) {
     nlohmann::json event = WithContext(std::move(pEvent), s);
     if (s.logging) engine::Log::Info("analytics client: queued " + event.dump());
     if (!s.db) {
+        if (s.pending.size() >= kMaxPending) {
+            if (!s.dropReported)
+                engine::Log::Warning("analytics client: not started; only the latest events are kept");
+            s.dropReported = true;
+            s.pending.erase(s.pending.begin());
+        }
         s.pending.push_back(std::move(event));
         return 0;
     }
@@ -383,6 +392,7 @@ void AnalyticsClient::ResetForTests() {
     s.channel.clear();
     s.started = false;
     s.logging = false;
+    s.dropReported = false;
     s.written.clear();
     s.last.clear();
     s.sent = 0;

@@ -108,6 +108,17 @@ TEST_F(AnalyticsClientTest, ACutLastLineIsDroppedAndAFreshQueueNeverReusesCollec
     EXPECT_EQ(events[1]["key"], "new");
 }
 
+TEST_F(AnalyticsClientTest, BeforeTheQueueOpensTheLatestThousandEventsWaitInMemory) {
+    for (int i = 0; i < 1005; ++i) AnalyticsClient::Enqueue({{"kind", "event"}, {"key", "e" + std::to_string(i)}});
+    EXPECT_EQ(AnalyticsClient::Snapshot()["queued"], 1000);
+    ASSERT_TRUE(AnalyticsClient::Open(m_Dir.path()));
+    AnalyticsClient::Close();
+    const auto events = Collected(m_Dir.path());
+    ASSERT_EQ(events.size(), 1000u);
+    EXPECT_EQ(events.front()["key"], "e5");
+    EXPECT_EQ(events.back()["key"], "e1004");
+}
+
 // A child queueing events forever, killed at a random moment.
 class KilledQueueWriter {
 public:
