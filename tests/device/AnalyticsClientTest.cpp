@@ -143,13 +143,23 @@ public:
         }
         if (m_Out >= 0) close(m_Out);
     }
+    // Blocks until the child reported its first event; false when it ended first.
+    bool WaitForFirstEvent() {
+        char buffer[4096];
+        while (m_Output.find('\n') == std::string::npos) {
+            const ssize_t n = read(m_Out, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            m_Output.append(buffer, size_t(n));
+        }
+        return true;
+    }
     // Kills the child; the numbers it reported queued, or nothing when it ended by itself.
     std::optional<std::vector<long long>> KillAndCollect() {
         kill(m_Pid, SIGKILL);
         int status = 0;
         waitpid(m_Pid, &status, 0);
         m_Reaped = true;
-        std::string output;
+        std::string output = m_Output;
         char buffer[4096];
         for (ssize_t n; (n = read(m_Out, buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(n));
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return std::nullopt;
@@ -163,6 +173,7 @@ public:
 private:
     pid_t m_Pid = -1;
     int m_Out = -1;
+    std::string m_Output;
     bool m_Reaped = false;
 };
 
@@ -175,6 +186,8 @@ TEST_F(AnalyticsClientTest, AKilledWriterLosesNoQueuedEventAndWritesNoneTwice) {
     long long next = 1;
     for (int run = 0; run < kRuns; ++run) {
         KilledQueueWriter child(m_Dir.path(), next);
+        // Half the runs are killed anywhere from start-up on, half only once queueing is under way.
+        if (run % 2 == 0) ASSERT_TRUE(child.WaitForFirstEvent());
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 60000));
         const auto queued = child.KillAndCollect();
         ASSERT_TRUE(queued.has_value()) << "the writer ended before it was killed";
