@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "media/GameLocalization.h"
 #include "media/GameUILocalizeView.h"
@@ -269,6 +274,18 @@ TEST_F(LocalizationFixture, ViewShowsTheKeysTextWhenFirstEnabledOnly) {
 
     EXPECT_EQ(BoundText("")->text(), "from template");
     EXPECT_EQ(BoundText("unknown")->text(), "unknown");
+}
+
+TEST_F(LocalizationFixture, ViewOnAnImageShowsTheSpriteTheTextNames) {
+    files["language_en"] = "flag = Icons/flag_en\n";
+    engine::Resources::Register<engine::Sprite>(
+        "Icons/flag_en", std::make_shared<engine::Sprite>(*engine::Sprite::Create("flag_en", "flag_en.png", {64, 32})));
+    auto* go = engine::GameObject::CreateUI("Flag");
+    auto* image = go->AddComponent<engine::Image>();
+    go->AddComponent<GameUILocalizeView>("flag");
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(image->sprite()->Name, "flag_en");
+    EXPECT_GT(go->rectTransform()->size().x, go->rectTransform()->size().y);
 }
 
 TEST_F(LocalizationFixture, ViewSuffixesAreChosenAtRandomAndKeptOnTheKey) {
