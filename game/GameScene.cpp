@@ -277,7 +277,7 @@ Ui BuildCanvas() {
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
-    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", topRight, {-128.0f, -200.0f}, {220.0f, 76.0f},
+    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", topRight, {-137.0f, -200.0f}, {220.0f, 76.0f},
                                               UiPalette::Reward, "txt_btn_skip", true);
 
     ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
