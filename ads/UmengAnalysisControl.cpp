@@ -24,7 +24,8 @@ void CallClient(const char* pMethod, A&&... pArgs) {
         engine::JavaClass(UmengAnalysisControl::ClientClass).CallStatic<void>(pMethod, std::forward<A>(pArgs)...);
     } catch (const engine::JavaException& error) {
         static bool reported = false;
-        if (!reported) engine::Log::Warning(std::string("UmengAnalysisControl: the client call failed: ") + error.what());
+        if (!reported)
+            engine::Log::Warning(std::string("UmengAnalysisControl: the client call failed: ") + error.what());
         reported = true;
     }
 }

@@ -200,9 +200,10 @@ std::string GameLocalization::Get(const std::string& pKey) {
         return it->second;
     }
     if (mLanguageIndex != -1) {
-        if (auto it = mDictionary.find(pKey); it != mDictionary.end())
-            return mLanguageIndex < static_cast<int>(it->second.size()) ? it->second[static_cast<size_t>(mLanguageIndex)]
-                                                                        : pKey;
+        if (auto it = mDictionary.find(pKey); it != mDictionary.end()) {
+            const auto column = static_cast<size_t>(mLanguageIndex);
+            return column < it->second.size() ? it->second[column] : pKey;
+        }
     }
     if (auto it = mOldDictionary.find(pKey); it != mOldDictionary.end()) return it->second;
     return pKey;

@@ -66,7 +66,8 @@ TEST_F(AnalysisManagerTest, EveryCallFansOutToEveryBackEndInOrderWithTheLogSwitc
     manager->SendPageEnd("Main");
     manager->EndAnalysis();
     Calls expected;
-    for (const char* line : {"SendEvent Main_SettingBtn_Clicked log=0", "SendEventByValue GameLogin \"SessionNum_3\" log=1",
+    for (const char* line : {"SendEvent Main_SettingBtn_Clicked log=0",
+                             "SendEventByValue GameLogin \"SessionNum_3\" log=1",
                              "SendEventByDic LevelFinished {\"Level_7\":\"StepNum_42\"} log=1", "PageBegin Main log=0",
                              "PageEnd Main log=0", "EndAnalysis"})
         for (const char* name : {"a", "b", "c"}) expected.push_back(std::string(name) + " " + line);
@@ -146,7 +147,8 @@ protected:
             case engine::JavaType::Bool: return pValue.As<bool>() ? "true" : "false";
             case engine::JavaType::StringArray: {
                 std::string out;
-                for (const std::string& item : pValue.As<std::vector<std::string>>()) out += (out.empty() ? "" : ",") + item;
+                for (const std::string& item : pValue.As<std::vector<std::string>>())
+                    out += (out.empty() ? "" : ",") + item;
                 return "[" + out + "]";
             }
             default: return pValue.As<std::string>();

@@ -127,8 +127,9 @@ TEST_F(LocalizationFixture, DictionaryLookups) {
         const char* text;
     };
     const Case cases[] = {
-        {"plain", "Hello"},   {"spaced", "Hi there"}, {"both", "Phone"},      {"eq", "a = b"},
-        {"lines", "one\ntwo"}, {"later", "second"},    {"missing", "missing"}, {"// a comment line", "// a comment line"},
+        {"plain", "Hello"},    {"spaced", "Hi there"}, {"both", "Phone"},           {"eq", "a = b"},
+        {"lines", "one\ntwo"}, {"later", "second"},    {"missing", "missing"},
+        {"// a comment line", "// a comment line"},
     };
     for (const Case& c : cases) EXPECT_EQ(GameLocalization::Get(c.key), c.text) << c.key;
     EXPECT_EQ(GameLocalization::Format("count", {7, "ten"}), "007 of ten");

@@ -30,7 +30,8 @@ std::string Describe(const nlohmann::json& pEvent) {
     std::string text = pEvent["key"].get<std::string>();
     if (pEvent.contains("value")) text += " " + pEvent["value"].get<std::string>();
     if (pEvent.contains("attributes"))
-        for (const auto& [key, value] : pEvent["attributes"].items()) text += " " + key + "=" + value.get<std::string>();
+        for (const auto& [key, value] : pEvent["attributes"].items())
+            text += " " + key + "=" + value.get<std::string>();
     return text;
 }
 

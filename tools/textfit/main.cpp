@@ -241,7 +241,8 @@ int main(int argc, char** argv) {
                 const bool tall = layout.Lines.size() > 1 && layout.Size.y > box.y + 0.5f;
                 if (wide || tall) {
                     char line[512];
-                    std::snprintf(line, sizeof line, "%s: %s (%s) \"%s\" takes %.0f x %.0f in a %.0f x %.0f box at scale %.2f",
+                    std::snprintf(line, sizeof line,
+                                  "%s: %s (%s) \"%s\" takes %.0f x %.0f in a %.0f x %.0f box at scale %.2f",
                                   name.c_str(), p.where.c_str(), p.key.c_str(), content.c_str(), layout.Size.x,
                                   layout.Size.y, box.x, box.y, scale);
                     fail(line);
