@@ -176,11 +176,14 @@ TEST_F(UmengControlTest, ConfigurationDecidesWhetherTheClientStartsAndTheKeyIsNe
         UmengAnalysisControl::ConfigSource = [&c] { return UmengAnalysisControl::Config{c.appId, "chan9"}; };
         LogCapture log;
         StartManager();
-        if (c.started)
+        if (c.started) {
             EXPECT_EQ(client, (std::vector<std::string>{"init key-123 chan9", "setLogEnabled false"}));
-        else
+        } else {
             EXPECT_TRUE(client.empty());
-        if (c.logLine) EXPECT_TRUE(log.Contains(c.logLine));
+        }
+        if (c.logLine) {
+            EXPECT_TRUE(log.Contains(c.logLine));
+        }
         for (auto& [level, line] : log.lines) EXPECT_EQ(line.find("key-123"), std::string::npos) << line;
         // Events still go to the client, started or not.
         client.clear();

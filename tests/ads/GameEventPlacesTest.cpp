@@ -125,7 +125,7 @@ TEST_F(GameEventPlacesTest, LevelFinishedSendsFourPairsUnderTheLevelsKey) {
     const std::string session = std::to_string(data.SessionNum());
     Calls expected;
     for (const char* reason : {"Played", "Rv"})
-        for (const std::string value : {"SessionNum_" + session, std::string("UsedTime_96"), std::string("StepNum_42"),
+        for (const std::string& value : {"SessionNum_" + session, std::string("UsedTime_96"), std::string("StepNum_42"),
                                         std::string("Reason_") + reason})
             expected.push_back("rec SendEventByDic LevelFinished {\"Level_4\":\"" + value + "\"} log=0");
     EXPECT_EQ(RecordingAnalysis::Calls, expected);

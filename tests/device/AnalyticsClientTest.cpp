@@ -187,7 +187,9 @@ TEST_F(AnalyticsClientTest, AKilledWriterLosesNoQueuedEventAndWritesNoneTwice) {
     for (int run = 0; run < kRuns; ++run) {
         KilledQueueWriter child(m_Dir.path(), next);
         // Half the runs are killed anywhere from start-up on, half only once queueing is under way.
-        if (run % 2 == 0) ASSERT_TRUE(child.WaitForFirstEvent());
+        if (run % 2 == 0) {
+            ASSERT_TRUE(child.WaitForFirstEvent());
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 60000));
         const auto queued = child.KillAndCollect();
         ASSERT_TRUE(queued.has_value()) << "the writer ended before it was killed";

@@ -101,10 +101,11 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
     ASSERT_EQ(seen.size(), expected.size()) << dir.Read("data/analytics.jsonl");
     for (size_t i = 0; i < seen.size(); ++i) {
         const bool open = expected[i].back() == '_';
-        if (open)
+        if (open) {
             EXPECT_EQ(seen[i].rfind(expected[i], 0), 0u) << "event " << i << ": " << seen[i];
-        else
+        } else {
             EXPECT_EQ(seen[i], expected[i]) << "event " << i;
+        }
     }
     // A won level pays coins: the next session starts with the coins the last one ended with.
     EXPECT_EQ(seen[22], "GameLogin" + seen[18].substr(std::string("GameLogout").size()));
