@@ -34,8 +34,14 @@ void CallClient(const char* pMethod, A&&... pArgs) {
 
 UmengAnalysisControl::Config UmengAnalysisControl::CurrentConfig() {
     if (ConfigSource) return ConfigSource();
-    // The desktop build's stand-in for the platform configuration's entries.
-    return {std::string("desktop-placeholder"), "default"};
+    GlobalSettingData& settings = GlobalSettingData::Instance();
+    Config config;
+    config.channel = settings.CurChanelId();
+    if (const std::optional<nlohmann::json> umeng = settings.HasDataByKey("Umeng")) {
+        const auto appId = umeng->find("appId");
+        config.appId = appId != umeng->end() && appId->is_string() ? appId->get<std::string>() : std::string();
+    }
+    return config;
 }
 
 void UmengAnalysisControl::InitAnalysis() {

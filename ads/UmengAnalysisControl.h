@@ -21,9 +21,9 @@ public:
         std::optional<std::string> appId;
         std::string channel;
     };
-    // Where the configuration comes from; replaced once the platform configuration is read.
+    // Replaces the platform configuration as the source (tests).
     static inline std::function<Config()> ConfigSource;
-    // The configuration in use: ConfigSource's, or the desktop placeholder without one.
+    // The configuration in use: the platform configuration's, or ConfigSource's when set.
     static Config CurrentConfig();
 
     std::string AppKey;

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "ads/ZelAnalysisBase.h"
-#include "engine/core/Component.h"
+#include "app/ZelBasicService.h"
 
 // The only entry point of analytics: loads the back-ends from its templates as children of its
 // object and fans every event out to all of them, in order. Keeps the ad place names the ad
 // events carry. Lives on the service object for the whole process. Main thread only.
-class ZelAnalysisManager : public engine::Component {
+class ZelAnalysisManager : public ZelBasicService {
 public:
     static inline ZelAnalysisManager* Instance = nullptr;
 
@@ -24,7 +24,7 @@ public:
     std::string CurPagePlace = "GameStartPage";
 
     // Loads and starts the back-ends; called once at boot.
-    void InitService();
+    void InitService() override;
 
     void SendEvent(const std::string& pKey);
     void SendEventByValue(const std::string& pKey, const std::string& pValue);

@@ -20,7 +20,6 @@
 #include "engine/core/Log.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/platform/Files.h"
-#include "engine/player/StateSnapshot.h"
 
 namespace {
 
@@ -231,7 +230,6 @@ void AnalyticsClient::Register() {
                             [](const JavaArgs& pArgs) { OnPageStart(pArgs[0].As<std::string>()); });
     JavaRegistry::AddStatic(name, "onPageEnd", {JavaType::String},
                             [](const JavaArgs& pArgs) { OnPageEnd(pArgs[0].As<std::string>()); });
-    engine::StateSnapshot::SetProvider("device", [] { return nlohmann::json{{"analytics", Snapshot()}}; });
     // The state is made before the exit step is registered, so the step runs while it lives.
     State();
     static bool exitStep = false;

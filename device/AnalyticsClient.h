@@ -21,8 +21,7 @@ public:
     // Most events one send writes.
     static constexpr int BatchSize = 50;
 
-    // Registers the Java class with the bridge and the "device" snapshot section's
-    // "analytics" part. Once per process.
+    // Registers the Java class with the bridge.
     static void Register();
 
     // Opens the queue and the collector in pFolder (the data folder when empty) and starts the

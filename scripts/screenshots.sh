@@ -28,6 +28,8 @@ for tool in "$player" "$shotcheck" "$textfit"; do
 done
 rm -rf "$out"
 mkdir -p "$out"
+# The phone answers its permission dialog by itself, as nobody taps it here.
+echo '{"permissions": {"answer": "allow"}}' >"$out/phone.json"
 
 # name level ball-skin
 cases=("level1 1 1" "level200 200 1")
@@ -40,9 +42,11 @@ for entry in "${cases[@]}"; do
   read -r name level skin <<<"$entry"
   data=$out/data/$name
   mkdir -p "$data"
-  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial.
+  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial; the
+  # consent was given on an earlier start.
   sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
-    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin);"
+    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin),
+    ('GamePolicyAgreed', 1);"
   cat >"$out/$name.jsonl" <<JSON
 {"wait_for": "_Balls/BallInfoControl", "timeout": 30}
 {"wait": 1.0}
@@ -51,7 +55,7 @@ for entry in "${cases[@]}"; do
 {"quit": true}
 JSON
   if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1400x24" \
-      "$player" --window 540x960 --data-dir "$data" --script "$out/$name.jsonl" --log "$out/$name.log" \
+      "$player" --window 540x960 --data-dir "$data" --device "$out/phone.json" --script "$out/$name.jsonl" --log "$out/$name.log" \
       >"$out/$name.out" 2>&1; then
     echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
     tail -n 5 "$out/$name.out" >&2 || true
@@ -72,7 +76,7 @@ for language in "${languages[@]}"; do
   data=$out/data/$name
   mkdir -p "$data"
   sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
-    INSERT OR REPLACE INTO prefs VALUES ('curLevel', 1), ('CurFtueStep', 12);"
+    INSERT OR REPLACE INTO prefs VALUES ('curLevel', 1), ('CurFtueStep', 12), ('GamePolicyAgreed', 1);"
   {
     echo '{"wait_for": "_Balls/BallInfoControl", "timeout": 30}'
     echo '{"wait": 1.0}'
@@ -99,7 +103,8 @@ for language in "${languages[@]}"; do
     echo '{"quit": true}'
   } >"$out/$name.jsonl"
   if ! SDL_AUDIODRIVER=dummy timeout 180 xvfb-run -a -s "-screen 0 1280x1400x24" \
-      "$player" --window 540x960 --data-dir "$data" --system-language "$language" --script "$out/$name.jsonl" \
+      "$player" --window 540x960 --data-dir "$data" --device "$out/phone.json" --system-language "$language" \
+      --script "$out/$name.jsonl" \
       --log "$out/$name.log" >"$out/$name.out" 2>&1; then
     echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
     tail -n 5 "$out/$name.out" >&2 || true

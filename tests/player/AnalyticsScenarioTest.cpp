@@ -1,17 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Prefs.h"
 #include "support/RunProcess.h"
 #include "tools/levelcheck/BoardSolver.h"
 
 namespace {
 
-// Runs the player on the data folder with a script; the exit code.
+// A player who accepted the consent on an earlier start and is past the tutorial.
+void SeedReturningPlayer(const std::string& pDataDir) {
+    std::filesystem::create_directories(pDataDir);
+    engine::Prefs::Open(pDataDir);
+    engine::Prefs::SetInt("GamePolicyAgreed", 1);
+    engine::Prefs::SetInt("CurFtueStep", 12);
+    engine::Prefs::Close();
+}
+
+// Runs the player on the data folder with a script that starts once the game scene is up; the
+// exit code.
 int Play(const TempDir& pDir, const std::string& pScript) {
-    pDir.Write("script.jsonl", pScript + "{\"quit\": true}\n");
+    pDir.Write("script.jsonl",
+               "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n" + pScript + "{\"quit\": true}\n");
     return RunProcess(BALLSORT_PLAYER,
                       {"--headless", "--data-dir", pDir.File("data"), "--script", pDir.File("script.jsonl")},
                       pDir.File("stderr.txt"));
@@ -39,6 +52,7 @@ std::string Describe(const nlohmann::json& pEvent) {
 // second solves it and closes the result screen. Every run starts and ends a session.
 TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
     TempDir dir;
+    SeedReturningPlayer(dir.File("data"));
     std::vector<int> steps;
     for (int level = 1; level <= 3; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -73,7 +87,7 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
     for (const auto& event : events) {
         EXPECT_GT(event["id"].get<long long>(), previousId) << "ids ascend and are never repeated";
         previousId = event["id"].get<long long>();
-        EXPECT_EQ(event["channel"], "default");
+        EXPECT_EQ(event["channel"], events.front()["channel"]) << "one channel per installation";
         seen.push_back(Describe(event));
     }
 

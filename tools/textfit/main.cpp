@@ -29,6 +29,7 @@
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMetrics.h"
 #include "game/GameResultPopup.h"
+#include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "media/GameLocalization.h"
 #include "media/GameUILocalizeView.h"
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
     engine::InstallEngineSystems();
     engine::Screen::SetSize(540, 960);
     engine::Prefs::DeleteAll();
-    const int scene = SetUpGame();
+    SetUpGame();
+    const int scene = GameSceneIndex;
     GameData::Instance().SetCurLevel(5);
     engine::World::Get().LoadSceneNow(scene);
     engine::World::Get().Frame(1.0f / 60.0f);
