@@ -21,6 +21,8 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "media/GameShakeToogleBtn.h"
+#include "media/ZelAudioToggleBtn.h"
 #include "support/GameFixture.h"
 #include "ui/ZelCurrencyBarControl.h"
 #include "ui/ZelWidgetTemplates.h"
@@ -156,6 +158,27 @@ TEST_F(GameEventPlacesTest, CurrencyBarCountsSavedGemSpendsOnly) {
     RecordingAnalysis::Calls.clear();
     gold->AddValue(-5, true, 0);
     EXPECT_TRUE(RecordingAnalysis::Calls.empty());
+}
+
+TEST_F(GameEventPlacesTest, SwitchesReportTheirClicksAndTheLookTheyShowAfterIt) {
+    auto* vibration = engine::GameObject::CreateUI("ShakeBtn")->AddComponent<GameShakeToogleBtn>();
+    engine::GameObject* soundOn = engine::GameObject::CreateUI("On");
+    engine::GameObject* soundOff = engine::GameObject::CreateUI("Off");
+    auto* sound = engine::GameObject::CreateUI("SoundBtn")->AddComponent<ZelAudioToggleBtn>();
+    sound->selfLayer = SoundLayer::Main;
+    sound->enableUi = soundOn;
+    sound->disableUi = soundOff;
+    Frames(1);
+    const bool startsOn = soundOn->activeSelf();
+    RecordingAnalysis::Calls.clear();
+    vibration->OnBtnClickEvent();
+    sound->OnBtnClickEvent();
+    sound->OnBtnClickEvent();
+    const std::string first = startsOn ? "off" : "on", second = startsOn ? "on" : "off";
+    EXPECT_EQ(RecordingAnalysis::Calls,
+              (Calls{"rec SendEvent Setting_VibrateBtn_Clicked log=0",
+                     "rec SendEventByDic Setting_popup_sound {\"Action\":\"" + first + "\"} log=0",
+                     "rec SendEventByDic Setting_popup_sound {\"Action\":\"" + second + "\"} log=0"}));
 }
 
 }  // namespace
