@@ -31,8 +31,11 @@ constexpr Vector2 kTopCentre{0.5f, 1.0f};
 constexpr float kBarY = 72.0f;
 // The row below the board, between the level select and the skip button in the corners.
 constexpr float kRowY = 62.0f;
-constexpr float kRoundSize = 72.0f;
-constexpr float kRoundGap = 92.0f;
+constexpr float kRoundSize = 64.0f;
+constexpr float kRoundGap = 76.0f;
+// The row's middle: halfway between the level select's right edge (220) and the skip
+// button's left edge (470) on the 720-unit wide layout.
+constexpr float kRowX = -15.0f;
 
 GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const std::string& pQuery, Vector2 pPosition,
                      Vector2 pSize, Color pColor) {
@@ -43,7 +46,7 @@ GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const
 
 // A dark round button of the debug row; the caller draws its icon and adds the button.
 GameObject* RoundBase(engine::Transform* pHud, const std::string& pName, float pX) {
-    GameObject* button = UiBuild::Placed(pName, pHud, {pX, kRowY}, {kRoundSize, kRoundSize}, kBottomCentre);
+    GameObject* button = UiBuild::Placed(pName, pHud, {kRowX + pX, kRowY}, {kRoundSize, kRoundSize}, kBottomCentre);
     UiBuild::AddImage(button,
                       UiPalette::Sdf("circle?outline=4&oc=ffffff&shadow=6&sy=-4&grad=0.2&gloss=0.3",
                                      {kRoundSize, kRoundSize}),
@@ -53,18 +56,18 @@ GameObject* RoundBase(engine::Transform* pHud, const std::string& pName, float p
 
 // A waste bin: everything stored goes.
 void BuildBinIcon(engine::Transform* pButton) {
-    AddShape(pButton, "Handle", "roundrect?r=2", {0, 15}, {12, 6}, UiPalette::Label);
-    AddShape(pButton, "Lid", "roundrect?r=2", {0, 11}, {34, 5}, UiPalette::Label);
-    AddShape(pButton, "Body", "roundrect?r=4", {0, -7}, {26, 28}, UiPalette::Label);
+    AddShape(pButton, "Handle", "roundrect?r=2", {0, 13}, {11, 5}, UiPalette::Label);
+    AddShape(pButton, "Lid", "roundrect?r=2", {0, 9}, {30, 5}, UiPalette::Label);
+    AddShape(pButton, "Body", "roundrect?r=4", {0, -6}, {23, 25}, UiPalette::Label);
     for (int i = -1; i <= 1; ++i)
-        AddShape(pButton, "Stripe" + std::to_string(i + 1), "roundrect?r=1", {8.0f * i, -7}, {3, 18}, kIconDark);
+        AddShape(pButton, "Stripe" + std::to_string(i + 1), "roundrect?r=1", {7.0f * i, -6}, {3, 16}, kIconDark);
 }
 
 // A warning sign.
 void BuildWarningIcon(engine::Transform* pButton) {
-    AddShape(pButton, "Sign", "triangle?rot=90", {0, 2}, {46, 42}, UiPalette::Reward);
-    AddShape(pButton, "Bar", "roundrect?r=2", {0, 0}, {5, 13}, kIconDark);
-    AddShape(pButton, "Dot", "circle", {0, -11}, {6, 6}, kIconDark);
+    AddShape(pButton, "Sign", "triangle?rot=90", {0, 2}, {40, 37}, UiPalette::Reward);
+    AddShape(pButton, "Bar", "roundrect?r=2", {0, 0}, {5, 12}, kIconDark);
+    AddShape(pButton, "Dot", "circle", {0, -10}, {6, 6}, kIconDark);
 }
 
 GameObject* BuildLevelSelect(engine::Transform* pHud) {
@@ -72,7 +75,7 @@ GameObject* BuildLevelSelect(engine::Transform* pHud) {
     GameObject* button = UiBuild::Placed("DebugSelectBtn", pHud, {125.0f, kRowY}, size, {0.0f, 0.0f});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), kDebugColor, true, engine::ImageType::Sliced);
     GameObject* label = UiBuild::Placed("Label", button->transform(), {0, 0}, {size.x - 40, size.y});
-    UiBuild::AddText(label, "Debug", 32, UiPalette::Label);
+    UiBuild::AddLocalizedText(label, "txt_btn_debug", 32, UiPalette::Label);
     button->AddComponent<ZelDebugBtn>()->buttonName = "DebugSelectBtn";
     return button;
 }
@@ -85,7 +88,7 @@ void BuildWipe(engine::Transform* pHud) {
 
 void BuildStoreRefresh(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugGodBtn", 0.0f);
-    GameObject* coin = UiBuild::Placed("Coin", button->transform(), {0, 0}, {42, 42});
+    GameObject* coin = UiBuild::Placed("Coin", button->transform(), {0, 0}, {38, 38});
     UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
     button->AddComponent<ZelGodButton>()->buttonName = "DebugGodBtn";
 }
@@ -94,7 +97,8 @@ void BuildCrashTest(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugCrashBtn", kRoundGap);
     BuildWarningIcon(button->transform());
     // The countdown runs on a band across the screen above the row, shown once it starts.
-    GameObject* band = UiBuild::Placed("CrashCountdown", button->transform(), {-kRoundGap, 80.0f}, {700.0f, 56.0f});
+    GameObject* band =
+        UiBuild::Placed("CrashCountdown", button->transform(), {-kRowX - kRoundGap, 80.0f}, {700.0f, 56.0f});
     UiBuild::AddImage(band, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
     GameObject* text = UiBuild::Stretched("Text", band->transform());
     UiBuild::AddText(text, "", 25, UiPalette::Label);
