@@ -35,6 +35,7 @@
 #include "media/GameUILocalizeView.h"
 #include "ui/ZelConfirmPopup.h"
 #include "ui/ZelTipMessage.h"
+#include "ui/ZelVersionText.h"
 #include "ui/UiBuild.h"
 
 #include <nlohmann/json.hpp>
@@ -270,10 +271,12 @@ int main(int argc, char** argv) {
         std::printf("textfit: %-18s %zu places, tightest %.0f%% of its width at %s\n", name.c_str(), places.size(),
                     tightest * 100, tightestWhere.c_str());
     }
-    // Every text the screens show must have come through a key.
+    // Every text the screens show must have come through a key, but for the version label: the
+    // build's version, the same in every language.
     for (engine::GameObject* screen : screens)
         for (engine::Text* text : screen->GetComponentsInChildren<engine::Text>(true))
-            if (!bound.count(text) && text->text().find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+            if (!bound.count(text) && !text->gameObject()->GetComponent<ZelVersionText>() &&
+                text->text().find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
                 fail("text \"" + text->text() + "\" at " + PathOf(text->gameObject()) + " has no key");
 
     engine::World::Get().Reset();
