@@ -160,8 +160,8 @@ void GameManager::Update() {
     m_TimeCount += dt;
     if (m_TimeCount > 60.0f) {
         m_TimeCount = 0;
-        data.SetTotalTime(data.TotalTime() + 1);
-        GameData::PlayedTime += 1;
+        data.SetTotalTime(GameData::SaturatingAdd(data.TotalTime(), 1));
+        GameData::PlayedTime = GameData::SaturatingAdd(GameData::PlayedTime, 1);
     }
     data.LevelPlayedTime += dt;
     if (engine::Input::GetKeyDown("R")) {

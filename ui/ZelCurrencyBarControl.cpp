@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "app/ZelEvents.h"
@@ -96,7 +97,9 @@ void ZelCurrencyBarControl::AddValue(float pValue, bool pSave, float pEffectDela
     if (ZelEvents::CurrencyValueChangedAc.HasHandlers()) ZelEvents::CurrencyValueChangedAc.Invoke(CurrencyName);
     if (CurrencyName == kCountedSpendCurrency && pValue < 0) {
         const std::string key = "SpendCount_" + CurrencyName;
-        engine::Prefs::SetInt(key, engine::Prefs::GetInt(key, 0) + 1);
+        // The count holds at its limit instead of wrapping to a negative number.
+        const int count = engine::Prefs::GetInt(key, 0);
+        engine::Prefs::SetInt(key, count < std::numeric_limits<int>::max() ? std::max(count, 0) + 1 : count);
     }
 }
 

@@ -332,6 +332,48 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndAFreshStoreStarted) {
     }
 }
 
+// What a child process that may not write the store finds in it; one bit per failed check.
+int ChildReadsUnwritableStore(const fs::path& pFolder) {
+    // Root writes through any file mode; a child of a root test runs as nobody instead.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 1;
+    LogCapture log;
+    int failed = 0;
+    if (Prefs::Open(pFolder.string()) || Prefs::IsOpen()) failed |= 2;
+    if (Prefs::GetInt("curLevel") != 57 || Prefs::GetInt("GameCointNum") != 900) failed |= 4;
+    if (Prefs::GetString("UnlockedSkinType_ball") != "tag_1,tag_4,") failed |= 8;
+    Prefs::SetInt("curLevel", 58);
+    if (Prefs::GetInt("curLevel") != 58) failed |= 16;
+    const std::vector<std::string> errors = log.Lines(LogLevel::Error);
+    if (errors.size() != 1 || errors[0].find("cannot write") == std::string::npos) failed |= 32;
+    Prefs::Close();
+    return failed;
+}
+
+TEST_F(PrefsTest, UnwritableStoreKeepsItsProgressAndStaysInPlace) {
+    Prefs::SetInt("curLevel", 57);
+    Prefs::SetInt("GameCointNum", 900);
+    Prefs::SetString("UnlockedSkinType_ball", "tag_1,tag_4,");
+    Prefs::Close();
+    fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(ChildReadsUnwritableStore(m_folder));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(Prefs::Open(m_folder.string()));
+    EXPECT_EQ(Prefs::GetInt("curLevel"), 57) << "the read-only run's change stays out of the file";
+    EXPECT_EQ(Prefs::GetInt("GameCointNum"), 900);
+}
+
 TEST(PrefsWithoutStoreTest, CallsBeforeOpenUseMemoryAndWarnOnce) {
     fs::path folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
