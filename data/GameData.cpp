@@ -311,6 +311,16 @@ void GameData::InitGLD() {
     LevelGld_101_200.Init(LevelGldFile_101_200);
     AddLevelRows(LevelGld_101_200, 0, LevelGldFile_101_200);
 
+    // Levels run 1, 2, 3 and so on; a number far past the others (or a level whose rows were all
+    // skipped) leaves levels without rows, which the level controller plays as random levels.
+    const long long missing = static_cast<long long>(m_MaxLevel) - static_cast<long long>(AllLevelDic.size());
+    if (!AllLevelDic.empty() && missing > 0) {
+        std::int32_t first = 1;
+        while (AllLevelDic.count(first) != 0) ++first;
+        engine::Log::Warning("Level tables: " + std::to_string(missing) + " of the levels 1 to " + std::to_string(m_MaxLevel) +
+                             " have no rows (the first is level " + std::to_string(first) +
+                             "); they are played as random levels");
+    }
     for (const auto& [level, rows] : AllLevelDic)
         if (rows.size() > 15)
             engine::Log::Warning("Level " + std::to_string(level) + " has " + std::to_string(rows.size()) +
