@@ -259,7 +259,8 @@ int GameData::MaxSkins(const std::string& pType) {
 }
 
 int GameData::NextBallSkinPrice(int pBasePrice) const {
-    return UnlockedSkinCount(BallType) * 50 + pBasePrice - 50;
+    // The base price comes from the level table, so the sum is held at the 32-bit limits.
+    return SaturatingAdd((UnlockedSkinCount(BallType) - 1) * 50, pBasePrice);
 }
 
 bool GameData::UnlockHintShown(int pBasePrice) const {

@@ -303,7 +303,7 @@ void GameManager::OnRefreshUis() {
     bool show = data.HaveNewContainer();
     if (unlocked <= GameData::MaxBallSkins - 1 && !show) {
         const auto price = UnlockBallPrice();
-        show = price && data.CurCoins() >= unlocked * 50 + *price - 50;
+        show = price && data.CurCoins() >= GameData::SaturatingAdd((unlocked - 1) * 50, *price);
     }
     if (UnlockBtnTip) UnlockBtnTip->SetActive(show);
     if (!show) {
