@@ -120,7 +120,12 @@ std::string Check(const fs::path& pFolder, Progress& pLast) {
         if (auto text = ReadFile(pFolder / record); text && !GameBallContainer::BoardFromJson(*text))
             return std::string(record) + " does not parse as a board";
     }
-    if (pLast.randomRecord && now.randomLevel == pLast.randomLevel && now.randomRecord != pLast.randomRecord)
+    // While the player stays on a random level, every start replays the same board. (The record
+    // of the next level is written before its number is stored, so between the two a kill may
+    // leave a new record under the old number; the next start then makes a new board anyway.)
+    const bool stayedOnRandomLevel = pLast.level == pLast.randomLevel && now.level == pLast.level &&
+                                     now.randomLevel == pLast.randomLevel;
+    if (pLast.randomRecord && stayedOnRandomLevel && now.randomRecord != pLast.randomRecord)
         return "the random-level record of level " + std::to_string(now.randomLevel) + " changed";
     pLast = now;
     return "";
