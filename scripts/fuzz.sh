@@ -30,8 +30,8 @@ for t in "${targets[@]}"; do
     result="FOUND A FAULT (see $log)"
     status=1
   fi
-  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-  rate=$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}' || true)
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -n 1 || true)
+  rate=$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}' | tail -n 1 || true)
   printf 'fuzz %-18s %4ss  %10s runs  %8s exec/s  %s\n' "$t" "$seconds" "${runs:-?}" "${rate:-?}" "$result"
 done
 exit $status

@@ -26,12 +26,15 @@ inline const std::string& ScratchFolder() {
     static const std::string folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "ballsort-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
-        });
         return pattern;
     }();
+    // Registered once the name exists, so it runs at exit before the name is destroyed.
+    static const bool removedAtExit = (std::atexit([] {
+                                           std::error_code ignored;
+                                           std::filesystem::remove_all(folder, ignored);
+                                       }),
+                                       true);
+    (void)removedAtExit;
     return folder;
 }
 
