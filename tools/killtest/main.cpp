@@ -139,7 +139,9 @@ std::string Script() {
         "{\"tap\": \"GrayBgBtn\"}\n{\"wait_gone\": \"GameResultPopup\", \"timeout\": 5}\n{\"wait\": 0.5}\n"
         "{\"tap\": \"UnlockBallBtn\"}\n{\"wait_for\": \"UnlockBtn\", \"timeout\": 5}\n{\"wait\": 0.8}\n"
         "{\"tap\": \"UnlockBtn\"}\n{\"wait\": 1.5}\n{\"tap\": \"CloseBtn\"}\n{\"wait\": 0.8}\n";
-    std::string script;
+    // The start-up flow (consent agreed in the seeded store, permissions, splash) leads to the
+    // game scene first.
+    std::string script = "{\"wait_for\": \"GameManager\", \"timeout\": 20}\n";
     for (int i = 0; i < 6; ++i) script += one;
     return script;
 }
@@ -201,7 +203,8 @@ int main(int argc, char** argv) {
         sqlite3_open((data / "prefs.sqlite3").c_str(), &db);
         sqlite3_exec(db,
                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);"
-                     "INSERT OR IGNORE INTO prefs VALUES('curLevel', 195), ('CurFtueStep', 12), ('GameCointNum', 1000);",
+                     "INSERT OR IGNORE INTO prefs VALUES('curLevel', 195), ('CurFtueStep', 12), ('GameCointNum', 1000),"
+                     " ('GamePolicyAgreed', 1);",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
