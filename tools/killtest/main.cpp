@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "game/GameBallContainer.h"
 
@@ -131,7 +133,7 @@ std::string Check(const fs::path& pFolder, Progress& pLast) {
     return "";
 }
 
-// The script of one run: win levels with the developer key, close the result screen (which pays
+// The script of one run: win levels with the developer key (debug settings), close the result screen (which pays
 // the level), open the skin screen and buy a ball skin, close it; over and over.
 std::string Script() {
     std::string one =
@@ -146,6 +148,22 @@ std::string Script() {
     return script;
 }
 
+// The packaged settings with the debug switch on, as a debug build packages them: the
+// developer key that wins the level answers only there.
+fs::path g_Overlay;
+
+bool MakeDebugOverlay(const fs::path& pFolder) {
+    const auto text = ReadFile(fs::path(BALLSORT_ASSETS_DIR) / "GlobalSettingData.json");
+    if (!text) return false;
+    nlohmann::json settings = nlohmann::json::parse(*text, nullptr, false);
+    if (!settings.is_object()) return false;
+    settings["isDebugMode"] = true;
+    fs::create_directories(pFolder);
+    std::ofstream(pFolder / "GlobalSettingData.json") << settings.dump(2);
+    g_Overlay = pFolder;
+    return true;
+}
+
 pid_t Start(const std::string& pPlayer, const fs::path& pData, const fs::path& pScript, const fs::path& pLog) {
     std::fflush(stdout);
     const pid_t pid = fork();
@@ -153,7 +171,7 @@ pid_t Start(const std::string& pPlayer, const fs::path& pData, const fs::path& p
         if (FILE* f = std::freopen(pLog.c_str(), "a", stderr)) (void)f;
         if (FILE* f = std::freopen("/dev/null", "w", stdout)) (void)f;
         execl(pPlayer.c_str(), pPlayer.c_str(), "--headless", "--data-dir", pData.c_str(), "--script", pScript.c_str(),
-              static_cast<char*>(nullptr));
+              "--assets-overlay", g_Overlay.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -196,6 +214,10 @@ int main(int argc, char** argv) {
     const fs::path script = work / "play.jsonl";
     const fs::path log = work / "player.log";
     std::ofstream(script) << Script();
+    if (!MakeDebugOverlay(work / "overlay")) {
+        std::fprintf(stderr, "killtest: cannot read the packaged GlobalSettingData.json\n");
+        return 2;
+    }
 
     // The run starts a few levels below the random levels, so records are written and replayed.
     {
