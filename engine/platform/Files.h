@@ -26,6 +26,10 @@ public:
     // Paths of the regular files directly in pFolder whose names match pPattern ('*' any run of
     // characters, '?' one character), sorted; empty when the folder is missing or unreadable.
     static std::vector<std::string> Find(const std::string& pFolder, const std::string& pPattern);
+    // Removes the temporary files WriteAtomic left in pFolder when a process was killed between
+    // writing and renaming them: only names of its own form whose writing process is gone.
+    // Returns how many were removed.
+    static int RemoveStaleTemporaries(const std::string& pFolder);
 };
 
 }  // namespace engine
