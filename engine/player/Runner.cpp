@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextAssets.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
@@ -46,6 +47,8 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         std::fprintf(stderr, "ballsort: can't write the log file %s\n", pOptions.logFile.c_str());
         return kExitBadOptions;
     }
+    TextAssets::SetOverlayRoot(pOptions.assetsOverlay);
+    if (pGame.prepare) pGame.prepare(pOptions);
     Automation automation;
     bool scripted = !pOptions.script.empty();
     if (scripted) {
@@ -83,6 +86,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         platform->Init(pOptions);
     }
     automation.SetPlatform(platform.get());
+    Application::SetHasWindow(platform->HasWindow());
 
     InstallEngineSystems();
     int firstScene = pGame.setup ? pGame.setup() : 0;
@@ -144,6 +148,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
             Log::Error("could not write the screenshot " + pOptions.screenshot);
     }
     World::Get().BroadcastApplicationQuit();
+    if (pGame.shutdown) pGame.shutdown();
     platform->Shutdown();
     World::Get().Reset();
     Prefs::Close();
