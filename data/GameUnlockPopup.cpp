@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "app/GameEvents.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
@@ -109,6 +110,7 @@ void GameUnlockPopup::ProcessStart() {
     if (engine::Image* button = UnlockBtn.Get()) m_NormalMat = button->material();
     InitUis();
     SelectTab(m_CurTab);
+    if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Add<&GameUnlockPopup::OnRvRewardEvent>(this);
     ZelEvents::refreshStoreItemEvent.Add<&GameUnlockPopup::UpdateUis>(this);
     m_Subscribed = true;
 }
@@ -310,7 +312,10 @@ void GameUnlockPopup::OnRvRewardEvent(bool pIsRewad) {
 
 void GameUnlockPopup::ClosePopup() {
     if (!handleBackEvent) return;
-    if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+    if (m_Subscribed) {
+        ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+        if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Remove<&GameUnlockPopup::OnRvRewardEvent>(this);
+    }
     m_Subscribed = false;
     ZelPopupBase::ClosePopup();
 }
@@ -318,7 +323,10 @@ void GameUnlockPopup::ClosePopup() {
 void GameUnlockPopup::OnDestroy() {
     // Destroyed without closing (a scene change): nothing may call back into the screen, and
     // the input switched off by an unfinished unlock comes back.
-    if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+    if (m_Subscribed) {
+        ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+        if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Remove<&GameUnlockPopup::OnRvRewardEvent>(this);
+    }
     m_Subscribed = false;
     if (m_Unlocking)
         if (engine::EventSystem* events = m_EventSystem.Get()) events->SetEnabled(true);

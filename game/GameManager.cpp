@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/AdsItemData.h"
+#include "ads/ZelAdsBtnRv.h"
+#include "ads/ZelAdsManager.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -124,6 +128,15 @@ void GameManager::Start() {
     }
     GameEvents::SelectLevelAc.Add<&GameManager::OnSelectLevelEvent>(this);
     ZelEvents::refreshStoreItemEvent.Add<&GameManager::OnRefreshUis>(this);
+    ZelEvents::BannerShowEvent.Add<&GameManager::OnBannerShowEvent>(this);
+    ZelEvents::BannerFailedEvent.Add<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::BannerNotInitEvent.Add<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::fullScreenAdsResultAc.Add<&GameManager::OnFullScreenAdsReward>(this);
+    ZelEvents::pageAdsCloseEvent.Add<&GameManager::OnPageAdsClosed>(this);
+    if (auto* skip = dynamic_cast<ZelAdsBtnRv*>(RvSkipBtn)) {
+        skip->OnRewardAc.Add<&GameManager::OnSkipRvResultEvent>(this);
+        m_SkipButton = skip;
+    }
     m_Subscribed = true;
     if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
 
@@ -138,6 +151,12 @@ void GameManager::OnDestroy() {
     ZelEvents::uiButtonClickEvent.Remove<&GameManager::OnBtnClickEvent>(this);
     GameEvents::SelectLevelAc.Remove<&GameManager::OnSelectLevelEvent>(this);
     ZelEvents::refreshStoreItemEvent.Remove<&GameManager::OnRefreshUis>(this);
+    ZelEvents::BannerShowEvent.Remove<&GameManager::OnBannerShowEvent>(this);
+    ZelEvents::BannerFailedEvent.Remove<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::BannerNotInitEvent.Remove<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::fullScreenAdsResultAc.Remove<&GameManager::OnFullScreenAdsReward>(this);
+    ZelEvents::pageAdsCloseEvent.Remove<&GameManager::OnPageAdsClosed>(this);
+    if (ZelAdsBtnRv* skip = m_SkipButton.Get()) skip->OnRewardAc.Remove<&GameManager::OnSkipRvResultEvent>(this);
     if (GameOperationControl* control = m_SubscribedControl.Get()) {
         control->OnPressEvent.Remove<&GameManager::OnPressEvent>(this);
         control->OnDragEvent.Remove<&GameManager::OnDragEvent>(this);
@@ -151,7 +170,67 @@ engine::Routine GameManager::PrepareRoutine() {
     OnRefreshUis();
     SetOperationStatus(true);
     CreateModels();
-    co_return;
+    co_await engine::WaitEndOfFrame{};
+    co_await engine::WaitSeconds{0.1f};
+    EnableAdsAtStart();
+}
+
+void GameManager::EnableAdsAtStart() {
+    ZelAdsManager* ads = ZelAdsManager::Instance;
+    if (ads) ads->EnableFullScreenAd = true;
+    if (CurPlayLevel <= m_AdEnableLevel) return;
+    RequestFirstBanner();
+    if (ads) ads->EnableRv = true;
+}
+
+void GameManager::RequestFirstBanner() {
+    engine::Log::Info("RequestBanner Level_" + std::to_string(m_AdEnableLevel));
+    m_BannerStatus = ZelAdsStatus::InRequest;
+    if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
+}
+
+void GameManager::UpdateBanner() {
+    m_BannerTime -= engine::Time::deltaTime();
+    if (m_BannerStatus == ZelAdsStatus::LoadFailed) {
+        m_BannerStatus = ZelAdsStatus::ShouldShow;
+        m_BannerTime = 5;
+    } else if (m_BannerStatus == ZelAdsStatus::ShouldShow && m_BannerTime < 0) {
+        m_BannerStatus = ZelAdsStatus::InRequest;
+        m_BannerTime = 5;
+        if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
+    }
+}
+
+void GameManager::OnBannerShowEvent() { m_BannerStatus = ZelAdsStatus::Loaded; }
+
+void GameManager::OnBannerFailedEvent() { m_BannerStatus = ZelAdsStatus::LoadFailed; }
+
+void GameManager::OnPageAdsClosed() { FuScAdsTime = 0; }
+
+void GameManager::OnFullScreenAdsReward(const AdsItemData&, bool) { FuScAdsTime = 0; }
+
+void GameManager::ShowFullScreenAds(const std::string& pKey) {
+    if (CurPlayLevel <= m_AdEnableLevel || GameData::Instance().HaveWatchedRv) return;
+    if (FuScAdsTime <= static_cast<float>(FullScreenAdsDuration)) return;
+    ZelAdsManager* ads = ZelAdsManager::Instance;
+    const MultiPlatformType platform = GlobalSettingData::Instance().CurPlatformType();
+    if (platform == MultiPlatformType::XiaoMi || platform == MultiPlatformType::Oppo || platform == MultiPlatformType::Vivo) {
+        engine::Log::Info("FullScreenAds " + pKey);
+        if (ads) ads->ShowPageAds();
+    } else {
+        if (!ads || !ads->IsFuScAdsReady()) return;
+        engine::Log::Info("FullScreenAds " + pKey);
+        ads->ShowFullScreenAds(AdsItemData(pKey, 1));
+    }
+    FuScAdsTime = 0;
+}
+
+void GameManager::OnSkipRvResultEvent(bool pReward) {
+    if (!pReward) return;
+    SendLevelFinished(true);
+    MoveToNextLevel();
+    CurPlayLevel = GameData::Instance().CurLevel();
+    CreateModels();
 }
 
 void GameManager::Update() {
@@ -164,6 +243,8 @@ void GameManager::Update() {
         GameData::PlayedTime += 1;
     }
     data.LevelPlayedTime += dt;
+    FuScAdsTime += dt;
+    UpdateBanner();
     if (engine::Input::GetKeyDown("R")) {
         MoveToNextLevel();
         OpenPopup(GameResultPopup::TemplatePath);
@@ -263,8 +344,12 @@ void GameManager::OnBtnClickEvent(const std::string& pName) {
         OpenPopup("GameSettingPopup");
     } else if (pName == "SelectLevelBtn") {
         OpenPopup("GameStartPopup");
-    } else if (pName == "ResetBtn" || pName == "SettingResetBtn") {
+    } else if (pName == "ResetBtn") {
         CreateModels();
+        ShowFullScreenAds("Main_ResetBtn");
+    } else if (pName == "SettingResetBtn") {
+        CreateModels();
+        ShowFullScreenAds("Setting_ResetBtn");
     } else if (pName == "UnlockBallBtn") {
         OpenPopup("GameUnlockPopup");
     }
@@ -368,6 +453,8 @@ engine::Routine GameManager::ShowFinishEffect() {
     const engine::WaitUntil screenGone{[screen] { return screen.Get() == nullptr; }};
     co_await screenGone;
 
+    if (CurPlayLevel == m_AdEnableLevel) RequestFirstBanner();
+    ShowFullScreenAds("LevelChanged");
     GameData::Instance().HaveWatchedRv = false;
     m_ShowingFinishEffect = false;
 }
@@ -375,6 +462,8 @@ engine::Routine GameManager::ShowFinishEffect() {
 void GameManager::MoveToNextLevel() {
     const int next = std::max(1, CurPlayLevel + 1);
     GameData::Instance().SetCurLevel(next);
+    if (next >= m_AdEnableLevel)
+        if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->EnableRv = true;
 }
 
 void GameManager::SetOperationStatus(bool pStatus) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
@@ -41,10 +42,9 @@ engine::Text* BuildCoinAmount(const std::string& pName, engine::Transform* pPare
     return UiBuild::AddText(amount, "+0", pFontSize, UiPalette::Title, engine::TextAnchor::MiddleLeft);
 }
 
-// A rewarded-video button: a play mark and a label on a pill. The advertising layer replaces
-// the plain common button with its ad button.
-ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition,
-                                    const std::string& pLabel, Color pColor) {
+// A rewarded-video button under the request key pKey: a play mark and the reward on a pill.
+ZelAdsBtnRv* BuildVideoButton(const std::string& pName, const std::string& pKey, engine::Transform* pParent,
+                              Vector2 pPosition, const std::string& pLabel, Color pColor) {
     GameObject* button = UiBuild::Placed(pName, pParent, pPosition, {360, 112});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     GameObject* play = UiBuild::Placed("PlayIcon", button->transform(), {-122, 0}, {62, 62});
@@ -52,9 +52,7 @@ ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform*
     UiBuild::AddImage(UiBuild::Placed("Triangle", play->transform(), {3, 0}, {30, 30}),
                       UiPalette::Sdf("triangle", {30, 30}), UiPalette::Label);
     UiBuild::AddText(UiBuild::Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabel, 38, UiPalette::Label);
-    auto* view = button->AddComponent<ZelCommButtonView>();
-    view->buttonName = pName;
-    return view;
+    return ZelAdsBtnRv::Dress(button, {360, 112}, pKey);
 }
 
 // A wrapped gift: a box, a ribbon cross and a bow.
@@ -127,8 +125,8 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     // Coin reward block: the multiplier button and, after the video, its shuffle and result.
     GameObject* coinBlock = UiBuild::Stretched("GainCoinUiParent", panel);
     auto* coinCanvas = coinBlock->AddComponent<engine::CanvasGroup>();
-    ZelCommButtonView* multiButton =
-        BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "x2 ~ x10", UiPalette::Reward);
+    ZelAdsBtnRv* multiButton =
+        BuildVideoButton("RvMultiCoinBtn", "ResultMultiCoin", coinBlock->transform(), {0, -125}, "x2 ~ x10", UiPalette::Reward);
     GameObject* factorRow = UiBuild::Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
     UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "x", 72, UiPalette::Reward);
     engine::Text* factorText = UiBuild::AddText(
@@ -145,8 +143,8 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     GameObject* giftTextUi = UiBuild::Placed("GiftText", giftBlock->transform(), {0, -180}, {560, 50});
     auto* giftTextCanvas = giftTextUi->AddComponent<engine::CanvasGroup>();
     UiBuild::AddText(giftTextUi, "A new tube skin is waiting!", 32, UiPalette::Body);
-    ZelCommButtonView* giftButton =
-        BuildVideoButton("RvGiftBtn", giftBlock->transform(), {0, -265}, "Open", UiPalette::Confirm);
+    ZelAdsBtnRv* giftButton =
+        BuildVideoButton("RvGiftBtn", "ResultGift", giftBlock->transform(), {0, -265}, "Open", UiPalette::Confirm);
     giftBlock->SetActive(false);
 
     // The tap-to-continue line; the screen sets its local y by whether the multiplier is offered.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -211,9 +212,8 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 }
 
 // A pill button with a label; pPlayMark puts a video mark before it.
-ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
-                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
-                                   bool pPlayMark) {
+GameObject* BuildPillLook(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor, Vector2 pPosition,
+                          Vector2 pSize, Color pColor, const std::string& pLabel, bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     const float labelX = pPlayMark ? 18.0f : 0.0f;
@@ -223,7 +223,14 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
     }
     GameObject* label = UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - 40, pSize.y});
     UiBuild::AddText(label, pLabel, 32, UiPalette::Label);
-    auto* view = button->AddComponent<ZelCommButtonView>();
+    return button;
+}
+
+ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
+                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
+                                   bool pPlayMark) {
+    auto* view = BuildPillLook(pCanvas, pName, pAnchor, pPosition, pSize, pColor, pLabel, pPlayMark)
+                     ->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
 }
@@ -266,8 +273,10 @@ Ui BuildCanvas() {
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
-    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
-                                              UiPalette::Reward, "Skip", true);
+    // The skip button pays by rewarded video: its look follows the video's readiness.
+    GameObject* skipLook = BuildPillLook(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+                                         UiPalette::Reward, "Skip", true);
+    ZelCommButtonView* skip = ZelAdsBtnRv::Dress(skipLook, {190.0f, 76.0f}, "RvSkipBtn");
 
     ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
