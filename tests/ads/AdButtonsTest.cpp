@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "AdsTestSupport.h"
 #include "ads/GameAutoBanner.h"
 #include "ads/ZelAdsBtnRv.h"
 #include "ads/ZelAdsManager.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
+#include "support/AdsFixture.h"
 #include "support/UiFixture.h"
 #include "ui/UiBuild.h"
 

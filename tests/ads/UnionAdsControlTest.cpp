@@ -3,13 +3,13 @@
 #include <functional>
 #include <string>
 
-#include "AdsTestSupport.h"
 #include "FakeMediationSdk.h"
 #include "ads/UnionAdsControl.h"
 #include "ads/ZelAdsManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TextAssets.h"
 #include "engine/platform/Prefs.h"
+#include "support/AdsFixture.h"
 #include "support/GameFixture.h"
 
 namespace {

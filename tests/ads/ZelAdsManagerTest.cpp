@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "AdsTestSupport.h"
 #include "ads/ZelAdsManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
+#include "support/AdsFixture.h"
 #include "support/EngineFixture.h"
 #include "ui/ZelConfirmPopup.h"
 #include "ui/ZelDialogManager.h"

@@ -10,6 +10,7 @@
 #include "app/ZelEvents.h"
 #include "data/GlobalSettingData.h"
 #include "engine/core/Component.h"
+#include "engine/core/Time.h"
 
 // A provider of every kind the manager drives, recording each call by name and answering
 // readiness from its fields.
@@ -80,3 +81,30 @@ public:
 private:
     bool m_Debug, m_Empty;
 };
+
+inline AdResults::AdResults() {
+    ZelEvents::rewardVideoResultEvent.Add(this, &rv, [this](const AdsItemData& pData, bool pRewarded) {
+        rv.push_back({pData.rvItemId, pRewarded, engine::Time::frameCount()});
+    });
+    ZelEvents::fullScreenAdsResultAc.Add(this, &fullScreen, [this](const AdsItemData& pData, bool pRewarded) {
+        fullScreen.push_back({pData.rvItemId, pRewarded, engine::Time::frameCount()});
+    });
+    ZelEvents::refreshRvStatusEvent.Add(this, &rvRefreshes, [this] { ++rvRefreshes; });
+}
+
+inline AdResults::~AdResults() {
+    ZelEvents::rewardVideoResultEvent.Remove(this, &rv);
+    ZelEvents::fullScreenAdsResultAc.Remove(this, &fullScreen);
+    ZelEvents::refreshRvStatusEvent.Remove(this, &rvRefreshes);
+}
+
+inline AdSwitches::AdSwitches()
+    : m_Debug(GlobalSettingData::Instance().isDebugMode), m_Empty(GlobalSettingData::Instance().IsEmptyPackage) {}
+
+inline AdSwitches::~AdSwitches() {
+    GlobalSettingData::Instance().isDebugMode = m_Debug;
+    GlobalSettingData::Instance().IsEmptyPackage = m_Empty;
+    ZelEvents::RvFailedTimeLimit = 15;
+    ZelEvents::PageAdsFailedTimeLimit = 15;
+    ZelEvents::BannerAdEnable = true;
+}
