@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "device/DeviceAdMediation.h"
+
 namespace device {
 
 using nlohmann::json;
@@ -20,6 +22,8 @@ json DeviceProfile::Defaults() {
         {"exit", {{"delay", 0.2}}},
         // Time from a tap on a simulator screen to the SDK's callback.
         {"tap_delay", 0.15},
+        // The ad-mediation SDK: a healthy phone with good fill (entries in DeviceAdMediation).
+        {"ads", DeviceAdMediation::Defaults()},
     };
 }
 

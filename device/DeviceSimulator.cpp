@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "device/DeviceAdMediation.h"
 #include "device/DeviceClock.h"
 #include "device/DeviceGameCenter.h"
 #include "device/DeviceOverlay.h"
@@ -43,6 +44,19 @@ State& S() {
     return state;
 }
 
+// Waits until every SDK thread has run the work due by pNow; twice, since work on one thread
+// may hand more work to another.
+void SettleWorkers(double pNow) {
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<DeviceWorker*> workers;
+        {
+            std::lock_guard lock(S().mutex);
+            for (auto& [name, worker] : S().workers) workers.push_back(worker.get());
+        }
+        for (DeviceWorker* worker : workers) worker->Settle(pNow);
+    }
+}
+
 void RegisterActivity() {
     engine::JavaRegistry::DefineClass(DeviceSimulator::ActivityClass);
     engine::JavaRegistry::AddMethod(DeviceSimulator::ActivityClass, "finish", engine::JavaSignature{},
@@ -66,6 +80,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     RegisterActivity();
     DevicePermissions::Register();
     DeviceGameCenter::Register();
+    DeviceAdMediation::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
         return S().profile.Merge(pArg, pError);
     });
@@ -73,7 +88,10 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
 
 void DeviceSimulator::Start() {
     DeviceClock::Publish(engine::Time::time());
-    engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] { DeviceClock::Publish(engine::Time::time()); });
+    engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
+        DeviceClock::Publish(engine::Time::time());
+        if (Headless()) SettleWorkers(engine::Time::time());
+    });
     engine::StateSnapshot::SetProvider("device", [] { return Snapshot(); });
     engine::Application::SetUrlOpener([](const std::string& pUrl) {
         RecordUrl(pUrl);
@@ -96,6 +114,7 @@ void DeviceSimulator::Shutdown() {
     engine::StateSnapshot::RemoveProvider("device");
     for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName})
         engine::JavaRegistry::RemoveClass(c);
+    DeviceAdMediation::Unregister();
     DeviceOverlay::Forget();
     std::lock_guard lock(S().mutex);
     S().permissions.clear();

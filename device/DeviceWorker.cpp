@@ -24,8 +24,20 @@ void DeviceWorker::Schedule(double pDelay, std::function<void()> pWork) {
     DeviceClock::Wake();
 }
 
+void DeviceWorker::Settle(double pNow) {
+    std::unique_lock lock(m_Mutex);
+    m_Idle.wait(lock, [&] {
+        if (m_Stop || !m_Thread.joinable()) return true;
+        if (m_Running) return false;
+        for (const Item& item : m_Items)
+            if (item.Due <= pNow + 1e-9) return false;
+        return true;
+    });
+}
+
 void DeviceWorker::Stop() {
     m_Stop = true;
+    m_Idle.notify_all();
     DeviceClock::Wake();
     if (m_Thread.joinable()) m_Thread.join();
     std::lock_guard lock(m_Mutex);
@@ -53,15 +65,24 @@ void DeviceWorker::Run() {
             auto next = std::min_element(m_Items.begin(), m_Items.end(), [](const Item& a, const Item& b) {
                 return a.Due != b.Due ? a.Due < b.Due : a.Order < b.Order;
             });
-            if (next == m_Items.end() || next->Due > DeviceClock::Now() + 1e-9) continue;
+            if (next == m_Items.end() || next->Due > DeviceClock::Now() + 1e-9) {
+                m_Idle.notify_all();
+                continue;
+            }
             work = std::move(next->Work);
             m_Items.erase(next);
+            m_Running = true;
         }
         try {
             work();
         } catch (const std::exception& e) {
             engine::Log::Error("device: " + m_Name + " thread: " + e.what());
         }
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Running = false;
+        }
+        m_Idle.notify_all();
     }
 }
 

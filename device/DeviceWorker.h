@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ public:
     void Schedule(double pDelay, std::function<void()> pWork);
     // Ends the thread and forgets pending work; waits for running work to finish.
     void Stop();
+    // Blocks until no work due by pNow is waiting or running on this thread. Headless runs
+    // call it every frame, so an SDK's answer lands on the same frame however busy the machine is.
+    void Settle(double pNow);
     // Pending items.
     size_t Pending() const;
     const std::string& Name() const { return m_Name; }
@@ -40,6 +44,8 @@ private:
     long long m_NextOrder = 0;
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Changed{false};
+    bool m_Running = false;
+    std::condition_variable m_Idle;
     std::thread m_Thread;
 };
 
