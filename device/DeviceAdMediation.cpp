@@ -24,6 +24,7 @@
 #include "engine/java/JavaProxy.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
@@ -302,29 +303,30 @@ DeviceAdScreen* BuildRewarded(const std::shared_ptr<Ad>& pAd, float pSeconds, st
 
     GameObject* video = Placed("Video", r, {0, 90}, {720, 860});
     Fill(video, Shape("roundrect?r=0&grad=0.45", {64, 64}), {0.24f, 0.56f, 0.96f, 1});
+    video->AddComponent<engine::Mask>();
     engine::Transform* v = video->transform();
     Fill(Placed("Sun", v, {190, 250}, {210, 210}), Shape("circle?grad=0.3&gloss=0.3", {128, 128}), {1.0f, 0.85f, 0.30f, 1});
-    Fill(Placed("Hill", v, {-120, -360}, {760, 300}), Shape("circle?grad=0.2", {128, 128}), {0.30f, 0.76f, 0.36f, 1});
-    Fill(Placed("Hill2", v, {260, -400}, {640, 260}), Shape("circle?grad=0.2", {128, 128}), {0.22f, 0.66f, 0.30f, 1});
+    Fill(Placed("Hill", v, {-150, -460}, {700, 280}), Shape("circle?grad=0.2", {128, 128}), {0.30f, 0.76f, 0.36f, 1});
+    Fill(Placed("Hill2", v, {260, -470}, {600, 240}), Shape("circle?grad=0.2", {128, 128}), {0.22f, 0.66f, 0.30f, 1});
     const Color bubbles[] = {{0.98f, 0.36f, 0.52f, 1}, {0.99f, 0.62f, 0.20f, 1}, {0.62f, 0.40f, 0.95f, 1}, {0.20f, 0.80f, 0.86f, 1}};
     const Vector2 at[] = {{-220, 120}, {-80, 40}, {70, 130}, {-170, -70}, {10, -90}, {170, -10}};
     for (int i = 0; i < 6; ++i)
         Fill(Placed("Bubble" + std::to_string(i), v, at[i], {120, 120}), Shape("circle?outline=5&oc=ffffffcc&gloss=0.5&shadow=6", {96, 96}),
              bubbles[i % 4]);
     Fill(Placed("Heart", v, {250, 60}, {90, 90}), Shape("heart?shadow=4&gloss=0.4", {64, 64}), {0.98f, 0.30f, 0.40f, 1});
-    Label(Placed("Title", v, {0, -200}, {680, 90}), "Bubble Garden", 70, kWhite);
-    Label(Placed("Tagline", v, {0, -270}, {680, 50}), "Pop bubbles, grow flowers!", 32, {1, 1, 1, 0.9f});
+    Label(Placed("Title", v, {0, -180}, {680, 90}), "Bubble Garden", 70, kWhite);
+    Label(Placed("Tagline", v, {0, -250}, {680, 50}), "Pop bubbles, grow flowers!", 32, {1, 1, 1, 0.9f});
 
     AdMark(r, {52, -52}, {0, 1});
-    GameObject* timer = Pill("Countdown", r, {-150, -52}, {230, 56}, {0, 0, 0, 0.55f}, "", 26, kWhite, {1, 1});
+    GameObject* timer = Pill("Countdown", r, {-205, -52}, {220, 56}, {0, 0, 0, 0.55f}, "", 26, kWhite, {1, 1});
     CloseButton("DeviceAdClose", r, {-48, -52}, 60, {0, 0, 0, 0.55f}, kWhite, {1, 1}, std::move(pClose));
 
     GameObject* card = Placed("AppCard", r, {0, 140}, {680, 190}, {0.5f, 0});
     Fill(card, Shape("roundrect?r=28&shadow=10&sy=-4", {112, 112}, {40, 40, 40, 40}), kWhite, true, true);
     engine::Transform* c = card->transform();
     AppIcon(c, {90, 0}, 120, {0.24f, 0.56f, 0.96f, 1}, "circle", {0, 0.5f});
-    Label(Placed("Name", c, {80, 28}, {300, 50}, {0.5f, 0.5f}), "Bubble Garden", 34, kInk, engine::TextAnchor::MiddleLeft);
-    Label(Placed("Rating", c, {80, -24}, {300, 40}, {0.5f, 0.5f}), "4.8  Free  50M+ players", 24, kSoft,
+    Label(Placed("Name", c, {-30, 28}, {280, 50}, {0.5f, 0.5f}), "Bubble Garden", 34, kInk, engine::TextAnchor::MiddleLeft);
+    Label(Placed("Rating", c, {-30, -24}, {280, 40}, {0.5f, 0.5f}), "4.8 stars  Free", 24, kSoft,
           engine::TextAnchor::MiddleLeft);
     GameObject* install = Pill("DeviceAdClick", c, {-110, 0}, {180, 78}, kInstall, "Install", 32, kWhite, {1, 0.5f});
     Tappable(install, std::move(pClick));
@@ -396,7 +398,7 @@ void BuildBanner(std::function<void()> pClose, std::function<void()> pClick) {
         ->SetPivot({0, 0.5f});
     GameObject* open = Pill("DeviceBannerClick", r, {-150, 0}, {150, 70}, {0.20f, 0.52f, 0.96f, 1}, "Open", 30, kWhite, {1, 0.5f});
     Tappable(open, std::move(pClick));
-    AdMark(r, {-44, -22}, {1, 1}, 0.75f);
+    AdMark(r, {30, -16}, {0, 1}, 0.7f);
     CloseButton("DeviceBannerClose", r, {-40, 0}, 44, {0.90f, 0.90f, 0.92f, 1}, kSoft, {1, 0.5f}, std::move(pClose));
 }
 
