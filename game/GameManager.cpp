@@ -187,6 +187,7 @@ void GameManager::RequestFirstBanner() {
     engine::Log::Info("RequestBanner Level_" + std::to_string(m_AdEnableLevel));
     m_BannerStatus = ZelAdsStatus::InRequest;
     if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
+    if (AutoBanner) AutoBanner->SetActive(true);
 }
 
 void GameManager::UpdateBanner() {

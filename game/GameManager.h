@@ -63,6 +63,8 @@ public:
     // The skip-level button (a rewarded-video button): its reward skips the level.
     ZelCommButtonView* RvSkipBtn = nullptr;
     engine::ParticleSystem* FinishParticle = nullptr;
+    // The scene's auto banner, switched on by the first banner request.
+    engine::GameObject* AutoBanner = nullptr;
 
     GameBoard AllBallContainers;
     int WaterMaterialAmount = 8;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/GameAutoBanner.h"
 #include "ads/ZelAdsBtnRv.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
@@ -308,6 +309,12 @@ void BuildGameScene() {
     manager->RvSkipBtn = ui.skip;
     manager->FinishParticle = finish;
     manager->m_MainCam = camera;
+    // Keeps a banner up once banners begin, and brings it back a minute after the player
+    // closes it; the level controller switches it on with its first banner request.
+    GameObject* autoBanner = GameObject::Create("GameAutoBanner");
+    autoBanner->SetActive(false);
+    autoBanner->AddComponent<GameAutoBanner>();
+    manager->AutoBanner = autoBanner;
     managerGo->SetActive(true);
 }
 

@@ -111,6 +111,9 @@ TEST_F(AdPacingTest, SceneStartEnablesAdsBeyondTheAdLevel) {
         EXPECT_EQ(ads->EnableRv, c.banner);
         EXPECT_EQ(provider->Count("ShowBanner"), c.banner ? 1 : 0);
         EXPECT_EQ(game->m_BannerStatus, ZelAdsStatus::InRequest);
+        // The auto banner runs only once banners have begun.
+        ASSERT_TRUE(game->AutoBanner);
+        EXPECT_EQ(game->AutoBanner->activeSelf(), c.banner);
     }
 }
 
