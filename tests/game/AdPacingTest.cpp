@@ -119,6 +119,8 @@ TEST_F(AdPacingTest, SceneStartEnablesAdsBeyondTheAdLevel) {
 
 TEST_F(AdPacingTest, AFailedBannerIsAskedAgainFiveSecondsLater) {
     GameManager* game = Play(3);
+    // The controller's own retries only; the auto banner has tests of its own.
+    game->AutoBanner->SetActive(false);
     ASSERT_EQ(provider->Count("ShowBanner"), 1);
     for (int attempt = 2; attempt <= 3; ++attempt) {
         ZelEvents::BannerFailedEvent.Invoke();
