@@ -515,6 +515,11 @@ void UnionAdsControl::RequestRvAds() {
 }
 
 void UnionAdsControl::OnRvLoaded(const JavaObject& pAd) {
+    // A load that hands out no video is a failed load: a ready slot without one could never play.
+    if (!pAd) {
+        OnRvLoadError("loaded without a video");
+        return;
+    }
     m_RvLoadListener.reset();
     AdLog("RVload成功");
     tIsReady = true;
