@@ -4,17 +4,28 @@
 
 namespace {
 const std::pair<MultiPlatformType, const char*> kNames[] = {
-    {MultiPlatformType::iOS, "iOS"},         {MultiPlatformType::GooglePlay, "GooglePlay"},
-    {MultiPlatformType::EmptyPack, "EmptyPack"}, {MultiPlatformType::JuLiang, "JuLiang"},
-    {MultiPlatformType::ShunWan, "ShunWan"}, {MultiPlatformType::Vivo, "Vivo"},
-    {MultiPlatformType::Oppo, "Oppo"},       {MultiPlatformType::XiaoMi, "XiaoMi"},
-    {MultiPlatformType::YingYongBao, "YingYongBao"}, {MultiPlatformType::P233, "P233"},
-    {MultiPlatformType::P2345, "P2345"},     {MultiPlatformType::YouTou, "YouTou"},
-    {MultiPlatformType::FuZhou, "FuZhou"},   {MultiPlatformType::Taptap, "Taptap"},
-    {MultiPlatformType::Ohayoo, "Ohayoo"},   {MultiPlatformType::P4399, "P4399"},
-    {MultiPlatformType::MeiZu, "MeiZu"},     {MultiPlatformType::Tencent, "Tencent"},
-    {MultiPlatformType::TouTiao, "TouTiao"}, {MultiPlatformType::momoyu, "momoyu"},
-    {MultiPlatformType::hykb, "hykb"},       {MultiPlatformType::QuTouTiao, "QuTouTiao"},
+    {MultiPlatformType::iOS, "iOS"},
+    {MultiPlatformType::GooglePlay, "GooglePlay"},
+    {MultiPlatformType::EmptyPack, "EmptyPack"},
+    {MultiPlatformType::JuLiang, "JuLiang"},
+    {MultiPlatformType::ShunWan, "ShunWan"},
+    {MultiPlatformType::Vivo, "Vivo"},
+    {MultiPlatformType::Oppo, "Oppo"},
+    {MultiPlatformType::XiaoMi, "XiaoMi"},
+    {MultiPlatformType::YingYongBao, "YingYongBao"},
+    {MultiPlatformType::P233, "P233"},
+    {MultiPlatformType::P2345, "P2345"},
+    {MultiPlatformType::YouTou, "YouTou"},
+    {MultiPlatformType::FuZhou, "FuZhou"},
+    {MultiPlatformType::Taptap, "Taptap"},
+    {MultiPlatformType::Ohayoo, "Ohayoo"},
+    {MultiPlatformType::P4399, "P4399"},
+    {MultiPlatformType::MeiZu, "MeiZu"},
+    {MultiPlatformType::Tencent, "Tencent"},
+    {MultiPlatformType::TouTiao, "TouTiao"},
+    {MultiPlatformType::momoyu, "momoyu"},
+    {MultiPlatformType::hykb, "hykb"},
+    {MultiPlatformType::QuTouTiao, "QuTouTiao"},
 };
 }  // namespace
 
@@ -32,13 +43,20 @@ std::optional<MultiPlatformType> ExtensionMethods::FromName(const std::string& p
 
 std::string ExtensionMethods::GetName(MultiPlatformType pType) {
     switch (pType) {
-        case MultiPlatformType::EmptyPack: return "白包";
-        case MultiPlatformType::JuLiang: return "巨量";
-        case MultiPlatformType::ShunWan: return "瞬玩";
-        case MultiPlatformType::YingYongBao: return "应用宝";
-        case MultiPlatformType::P233: return "233小游戏";
-        case MultiPlatformType::P2345: return "2345";
-        default: return EnumName(pType);
+        case MultiPlatformType::EmptyPack:
+            return "白包";
+        case MultiPlatformType::JuLiang:
+            return "巨量";
+        case MultiPlatformType::ShunWan:
+            return "瞬玩";
+        case MultiPlatformType::YingYongBao:
+            return "应用宝";
+        case MultiPlatformType::P233:
+            return "233小游戏";
+        case MultiPlatformType::P2345:
+            return "2345";
+        default:
+            return EnumName(pType);
     }
 }
 

@@ -8,7 +8,9 @@ namespace device {
 
 // A tappable element of a simulator screen: a click runs its action on the main thread;
 // the press dips the element slightly, as a phone's system buttons do.
-class DeviceButton : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler,
+class DeviceButton : public engine::Component,
+                     public engine::IPointerDownHandler,
+                     public engine::IPointerUpHandler,
                      public engine::IPointerClickHandler {
 public:
     // Run once per click; a button whose screen has gone does nothing.

@@ -47,13 +47,14 @@ struct LoginCall {
 
 void Report(const std::shared_ptr<LoginCall>& pCall, int pCode, double pDelay, bool pCloseScreen) {
     if (pCode != DeviceGameCenter::LoginRunning && pCall->answered.exchange(true)) return;
-    if (pCloseScreen) {
-        const int generation = pCall->generation;
-        engine::MainThreadQueue::Post([generation] {
-            if (Instance() && Instance()->loginGeneration == generation) DeviceOverlay::Close(DeviceGameCenter::LoginScreen);
-        });
-    }
-    DeviceSimulator::Worker("gamecenter").Schedule(pDelay, [pCall, pCode] {
+    DeviceSimulator::Worker("gamecenter").Schedule(pDelay, [pCall, pCode, pCloseScreen] {
+        if (pCloseScreen) {
+            const int generation = pCall->generation;
+            engine::MainThreadQueue::Post([generation] {
+                if (Instance() && Instance()->loginGeneration == generation)
+                    DeviceOverlay::Close(DeviceGameCenter::LoginScreen);
+            });
+        }
         DeviceSimulator::RecordLoginCode(pCode);
         engine::JavaObject account;
         if (pCode == DeviceGameCenter::LoginOk)
@@ -69,12 +70,15 @@ void ShowLoginScreen(const std::shared_ptr<LoginCall>& pCall) {
     dialog.Header = "Game Center";
     dialog.HeaderColor = kStoreOrange;
     dialog.Title = "Welcome back";
-    dialog.Body = "Signing in with the account on this phone, player 8027.\n\nYour progress and purchases stay with this account.";
+    dialog.Body =
+        "Signing in with the account on this phone, player 8027.\n\nYour progress and purchases stay with this "
+        "account.";
     dialog.Height = 600;
     dialog.Buttons = {
         {"DeviceLoginCancel", "Cancel", kStoreOrange,
          [pCall, tap] { Report(pCall, DeviceGameCenter::LoginCancelled, tap, true); }, true},
-        {"DeviceLoginOk", "Sign in", kStoreOrange, [pCall, tap] { Report(pCall, DeviceGameCenter::LoginOk, tap, true); }},
+        {"DeviceLoginOk", "Sign in", kStoreOrange,
+         [pCall, tap] { Report(pCall, DeviceGameCenter::LoginOk, tap, true); }},
     };
     DeviceOverlay::Show(dialog);
 }
@@ -87,7 +91,8 @@ std::optional<int> LoginOutcome(const json& pEntry, int pCall) {
     if (codes.empty()) return DeviceGameCenter::LoginOk;
     const json& code = codes[std::min<size_t>(size_t(pCall), codes.size() - 1)];
     if (code.is_number_integer()) return code.get<int>();
-    if (!code.is_null()) engine::Log::Error("device: login code " + code.dump() + " is not a whole number; it never answers");
+    if (!code.is_null())
+        engine::Log::Error("device: login code " + code.dump() + " is not a whole number; it never answers");
     return std::nullopt;
 }
 
@@ -164,14 +169,12 @@ void DeviceGameCenter::Register() {
                                             pSelf.agreed = true;
                                             engine::Log::Info("device: game center told the player agreed");
                                         });
-    JavaRegistry::AddMethod<GameCenter>(ClassName, "miLogin", engine::JavaSignature{activity, JavaParam::ProxyOf(LoginListener)},
-                                        [](GameCenter&, const engine::JavaArgs& pArgs) {
-                                            Login(pArgs[1].As<std::shared_ptr<engine::JavaProxy>>());
-                                        });
-    JavaRegistry::AddMethod<GameCenter>(ClassName, "miAppExit", engine::JavaSignature{activity, JavaParam::ProxyOf(ExitListener)},
-                                        [](GameCenter&, const engine::JavaArgs& pArgs) {
-                                            AppExit(pArgs[1].As<std::shared_ptr<engine::JavaProxy>>());
-                                        });
+    JavaRegistry::AddMethod<GameCenter>(
+        ClassName, "miLogin", engine::JavaSignature{activity, JavaParam::ProxyOf(LoginListener)},
+        [](GameCenter&, const engine::JavaArgs& pArgs) { Login(pArgs[1].As<std::shared_ptr<engine::JavaProxy>>()); });
+    JavaRegistry::AddMethod<GameCenter>(
+        ClassName, "miAppExit", engine::JavaSignature{activity, JavaParam::ProxyOf(ExitListener)},
+        [](GameCenter&, const engine::JavaArgs& pArgs) { AppExit(pArgs[1].As<std::shared_ptr<engine::JavaProxy>>()); });
 }
 
 }  // namespace device

@@ -22,6 +22,8 @@ json DeviceProfile::Defaults() {
         {"exit", {{"delay", 0.2}}},
         // Time from a tap on a simulator screen to the SDK's callback.
         {"tap_delay", 0.15},
+        // "safe_area": {"left", "top", "right", "bottom"}: the edges of the display the phone
+        // covers, in pixels; left out, none.
         // The ad-mediation SDK: a healthy phone with good fill (entries in DeviceAdMediation).
         {"ads", DeviceAdMediation::Defaults()},
     };

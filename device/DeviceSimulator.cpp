@@ -17,6 +17,7 @@
 #include "engine/java/JavaObject.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/player/Automation.h"
 #include "engine/player/StateSnapshot.h"
 
@@ -44,26 +45,27 @@ State& S() {
     return state;
 }
 
-// Waits until every SDK thread has run the work due by pNow; twice, since work on one thread
-// may hand more work to another.
-void SettleWorkers(double pNow) {
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<DeviceWorker*> workers;
-        {
-            std::lock_guard lock(S().mutex);
-            for (auto& [name, worker] : S().workers) workers.push_back(worker.get());
-        }
-        for (DeviceWorker* worker : workers) worker->Settle(pNow);
-    }
+// The edges of the display the phone covers (notch, rounded corners, gesture bar), in pixels,
+// from the profile's "safe_area"; none when it is left out.
+void ApplySafeArea() {
+    const json entry = S().profile.Entry("safe_area");
+    if (!entry.is_object()) return;
+    auto inset = [&entry](const char* pSide) {
+        const json value = entry.value(pSide, json(0));
+        return value.is_number() && value.get<double>() > 0 ? value.get<float>() : 0.0f;
+    };
+    engine::Screen::SetSafeAreaInsets({inset("left"), inset("top"), inset("right"), inset("bottom")});
 }
 
 void RegisterActivity() {
     engine::JavaRegistry::DefineClass(DeviceSimulator::ActivityClass);
-    engine::JavaRegistry::AddMethod(DeviceSimulator::ActivityClass, "finish", engine::JavaSignature{},
-                                    [](const engine::JavaObject&, const engine::JavaArgs&) { DeviceSimulator::FinishActivity(); });
+    engine::JavaRegistry::AddMethod(
+        DeviceSimulator::ActivityClass, "finish", engine::JavaSignature{},
+        [](const engine::JavaObject&, const engine::JavaArgs&) { DeviceSimulator::FinishActivity(); });
     engine::JavaRegistry::DefineClass(DeviceSimulator::HostClass);
-    engine::JavaRegistry::SetStatic(DeviceSimulator::HostClass, "currentActivity",
-                                    engine::JavaObject::Wrap(DeviceSimulator::ActivityClass, std::make_shared<Activity>()));
+    engine::JavaRegistry::SetStatic(
+        DeviceSimulator::HostClass, "currentActivity",
+        engine::JavaObject::Wrap(DeviceSimulator::ActivityClass, std::make_shared<Activity>()));
 }
 
 }  // namespace
@@ -82,15 +84,28 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     DeviceGameCenter::Register();
     DeviceAdMediation::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
-        return S().profile.Merge(pArg, pError);
+        if (!S().profile.Merge(pArg, pError)) return false;
+        if (pArg.contains("safe_area")) ApplySafeArea();
+        return true;
     });
 }
 
 void DeviceSimulator::Start() {
+    ApplySafeArea();
     DeviceClock::Publish(engine::Time::time());
     engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
-        DeviceClock::Publish(engine::Time::time());
-        if (Headless()) SettleWorkers(engine::Time::time());
+        const double now = engine::Time::time();
+        DeviceClock::Publish(now);
+        // Callbacks due by now are made before the frame goes on, so what the game sees does
+        // not depend on how fast frames run against the SDK threads.
+        std::vector<DeviceWorker*> workers;
+        {
+            std::lock_guard lock(S().mutex);
+            for (auto& [name, worker] : S().workers) workers.push_back(worker.get());
+        }
+        for (DeviceWorker* worker : workers)
+            if (!worker->WaitForDue(now, std::chrono::milliseconds(500)))
+                engine::Log::Warning("device: the " + worker->Name() + " thread is late");
     });
     engine::StateSnapshot::SetProvider("device", [] { return Snapshot(); });
     engine::Application::SetUrlOpener([](const std::string& pUrl) {
@@ -112,7 +127,8 @@ void DeviceSimulator::Shutdown() {
     engine::Application::SetUrlOpener({});
     engine::Automation::UnregisterCommand("device");
     engine::StateSnapshot::RemoveProvider("device");
-    for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName})
+    for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName,
+                          DeviceGameCenter::AccountClass})
         engine::JavaRegistry::RemoveClass(c);
     DeviceAdMediation::Unregister();
     DeviceOverlay::Forget();

@@ -24,17 +24,6 @@ void DeviceWorker::Schedule(double pDelay, std::function<void()> pWork) {
     DeviceClock::Wake();
 }
 
-void DeviceWorker::Settle(double pNow) {
-    std::unique_lock lock(m_Mutex);
-    m_Idle.wait(lock, [&] {
-        if (m_Stop || !m_Thread.joinable()) return true;
-        if (m_Running) return false;
-        for (const Item& item : m_Items)
-            if (item.Due <= pNow + 1e-9) return false;
-        return true;
-    });
-}
-
 void DeviceWorker::Stop() {
     m_Stop = true;
     m_Idle.notify_all();
@@ -49,6 +38,16 @@ size_t DeviceWorker::Pending() const {
     return m_Items.size();
 }
 
+bool DeviceWorker::WaitForDue(double pNow, std::chrono::milliseconds pLimit) {
+    std::unique_lock lock(m_Mutex);
+    return m_Idle.wait_for(lock, pLimit, [&] {
+        if (m_Running) return false;
+        for (const Item& item : m_Items)
+            if (item.Due <= pNow + 1e-9) return false;
+        return true;
+    });
+}
+
 void DeviceWorker::Run() {
     while (!m_Stop) {
         double due = std::numeric_limits<double>::infinity();
@@ -58,17 +57,16 @@ void DeviceWorker::Run() {
             m_Changed = false;
         }
         // Wake for the earliest item, a new item (it may be due sooner) or the stop.
-        if (!DeviceClock::WaitUntil(due, [this] { return m_Stop.load() || m_Changed.load(); })) continue;
+        const bool dueNow = DeviceClock::WaitUntil(due, [this] { return m_Stop.load() || m_Changed.load(); });
+        if (m_Stop) break;
+        if (!dueNow) continue;
         std::function<void()> work;
         {
             std::lock_guard lock(m_Mutex);
             auto next = std::min_element(m_Items.begin(), m_Items.end(), [](const Item& a, const Item& b) {
                 return a.Due != b.Due ? a.Due < b.Due : a.Order < b.Order;
             });
-            if (next == m_Items.end() || next->Due > DeviceClock::Now() + 1e-9) {
-                m_Idle.notify_all();
-                continue;
-            }
+            if (next == m_Items.end() || next->Due > DeviceClock::Now() + 1e-9) continue;
             work = std::move(next->Work);
             m_Items.erase(next);
             m_Running = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -23,11 +24,12 @@ public:
     void Schedule(double pDelay, std::function<void()> pWork);
     // Ends the thread and forgets pending work; waits for running work to finish.
     void Stop();
-    // Blocks until no work due by pNow is waiting or running on this thread. Headless runs
-    // call it every frame, so an SDK's answer lands on the same frame however busy the machine is.
-    void Settle(double pNow);
     // Pending items.
     size_t Pending() const;
+    // Blocks until no work due by game time pNow is waiting or running, or pLimit of real time
+    // has passed; true when idle. The simulator calls it each frame, so callbacks due in a
+    // frame have been made before the next one, however fast frames run.
+    bool WaitForDue(double pNow, std::chrono::milliseconds pLimit);
     const std::string& Name() const { return m_Name; }
 
 private:
@@ -40,12 +42,12 @@ private:
 
     std::string m_Name;
     mutable std::mutex m_Mutex;
+    std::condition_variable m_Idle;
+    bool m_Running = false;
     std::vector<Item> m_Items;
     long long m_NextOrder = 0;
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Changed{false};
-    bool m_Running = false;
-    std::condition_variable m_Idle;
     std::thread m_Thread;
 };
 

@@ -9,6 +9,7 @@
 #include "ads/AdsItemData.h"
 #include "ads/ZelAdsBtnRv.h"
 #include "ads/ZelAdsManager.h"
+#include "ads/ZelPlatformSdkManager.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
@@ -105,12 +106,18 @@ std::mt19937& GameManager::Random() {
 void GameManager::SeedRandom(std::uint32_t pSeed) { Random().seed(pSeed); }
 
 void GameManager::Awake() {
-    // Developer aids stay hidden until the platform configuration can switch them on.
-    if (DebugSelectBtn) DebugSelectBtn->SetActive(false);
+    // Developer aids show only in a debug build.
+    if (DebugSelectBtn) DebugSelectBtn->SetActive(GlobalSettingData::Instance().isDebugMode);
     RegisterMethod(kPlayUnlockBtnAnim, [this] { PlayUnlockBtnAnim(); });
 }
 
 void GameManager::Start() {
+    // On the Xiaomi channel the boot has logged in already; elsewhere the store logs in now.
+    if (GlobalSettingData::Instance().CurPlatformType() != MultiPlatformType::XiaoMi)
+        if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) {
+            sdk->Init();
+            sdk->Login();
+        }
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     FullScreenAdsDuration = 0;
     if (!operationControl) operationControl = gameObject()->GetComponentInChildren<GameOperationControl>(true);
@@ -479,7 +486,10 @@ bool GameManager::OperationStatus() const {
 
 bool GameManager::enableOperation() const { return !ZelDialogManager::Instance || !ZelDialogManager::Instance->hasPopup(); }
 
-bool GameManager::ProcessBackKeyEvent() { return true; }
+bool GameManager::ProcessBackKeyEvent() {
+    if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) sdk->Exit();
+    return true;
+}
 
 void GameManager::SaveFtueProgress() {
     const std::string path = m_FtueRecordFilePath();

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
         return window;
     };
     // The player is a phone: the game runs on the simulator's SDK stand-ins.
-    game.prepare = [](const engine::PlayerOptions& pOptions) { device::DeviceSimulator::Install(pOptions.deviceProfile); };
+    game.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
     game.setup = [] {
         device::DeviceSimulator::Start();
         return SetUpGame();

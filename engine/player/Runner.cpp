@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/audio/Audio.h"
@@ -45,6 +46,11 @@ int Runner::Run(int pArgc, const char* const* pArgv, const Game& pGame) {
 int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
     if (!pOptions.logFile.empty() && !Log::SetFile(pOptions.logFile)) {
         std::fprintf(stderr, "ballsort: can't write the log file %s\n", pOptions.logFile.c_str());
+        return kExitBadOptions;
+    }
+    std::error_code overlayError;
+    if (!pOptions.assetsOverlay.empty() && !std::filesystem::is_directory(pOptions.assetsOverlay, overlayError)) {
+        std::fprintf(stderr, "ballsort: the assets overlay %s is not a folder\n", pOptions.assetsOverlay.c_str());
         return kExitBadOptions;
     }
     TextAssets::SetOverlayRoot(pOptions.assetsOverlay);

@@ -68,10 +68,10 @@ TEST_F(GlobalSettingDataTest, ChannelDrawFollowsTheWeightsInOrder) {
     const char* texts = R"([{"id": "A", "rate": "50"}, {"id": "B", "rate": "half"}, {"id": "C", "rate": 50}])";
     const char* zero = R"([{"id": "A", "rate": 0}, {"id": "B", "rate": 100}])";
     const Case cases[] = {
-        {ab, 0, "A"},      {ab, 30, "A"},      {ab, 31, "B"},     {ab, 100, "B"},
-        {short20, 40, "B"}, {short20, 41, ""}, {short20, 100, ""},
-        {texts, 50, "A"},  {texts, 51, "C"},   {texts, 100, "C"},  // "half" counts as 0
-        {zero, 0, "A"},    {zero, 1, "B"},
+        {ab, 0, "A"},       {ab, 30, "A"},     {ab, 31, "B"},      {ab, 100, "B"},
+        {short20, 40, "B"}, {short20, 41, ""}, {short20, 100, ""}, {texts, 50, "A"},
+        {texts, 51, "C"},   {texts, 100, "C"},  // "half" counts as 0
+        {zero, 0, "A"},     {zero, 1, "B"},
     };
     for (const Case& c : cases) {
         Restart();
@@ -104,7 +104,8 @@ TEST_F(GlobalSettingDataTest, BrokenChannelConfigurationGivesPlaceholdersAndExac
     };
     const Case cases[] = {
         {R"({"Oppo": {"AppId": "1"}})", "None_EmptyChanelKey", "未发现平台[Oppo]的ChanelId配置，请检查appinfo文件！"},
-        {R"({"Oppo": {"chanelIds": {"id": "A"}}})", "None_EmptyChanelArray", "平台[Oppo]的ChanelId配置不是数组，请检查appinfo文件！"},
+        {R"({"Oppo": {"chanelIds": {"id": "A"}}})", "None_EmptyChanelArray",
+         "平台[Oppo]的ChanelId配置不是数组，请检查appinfo文件！"},
         {R"({"Vivo": {}})", "None_EmptyPlatform", "未发现平台[Oppo]的配置，请检查appinfo文件！"},
         {R"(not json at all)", "None_EmptyPlatform", "未发现平台[Oppo]的配置，请检查appinfo文件！"},
     };
@@ -122,8 +123,9 @@ TEST_F(GlobalSettingDataTest, BrokenChannelConfigurationGivesPlaceholdersAndExac
 TEST_F(GlobalSettingDataTest, DuplicateIdKeepsItsFirstWeight) {
     DrawAlways(50);
     LogCapture log;
-    GlobalSettingData& settings =
-        Packaged("Oppo", R"({"Oppo": {"chanelIds": [{"id": "A", "rate": 40}, {"id": "A", "rate": 60}, {"id": "B", "rate": 60}]}})");
+    GlobalSettingData& settings = Packaged(
+        "Oppo",
+        R"({"Oppo": {"chanelIds": [{"id": "A", "rate": 40}, {"id": "A", "rate": 60}, {"id": "B", "rate": 60}]}})");
     EXPECT_EQ(settings.CurChanelId(), "B");
     EXPECT_TRUE(log.Contains("Chanel Id 出现重复，检查appinfo文件"));
 }
@@ -154,7 +156,8 @@ TEST_F(GlobalSettingDataTest, BrokenSettingsOrAppInfoGiveOneClearErrorAndNoSecre
         {nullptr, "{}", "the packaged settings \"GlobalSettingData\" are missing"},
         {"[1, 2", "{}", "the packaged settings \"GlobalSettingData\" are not a JSON object"},
         {R"({"allPlatformItems": [{"curPlatform": "XiaoMi", "isSelected": true}]})",
-         R"({"XiaoMi": {"AppKey": "TOP-SECRET-KEY", "AppSecret": "TOP-SECRET" )", "the app-info text \"appInfo\" is not a JSON object"},
+         R"({"XiaoMi": {"AppKey": "TOP-SECRET-KEY", "AppSecret": "TOP-SECRET" )",
+         "the app-info text \"appInfo\" is not a JSON object"},
     };
     for (const Case& c : cases) {
         Restart();
@@ -170,7 +173,8 @@ TEST_F(GlobalSettingDataTest, BrokenSettingsOrAppInfoGiveOneClearErrorAndNoSecre
         settings.AppInfoData();
         EXPECT_TRUE(log.Contains(c.error)) << c.error;
         for (const auto& [level, line] : log.lines) EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
-        if (!c.settings) EXPECT_EQ(settings.CurPlatformType(), MultiPlatformType::GooglePlay) << "a new record's default";
+        if (!c.settings)
+            EXPECT_EQ(settings.CurPlatformType(), MultiPlatformType::GooglePlay) << "a new record's default";
         engine::TextAssets::SetRoot(BALLSORT_ASSETS_DIR);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "engine/platform/Prefs.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -88,8 +90,13 @@ std::string CloseResult() {
 }
 
 // Runs the player headless on pScript (and the device profile pProfile when given).
+// Starts from consent given on an earlier start, once the game scene is up.
 void RunPlayer(const TempDir& pDir, const std::string& pScript, const json& pProfile = json()) {
-    pDir.Write("script.jsonl", pScript);
+    std::filesystem::create_directories(pDir.File("data"));
+    engine::Prefs::Open(pDir.File("data"));
+    engine::Prefs::SetInt("GamePolicyAgreed", 1);
+    engine::Prefs::Close();
+    pDir.Write("script.jsonl", Line({{"wait_for", "GameManager"}, {"timeout", 10}}) + pScript);
     std::vector<std::string> args{"--headless", "--data-dir", pDir.File("data"), "--script", pDir.File("script.jsonl")};
     if (!pProfile.is_null()) {
         pDir.Write("device.json", pProfile.dump());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Prefs.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -25,6 +27,21 @@ std::string ShownText(const nlohmann::json& pState, const std::string& pName) {
     return "";
 }
 
+// The start-up of a fresh install: the consent screen is accepted, the phone answers the
+// permissions and logs the player in by itself, and the game scene opens.
+std::string AgreeAndStart() {
+    return "{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"AgreeBtn\"}\n"
+           "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n";
+}
+
+// Consent stored as a player who accepted it on an earlier start.
+void SeedConsent(const std::string& pDataDir) {
+    std::filesystem::create_directories(pDataDir);
+    engine::Prefs::Open(pDataDir);
+    engine::Prefs::SetInt("GamePolicyAgreed", 1);
+    engine::Prefs::Close();
+}
+
 // A script that plays level 1 to its win with the tutorial's taps (containers 1 to 3 from the
 // left); each tap waits for the ball animation to hand input back.
 std::string WinLevelOne() {
@@ -38,7 +55,9 @@ std::string WinLevelOne() {
 TEST(Scenario, TutorialTapsSolveTheFirstLevel) {
     TempDir dir;
     const std::string state = dir.File("state.json");
-    std::string script = WinLevelOne() + "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
+    SeedConsent(dir.File("data"));
+    std::string script = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n" + WinLevelOne() +
+                         "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
     dir.Write("script.jsonl", script);
 
     const int code = RunProcess(BALLSORT_PLAYER,
@@ -62,7 +81,7 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
     TempDir dir;
     const std::string shown = dir.File("shown.json"), after = dir.File("after.json");
     // The screen takes input once its opening (0.3 s) and progress fill (2.7 s) are over.
-    const std::string script = WinLevelOne() +
+    const std::string script = AgreeAndStart() + WinLevelOne() +
                                "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n"
                                "{\"wait\": 3.5}\n"
                                "{\"dump\": \"" + shown + "\"}\n"
@@ -99,6 +118,60 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
     EXPECT_EQ(game["coins"], coins);
     EXPECT_EQ(game["unlock_progress"], 10);
     EXPECT_EQ(ShownText(s2, "CurLevelTitle"), "2");
+}
+
+
+// The first active object named pName in a dump's "objects", or null.
+const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string& pName) {
+    for (const auto& object : pState["objects"])
+        if (object["name"] == pName) return &object;
+    return nullptr;
+}
+
+TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
+    TempDir dir;
+    const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
+                                        dir.File("script.jsonl")};
+    SeedConsent(dir.File("data"));
+    const std::string open = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n"
+                             "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
+                             "{\"wait_for\": \"GameUnlockPopup\", \"timeout\": 2}\n{\"wait\": 1}\n";
+    dir.Write("script.jsonl", open + "{\"dump\": \"" + dir.File("layout.json") + "\"}\n");
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");
+    const nlohmann::json layout = dir.ReadJson("layout.json");
+    const nlohmann::json* view = FindObject(layout, "PageView");
+    ASSERT_NE(view, nullptr);
+    const float left = (*view)["rect"][0], width = (*view)["rect"][2];
+    const float y = (*view)["screen"][1], centre = (*view)["screen"][0];
+    // Pages lie one screen width apart.
+    const float page = float(layout["screen_size"][0]);
+
+    // Each drag starts on the pages and is released between two of them.
+    auto drag = [&](float pFrom, float pBy) {
+        return "{\"drag\": {\"from\": [" + std::to_string(pFrom) + ", " + std::to_string(y) + "], \"to\": [" +
+               std::to_string(pFrom + pBy) + ", " + std::to_string(y) + "], \"seconds\": 0.25}}\n{\"wait\": 1.5}\n";
+    };
+    auto dump = [&](const std::string& pName) { return "{\"dump\": \"" + dir.File(pName) + "\"}\n"; };
+    dir.Write("script.jsonl", open + drag(left + width - 40, -0.6f * page) + dump("next.json") +
+                                  drag(left + 40, 0.3f * page) + dump("back_short.json") +
+                                  drag(left + 40, 0.7f * page) + dump("back.json"));
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");
+
+    struct Expect {
+        const char* dump;
+        const char* centred;
+        const char* title;
+    } const expects[] = {{"next.json", "ContainerPage", "Tube Skins"},
+                         {"back_short.json", "ContainerPage", "Tube Skins"},
+                         {"back.json", "BallPage", "Ball Skins"}};
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.dump);
+        const nlohmann::json state = dir.ReadJson(e.dump);
+        const nlohmann::json* shown = FindObject(state, e.centred);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NEAR(float((*shown)["screen"][0]), centre, 0.5f);
+        EXPECT_EQ(ShownText(state, "Title"), e.title);
+    }
 }
 
 }  // namespace

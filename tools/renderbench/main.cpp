@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ZelServiceObject.h"
 #include "data/GameData.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
@@ -49,6 +50,7 @@
 #include "engine/player/Automation.h"
 #include "engine/player/EngineSystems.h"
 #include "game/GameBallInfoControl.h"
+#include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"
 
@@ -197,8 +199,10 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     m.Step("window and GL context");
     engine::InstallSdlAudio();
     engine::InstallEngineSystems();
-    // The player's start-up.
-    engine::World::Get().LoadSceneNow(SetUpGame());
+    // The player's start-up, past the boot: the service object and then the game scene.
+    SetUpGame();
+    CreateServiceObject();
+    engine::World::Get().LoadSceneNow(GameSceneIndex);
     m.Step("game loaded");
 
     engine::Automation automation;
