@@ -25,13 +25,20 @@ void AdLog(const std::string& pLine) { engine::Log::Error(pLine); }
 // The text form of an SDK value for a log line: an object's toString(), a string as it is.
 std::string Text(const JavaValue& pValue) {
     switch (pValue.Type()) {
-        case engine::JavaType::Null: return "null";
-        case engine::JavaType::Object: return pValue.As<JavaObject>().ToString();
-        case engine::JavaType::String: return pValue.As<std::string>();
-        case engine::JavaType::Int: return std::to_string(pValue.As<int>());
-        case engine::JavaType::Long: return std::to_string(pValue.As<long long>());
-        case engine::JavaType::Bool: return pValue.As<bool>() ? "true" : "false";
-        default: return pValue.Describe();
+        case engine::JavaType::Null:
+            return "null";
+        case engine::JavaType::Object:
+            return pValue.As<JavaObject>().ToString();
+        case engine::JavaType::String:
+            return pValue.As<std::string>();
+        case engine::JavaType::Int:
+            return std::to_string(pValue.As<int>());
+        case engine::JavaType::Long:
+            return std::to_string(pValue.As<long long>());
+        case engine::JavaType::Bool:
+            return pValue.As<bool>() ? "true" : "false";
+        default:
+            return pValue.Describe();
     }
 }
 
@@ -181,7 +188,8 @@ public:
             pOwner.OnRvLoaded(ObjectArg(pArgs, 0));
         } else if (pMethod == "onRewardVideoAdLoadError") {
             if (!current) {
-                engine::Log::Warning("UnionAd: a rewarded-video load error for a request that is over: " + Text(Arg(pArgs, 0)));
+                engine::Log::Warning("UnionAd: a rewarded-video load error for a request that is over: " +
+                                     Text(Arg(pArgs, 0)));
                 return;
             }
             pOwner.OnRvLoadError(Text(Arg(pArgs, 0)));
@@ -279,9 +287,10 @@ public:
 class UnionAdsControl::FullScreenInterstitialAdInteractionListener : public Listener {
 public:
     explicit FullScreenInterstitialAdInteractionListener(UnionAdsControl* pOwner)
-        : Listener("com.xiaomi.ad.mediation.fullscreeninterstitial.MMFullScreenInterstitialAd$"
-                   "FullScreenInterstitialAdInteractionListener",
-                   pOwner) {}
+        : Listener(
+              "com.xiaomi.ad.mediation.fullscreeninterstitial.MMFullScreenInterstitialAd$"
+              "FullScreenInterstitialAdInteractionListener",
+              pOwner) {}
     bool m_Done = false;
     void Handle(UnionAdsControl& pOwner, const std::string& pMethod, const JavaArgs& pArgs) override {
         const std::string ad = Text(Arg(pArgs, 0));
@@ -301,7 +310,8 @@ public:
             pOwner.ProcessPageAdsClosed();
             RaiseIfHeard(ZelEvents::pageAdsCloseEvent);
         } else if (pMethod == "onAdRenderFail") {
-            AdLog("onAdRenderFail InterstitialVideo 展示  " + ad + " -- " + Text(Arg(pArgs, 1)) + " -- " + Text(Arg(pArgs, 2)));
+            AdLog("onAdRenderFail InterstitialVideo 展示  " + ad + " -- " + Text(Arg(pArgs, 1)) + " -- " +
+                  Text(Arg(pArgs, 2)));
             if (std::exchange(m_Done, true)) return;
             ZelEvents::PageAdsFailedTimeLimit += 3;
             pOwner.m_PageAdStatus = ZelAdsStatus::LoadFailed;
@@ -313,8 +323,10 @@ public:
 class UnionAdsControl::FullScreenInterstitialAdListener : public Listener {
 public:
     explicit FullScreenInterstitialAdListener(UnionAdsControl* pOwner)
-        : Listener("com.xiaomi.ad.mediation.fullscreeninterstitial.MMAdFullScreenInterstitial$FullScreenInterstitialAdListener",
-                   pOwner) {}
+        : Listener(
+              "com.xiaomi.ad.mediation.fullscreeninterstitial.MMAdFullScreenInterstitial$"
+              "FullScreenInterstitialAdListener",
+              pOwner) {}
     void Handle(UnionAdsControl& pOwner, const std::string& pMethod, const JavaArgs& pArgs) override {
         const bool current = pOwner.FuScAdCallBack.get() == this && pOwner.m_PageAdStatus == ZelAdsStatus::InRequest &&
                              !pOwner.FuScAdView;
@@ -396,7 +408,8 @@ void UnionAdsControl::StartSdk() {
     Guarded("the SDK start", [this] {
         static const engine::JavaClass sdk(SdkClass);
         const JavaObject config = JavaObject::New(SdkConfigClass, false, false);
-        sdk.CallStatic<void>("init", Activity(), AppId, AppName, config, MakeListener<IMediationConfigInitListener>(this));
+        sdk.CallStatic<void>("init", Activity(), AppId, AppName, config,
+                             MakeListener<IMediationConfigInitListener>(this));
     });
 }
 
@@ -626,7 +639,8 @@ void UnionAdsControl::ShowPageAds() {
         });
     } else {
         const JavaObject ad = PageAdView;
-        shown = Guarded("the interstitial show", [this, &ad] { ad.Call<void>("show", MakeListener<AdInsertActionListener>(this)); });
+        shown = Guarded("the interstitial show",
+                        [this, &ad] { ad.Call<void>("show", MakeListener<AdInsertActionListener>(this)); });
     }
     if (!shown) {
         // As a render failure: the slot loads again on the manager's next pass.

@@ -33,7 +33,8 @@ public:
     static constexpr const char* BannerLoaderClass = "com.xiaomi.ad.mediation.bannermimo.MMAdBanner";
     static constexpr const char* RvLoaderClass = "com.xiaomi.ad.mediation.rewardvideoad.MMAdRewardVideo";
     static constexpr const char* PageLoaderClass = "com.xiaomi.ad.mediation.interstitialad.MMAdInterstitial";
-    static constexpr const char* FuScLoaderClass = "com.xiaomi.ad.mediation.fullscreeninterstitial.MMAdFullScreenInterstitial";
+    static constexpr const char* FuScLoaderClass =
+        "com.xiaomi.ad.mediation.fullscreeninterstitial.MMAdFullScreenInterstitial";
     // The phone's ad-context helper: static getActivity() and runOnUiThread(Runnable).
     static constexpr const char* AdContextClass = "com.ballsort.player.AdContext";
     static constexpr const char* RunnableInterface = "java.lang.Runnable";

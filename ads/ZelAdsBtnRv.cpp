@@ -24,8 +24,9 @@ bool ManagerRvReady() { return ZelAdsManager::Instance && ZelAdsManager::Instanc
 // A small video camera: a rounded body with a lens triangle on its right.
 void BuildVideoMark(engine::Transform* pParent, engine::Vector2 pPosition, float pHeight, engine::Color pColor) {
     engine::GameObject* mark = UiBuild::Placed("VideoMark", pParent, pPosition, {pHeight * 1.5f, pHeight});
-    UiBuild::AddImage(UiBuild::Placed("Body", mark->transform(), {-pHeight * 0.18f, 0}, {pHeight * 0.95f, pHeight * 0.7f}),
-                      UiPalette::Sdf("roundrect?r=8", {64, 48}), pColor);
+    UiBuild::AddImage(
+        UiBuild::Placed("Body", mark->transform(), {-pHeight * 0.18f, 0}, {pHeight * 0.95f, pHeight * 0.7f}),
+        UiPalette::Sdf("roundrect?r=8", {64, 48}), pColor);
     UiBuild::AddImage(UiBuild::Placed("Lens", mark->transform(), {pHeight * 0.5f, 0}, {pHeight * 0.5f, pHeight * 0.6f}),
                       UiPalette::Sdf("triangle", {32, 32}), pColor);
 }

@@ -70,8 +70,10 @@ struct KindInfo {
 
 const KindInfo& Info(Kind pKind) {
     static const KindInfo kInfo[] = {
-        {"banner", "banner", "com.xiaomi.ad.mediation.bannermimo.MMAdBanner", "com.xiaomi.ad.mediation.bannermimo.MMBannerAd",
-         "com.xiaomi.ad.mediation.bannermimo.MMAdBanner$BannerAdListener", "onBannerAdLoaded", "onBannerAdLoadError", true},
+        {"banner", "banner", "com.xiaomi.ad.mediation.bannermimo.MMAdBanner",
+         "com.xiaomi.ad.mediation.bannermimo.MMBannerAd",
+         "com.xiaomi.ad.mediation.bannermimo.MMAdBanner$BannerAdListener", "onBannerAdLoaded", "onBannerAdLoadError",
+         true},
         {"rewarded", "rv", "com.xiaomi.ad.mediation.rewardvideoad.MMAdRewardVideo",
          "com.xiaomi.ad.mediation.rewardvideoad.MMRewardVideoAd",
          "com.xiaomi.ad.mediation.rewardvideoad.MMAdRewardVideo$RewardVideoAdListener", "onRewardVideoAdLoaded",
@@ -180,7 +182,10 @@ void SetShown(size_t pIndex, const std::string& pOutcome) {
     if (pIndex < S().shown.size()) S().shown[pIndex]["outcome"] = pOutcome;
 }
 
-std::string AdText(const Ad& pAd) { return std::string(Info(pAd.kind).adClass).substr(std::string(Info(pAd.kind).adClass).rfind('.') + 1) + "{slot=" + pAd.sid + ", id=" + std::to_string(pAd.id) + "}"; }
+std::string AdText(const Ad& pAd) {
+    return std::string(Info(pAd.kind).adClass).substr(std::string(Info(pAd.kind).adClass).rfind('.') + 1) +
+           "{slot=" + pAd.sid + ", id=" + std::to_string(pAd.id) + "}";
+}
 
 JavaObject Wrap(const std::shared_ptr<Ad>& pAd) { return JavaObject::Wrap(Info(pAd->kind).adClass, pAd); }
 
@@ -195,7 +200,8 @@ std::string ClickUrl(const Ad& pAd) {
 DeviceWorker& Sdk() { return DeviceSimulator::Worker("admediation"); }
 
 // Calls pListener.pMethod(pArgs) on the SDK's thread pDelay seconds from now.
-void Report(const std::shared_ptr<engine::JavaProxy>& pListener, double pDelay, const std::string& pMethod, JavaArgs pArgs) {
+void Report(const std::shared_ptr<engine::JavaProxy>& pListener, double pDelay, const std::string& pMethod,
+            JavaArgs pArgs) {
     if (!pListener) return;
     Sdk().Schedule(pDelay, [pListener, pMethod, pArgs] { pListener->CallWith(pMethod, pArgs); });
 }
@@ -217,7 +223,8 @@ GameObject* Placed(const std::string& pName, engine::Transform* pParent, Vector2
     return go;
 }
 
-engine::Image* Fill(GameObject* pObject, engine::SpriteHandle pSprite, Color pColor, bool pTouchable = false, bool pSliced = false) {
+engine::Image* Fill(GameObject* pObject, engine::SpriteHandle pSprite, Color pColor, bool pTouchable = false,
+                    bool pSliced = false) {
     auto* image = pObject->AddComponent<engine::Image>();
     image->SetSprite(std::move(pSprite));
     image->SetType(pSliced ? engine::ImageType::Sliced : engine::ImageType::Simple);
@@ -254,8 +261,8 @@ DeviceButton* Tappable(GameObject* pObject, std::function<void()> pOnClick) {
 }
 
 // A round close button with a cross.
-GameObject* CloseButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, float pSize, Color pFill,
-                        Color pInk, Vector2 pAnchor, std::function<void()> pOnClick) {
+GameObject* CloseButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition, float pSize,
+                        Color pFill, Color pInk, Vector2 pAnchor, std::function<void()> pOnClick) {
     GameObject* close = Placed(pName, pParent, pPosition, {pSize, pSize}, pAnchor);
     Fill(close, Shape("circle?shadow=3", {64, 64}), pFill, true);
     Fill(Placed("Cross", close->transform(), {0, 0}, {pSize * 0.42f, pSize * 0.42f}), Shape("cross", {32, 32}), pInk);
@@ -265,8 +272,8 @@ GameObject* CloseButton(const std::string& pName, engine::Transform* pParent, Ve
 
 // The small "Ad" mark every ad carries.
 void AdMark(engine::Transform* pParent, Vector2 pPosition, Vector2 pAnchor, float pScale = 1) {
-    Pill("AdMark", pParent, pPosition, {64 * pScale, 34 * pScale}, {0, 0, 0, 0.45f}, "Ad", static_cast<int>(22 * pScale),
-         {1, 1, 1, 0.95f}, pAnchor);
+    Pill("AdMark", pParent, pPosition, {64 * pScale, 34 * pScale}, {0, 0, 0, 0.45f}, "Ad",
+         static_cast<int>(22 * pScale), {1, 1, 1, 0.95f}, pAnchor);
 }
 
 // The advertised app's icon: a rounded square in its colour with its emblem.
@@ -305,15 +312,18 @@ DeviceAdScreen* BuildRewarded(const std::shared_ptr<Ad>& pAd, float pSeconds, st
     Fill(video, Shape("roundrect?r=0&grad=0.45", {64, 64}), {0.24f, 0.56f, 0.96f, 1});
     video->AddComponent<engine::Mask>();
     engine::Transform* v = video->transform();
-    Fill(Placed("Sun", v, {190, 250}, {210, 210}), Shape("circle?grad=0.3&gloss=0.3", {128, 128}), {1.0f, 0.85f, 0.30f, 1});
+    Fill(Placed("Sun", v, {190, 250}, {210, 210}), Shape("circle?grad=0.3&gloss=0.3", {128, 128}),
+         {1.0f, 0.85f, 0.30f, 1});
     Fill(Placed("Hill", v, {-150, -460}, {700, 280}), Shape("circle?grad=0.2", {128, 128}), {0.30f, 0.76f, 0.36f, 1});
     Fill(Placed("Hill2", v, {260, -470}, {600, 240}), Shape("circle?grad=0.2", {128, 128}), {0.22f, 0.66f, 0.30f, 1});
-    const Color bubbles[] = {{0.98f, 0.36f, 0.52f, 1}, {0.99f, 0.62f, 0.20f, 1}, {0.62f, 0.40f, 0.95f, 1}, {0.20f, 0.80f, 0.86f, 1}};
+    const Color bubbles[] = {
+        {0.98f, 0.36f, 0.52f, 1}, {0.99f, 0.62f, 0.20f, 1}, {0.62f, 0.40f, 0.95f, 1}, {0.20f, 0.80f, 0.86f, 1}};
     const Vector2 at[] = {{-220, 120}, {-80, 40}, {70, 130}, {-170, -70}, {10, -90}, {170, -10}};
     for (int i = 0; i < 6; ++i)
-        Fill(Placed("Bubble" + std::to_string(i), v, at[i], {120, 120}), Shape("circle?outline=5&oc=ffffffcc&gloss=0.5&shadow=6", {96, 96}),
-             bubbles[i % 4]);
-    Fill(Placed("Heart", v, {250, 60}, {90, 90}), Shape("heart?shadow=4&gloss=0.4", {64, 64}), {0.98f, 0.30f, 0.40f, 1});
+        Fill(Placed("Bubble" + std::to_string(i), v, at[i], {120, 120}),
+             Shape("circle?outline=5&oc=ffffffcc&gloss=0.5&shadow=6", {96, 96}), bubbles[i % 4]);
+    Fill(Placed("Heart", v, {250, 60}, {90, 90}), Shape("heart?shadow=4&gloss=0.4", {64, 64}),
+         {0.98f, 0.30f, 0.40f, 1});
     Label(Placed("Title", v, {0, -180}, {680, 90}), "Bubble Garden", 70, kWhite);
     Label(Placed("Tagline", v, {0, -250}, {680, 50}), "Pop bubbles, grow flowers!", 32, {1, 1, 1, 0.9f});
 
@@ -325,7 +335,8 @@ DeviceAdScreen* BuildRewarded(const std::shared_ptr<Ad>& pAd, float pSeconds, st
     Fill(card, Shape("roundrect?r=28&shadow=10&sy=-4", {112, 112}, {40, 40, 40, 40}), kWhite, true, true);
     engine::Transform* c = card->transform();
     AppIcon(c, {90, 0}, 120, {0.24f, 0.56f, 0.96f, 1}, "circle", {0, 0.5f});
-    Label(Placed("Name", c, {-30, 28}, {280, 50}, {0.5f, 0.5f}), "Bubble Garden", 34, kInk, engine::TextAnchor::MiddleLeft);
+    Label(Placed("Name", c, {-30, 28}, {280, 50}, {0.5f, 0.5f}), "Bubble Garden", 34, kInk,
+          engine::TextAnchor::MiddleLeft);
     Label(Placed("Rating", c, {-30, -24}, {280, 40}, {0.5f, 0.5f}), "4.8 stars  Free", 24, kSoft,
           engine::TextAnchor::MiddleLeft);
     GameObject* install = Pill("DeviceAdClick", c, {-110, 0}, {180, 78}, kInstall, "Install", 32, kWhite, {1, 0.5f});
@@ -352,11 +363,14 @@ DeviceAdScreen* BuildInterstitial(float pCloseAfter, std::function<void()> pClos
     GameObject* art = Placed("Art", c, {0, -300}, {620, 600}, {0.5f, 1});
     Fill(art, Shape("roundrect?r=36&grad=0.4", {112, 112}, {40, 40, 40, 40}), {0.99f, 0.55f, 0.22f, 1}, false, true);
     engine::Transform* a = art->transform();
-    Fill(Placed("Plate", a, {0, -20}, {300, 300}), Shape("circle?outline=14&oc=f4e9dcff&shadow=10&gloss=0.3", {128, 128}), kWhite);
+    Fill(Placed("Plate", a, {0, -20}, {300, 300}),
+         Shape("circle?outline=14&oc=f4e9dcff&shadow=10&gloss=0.3", {128, 128}), kWhite);
     const Vector2 hearts[] = {{-200, 180}, {210, 150}, {-170, -170}, {190, -190}};
     for (int i = 0; i < 4; ++i)
-        Fill(Placed("Heart" + std::to_string(i), a, hearts[i], {80, 80}), Shape("heart?gloss=0.4", {64, 64}), {1, 0.9f, 0.9f, 0.95f});
-    Fill(Placed("Star", a, {0, -20}, {150, 150}), Shape("star?n=5&inner=0.5&gloss=0.4&shadow=4", {96, 96}), {1.0f, 0.78f, 0.18f, 1});
+        Fill(Placed("Heart" + std::to_string(i), a, hearts[i], {80, 80}), Shape("heart?gloss=0.4", {64, 64}),
+             {1, 0.9f, 0.9f, 0.95f});
+    Fill(Placed("Star", a, {0, -20}, {150, 150}), Shape("star?n=5&inner=0.5&gloss=0.4&shadow=4", {96, 96}),
+         {1.0f, 0.78f, 0.18f, 1});
     AdMark(a, {48, -40}, {0, 1});
     Label(Placed("Title", c, {0, -650}, {560, 70}, {0.5f, 1}), "Cozy Kitchen", 54, kInk);
     Label(Placed("Tagline", c, {0, -715}, {560, 44}, {0.5f, 1}), "Cook, decorate and serve with friends", 28, kSoft);
@@ -364,7 +378,8 @@ DeviceAdScreen* BuildInterstitial(float pCloseAfter, std::function<void()> pClos
     Tappable(play, std::move(pClick));
 
     GameObject* wait = Pill("CloseWait", c, {-44, -44}, {56, 56}, {0, 0, 0, 0.45f}, "", 26, kWhite, {1, 1});
-    GameObject* close = CloseButton("DeviceAdClose", c, {-44, -44}, 56, {0, 0, 0, 0.45f}, kWhite, {1, 1}, std::move(pClose));
+    GameObject* close =
+        CloseButton("DeviceAdClose", c, {-44, -44}, 56, {0, 0, 0, 0.45f}, kWhite, {1, 1}, std::move(pClose));
     auto* screen = root->AddComponent<DeviceAdScreen>();
     screen->Remaining = pCloseAfter;
     screen->CloseAfter = pCloseAfter;
@@ -396,7 +411,8 @@ void BuildBanner(std::function<void()> pClose, std::function<void()> pClick) {
           engine::TextAnchor::MiddleLeft)
         ->rectTransform()
         ->SetPivot({0, 0.5f});
-    GameObject* open = Pill("DeviceBannerClick", r, {-150, 0}, {150, 70}, {0.20f, 0.52f, 0.96f, 1}, "Open", 30, kWhite, {1, 0.5f});
+    GameObject* open =
+        Pill("DeviceBannerClick", r, {-150, 0}, {150, 70}, {0.20f, 0.52f, 0.96f, 1}, "Open", 30, kWhite, {1, 0.5f});
     Tappable(open, std::move(pClick));
     AdMark(r, {30, -16}, {0, 1}, 0.7f);
     CloseButton("DeviceBannerClose", r, {-40, 0}, 44, {0.90f, 0.90f, 0.92f, 1}, kSoft, {1, 0.5f}, std::move(pClose));
@@ -426,7 +442,9 @@ void Load(const Loader& pLoader, const std::shared_ptr<engine::JavaProxy>& pList
         auto loaded = [&](const std::shared_ptr<Ad>& pAd) {
             JavaValue result;
             if (k.listResult)
-                result = JavaObject::Wrap(kList, std::make_shared<AdList>(AdList{pAd ? std::vector<JavaObject>{Wrap(pAd)} : std::vector<JavaObject>{}}));
+                result =
+                    JavaObject::Wrap(kList, std::make_shared<AdList>(AdList{pAd ? std::vector<JavaObject>{Wrap(pAd)}
+                                                                                : std::vector<JavaObject>{}}));
             else if (pAd)
                 result = Wrap(pAd);
             pListener->CallWith(k.loadedMethod, {result});
@@ -476,8 +494,8 @@ void ShowRewarded(const std::shared_ptr<Ad>& pAd) {
         Report(listener, tap, "onAdClosed", {self});
         if (outcome == "reward_after_close" && finished) Report(listener, tap + 0.1, "onAdReward", {self, JavaValue()});
         if (outcome == "double_close") Report(listener, tap + 0.1, "onAdClosed", {self});
-        SetShown(record, outcome == "error"  ? "error"
-                         : !finished         ? "closed_early"
+        SetShown(record, outcome == "error"                ? "error"
+                         : !finished                       ? "closed_early"
                          : outcome == "reward_after_close" ? "reward_after_close"
                                                            : "rewarded");
     };
@@ -490,7 +508,8 @@ void ShowRewarded(const std::shared_ptr<Ad>& pAd) {
     screen->OnFinished = [self, listener, outcome] {
         if (outcome == "error") return;
         if (outcome != "reward_after_close")
-            Report(listener, 0, "onAdReward", {self, JavaObject::Wrap(kReward, std::make_shared<Plain>(Plain{"reward"}))});
+            Report(listener, 0, "onAdReward",
+                   {self, JavaObject::Wrap(kReward, std::make_shared<Plain>(Plain{"reward"}))});
         Report(listener, 0, "onAdVideoComplete", {self});
     };
     Report(listener, 0.2, "onAdShown", {self});
@@ -504,7 +523,8 @@ void ShowRewarded(const std::shared_ptr<Ad>& pAd) {
 }
 
 // An interstitial is shown (plain when pPlain, else the video kind).
-void ShowInterstitial(const std::shared_ptr<Ad>& pAd, const std::shared_ptr<engine::JavaProxy>& pListener, bool pPlain) {
+void ShowInterstitial(const std::shared_ptr<Ad>& pAd, const std::shared_ptr<engine::JavaProxy>& pListener,
+                      bool pPlain) {
     const std::string outcome = Outcome("interstitial_show", "normal");
     const size_t record = AddShown(pAd->kind, pAd->sid);
     SetSlot(pAd->sid, "showing");
@@ -591,8 +611,15 @@ std::shared_ptr<engine::JavaProxy> ProxyArg(const JavaArgs& pArgs, size_t pIndex
 }
 
 std::vector<std::string> AllClasses() {
-    std::vector<std::string> names{DeviceAdMediation::AdContextClass, kSdk, kSdkConfig, kAdConfig, kDisplayManager,
-                                   kContainer, kError, kList, kReward};
+    std::vector<std::string> names{DeviceAdMediation::AdContextClass,
+                                   kSdk,
+                                   kSdkConfig,
+                                   kAdConfig,
+                                   kDisplayManager,
+                                   kContainer,
+                                   kError,
+                                   kList,
+                                   kReward};
     for (Kind k : kKinds) {
         names.push_back(Info(k).loaderClass);
         names.push_back(Info(k).adClass);
@@ -611,10 +638,12 @@ void RegisterLoaders() {
                                      [kind](const JavaArgs& pArgs) {
                                          return std::make_shared<Loader>(Loader{kind, pArgs[1].As<std::string>()});
                                      });
-        JavaRegistry::AddMethod<Loader>(info.loaderClass, "onCreate", engine::JavaSignature{}, [](Loader&, const JavaArgs&) {});
-        JavaRegistry::AddMethod<Loader>(info.loaderClass, "load",
-                                        engine::JavaSignature{JavaParam::ObjectOf(kAdConfig), JavaParam::ProxyOf(info.loadListener)},
-                                        [](Loader& pSelf, const JavaArgs& pArgs) { Load(pSelf, ProxyArg(pArgs, 1)); });
+        JavaRegistry::AddMethod<Loader>(info.loaderClass, "onCreate", engine::JavaSignature{},
+                                        [](Loader&, const JavaArgs&) {});
+        JavaRegistry::AddMethod<Loader>(
+            info.loaderClass, "load",
+            engine::JavaSignature{JavaParam::ObjectOf(kAdConfig), JavaParam::ProxyOf(info.loadListener)},
+            [](Loader& pSelf, const JavaArgs& pArgs) { Load(pSelf, ProxyArg(pArgs, 1)); });
         JavaRegistry::AddMethod<Ad>(info.adClass, "toString", engine::JavaSignature{},
                                     [](Ad& pSelf, const JavaArgs&) { return AdText(pSelf); });
         for (const char* gone : {"destroy", "onDestroy"})
@@ -622,14 +651,16 @@ void RegisterLoaders() {
                                     [](const JavaObject& pSelf, const JavaArgs&) { DestroyAd(pSelf.As<Ad>()); });
     }
     JavaRegistry::AddMethod(Info(Kind::Banner).adClass, "show",
-                            engine::JavaSignature{JavaParam::ProxyOf("com.xiaomi.ad.mediation.bannermimo.MMBannerAd$AdBannerActionListener")},
+                            engine::JavaSignature{JavaParam::ProxyOf(
+                                "com.xiaomi.ad.mediation.bannermimo.MMBannerAd$AdBannerActionListener")},
                             [](const JavaObject& pSelf, const JavaArgs& pArgs) {
                                 auto ad = pSelf.As<Ad>();
                                 auto listener = ProxyArg(pArgs, 0);
                                 engine::MainThreadQueue::Post([ad, listener] { ShowBannerStrip(ad, listener); });
                             });
     JavaRegistry::AddMethod(Info(Kind::Interstitial).adClass, "show",
-                            engine::JavaSignature{JavaParam::ProxyOf("com.xiaomi.ad.mediation.interstitialad.MMInterstitialAd$AdInsertActionListener")},
+                            engine::JavaSignature{JavaParam::ProxyOf(
+                                "com.xiaomi.ad.mediation.interstitialad.MMInterstitialAd$AdInsertActionListener")},
                             [](const JavaObject& pSelf, const JavaArgs& pArgs) {
                                 auto ad = pSelf.As<Ad>();
                                 auto listener = ProxyArg(pArgs, 0);
@@ -639,22 +670,27 @@ void RegisterLoaders() {
         Kind kind;
         const char* listener;
     };
-    for (Video video : {Video{Kind::Rewarded, "com.xiaomi.ad.mediation.rewardvideoad.MMRewardVideoAd$RewardVideoAdInteractionListener"},
-                        Video{Kind::FullScreen, "com.xiaomi.ad.mediation.fullscreeninterstitial.MMFullScreenInterstitialAd$"
-                                                "FullScreenInterstitialAdInteractionListener"}}) {
+    for (Video video : {Video{Kind::Rewarded,
+                              "com.xiaomi.ad.mediation.rewardvideoad.MMRewardVideoAd$RewardVideoAdInteractionListener"},
+                        Video{Kind::FullScreen,
+                              "com.xiaomi.ad.mediation.fullscreeninterstitial.MMFullScreenInterstitialAd$"
+                              "FullScreenInterstitialAdInteractionListener"}}) {
         const char* cls = Info(video.kind).adClass;
-        JavaRegistry::AddMethod<Ad>(cls, "setInteractionListener", engine::JavaSignature{JavaParam::ProxyOf(video.listener)},
+        JavaRegistry::AddMethod<Ad>(cls, "setInteractionListener",
+                                    engine::JavaSignature{JavaParam::ProxyOf(video.listener)},
                                     [](Ad& pSelf, const JavaArgs& pArgs) { pSelf.listener = ProxyArg(pArgs, 0); });
-        JavaRegistry::AddMethod(cls, "showAd", engine::JavaSignature{activity}, [kind = video.kind](const JavaObject& pSelf, const JavaArgs&) {
-            auto ad = pSelf.As<Ad>();
-            if (ad->destroyed || ad->shown.exchange(true)) throw engine::JavaException("the ad was shown or destroyed already");
-            engine::MainThreadQueue::Post([ad, kind] {
-                if (kind == Kind::Rewarded)
-                    ShowRewarded(ad);
-                else
-                    ShowInterstitial(ad, ad->listener, false);
-            });
-        });
+        JavaRegistry::AddMethod(cls, "showAd", engine::JavaSignature{activity},
+                                [kind = video.kind](const JavaObject& pSelf, const JavaArgs&) {
+                                    auto ad = pSelf.As<Ad>();
+                                    if (ad->destroyed || ad->shown.exchange(true))
+                                        throw engine::JavaException("the ad was shown or destroyed already");
+                                    engine::MainThreadQueue::Post([ad, kind] {
+                                        if (kind == Kind::Rewarded)
+                                            ShowRewarded(ad);
+                                        else
+                                            ShowInterstitial(ad, ad->listener, false);
+                                    });
+                                });
     }
 }
 
@@ -696,17 +732,17 @@ void DeviceAdMediation::Register() {
         S().calls.clear();
     }
     S().banner.reset();
-    for (const std::string& c : {std::string(AdContextClass), std::string(kSdk), std::string(kSdkConfig), std::string(kAdConfig),
-                                 std::string(kDisplayManager), std::string(kContainer), std::string(kError), std::string(kList),
-                                 std::string(kReward)})
+    for (const std::string& c : {std::string(AdContextClass), std::string(kSdk), std::string(kSdkConfig),
+                                 std::string(kAdConfig), std::string(kDisplayManager), std::string(kContainer),
+                                 std::string(kError), std::string(kList), std::string(kReward)})
         JavaRegistry::DefineClass(c);
     const JavaParam activity = JavaParam::ObjectOf(DeviceSimulator::ActivityClass);
 
     JavaRegistry::AddStatic(AdContextClass, "getActivity", engine::JavaSignature{}, [](const JavaArgs&) {
         return engine::JavaClass(DeviceSimulator::HostClass).GetStatic<JavaObject>("currentActivity");
     });
-    JavaRegistry::AddStatic(AdContextClass, "runOnUiThread", engine::JavaSignature{JavaParam::ProxyOf("java.lang.Runnable")},
-                            [](const JavaArgs& pArgs) {
+    JavaRegistry::AddStatic(AdContextClass, "runOnUiThread",
+                            engine::JavaSignature{JavaParam::ProxyOf("java.lang.Runnable")}, [](const JavaArgs& pArgs) {
                                 auto task = ProxyArg(pArgs, 0);
                                 DeviceSimulator::Worker("ui").Schedule(0, [task] {
                                     if (task) task->Call("run");
@@ -715,44 +751,50 @@ void DeviceAdMediation::Register() {
 
     JavaRegistry::AddConstructor(kSdkConfig, engine::JavaSignature{engine::JavaType::Bool, engine::JavaType::Bool},
                                  [](const JavaArgs&) { return std::make_shared<Plain>(Plain{"MIMOAdSdkConfig"}); });
-    JavaRegistry::AddStatic(
-        kSdk, "init",
-        engine::JavaSignature{activity, engine::JavaType::String, engine::JavaType::String, JavaParam::ObjectOf(kSdkConfig),
-                              JavaParam::ProxyOf(kInitListener)},
-        [](const JavaArgs& pArgs) {
-            auto listener = ProxyArg(pArgs, 4);
-            const json code = AdsEntry().value("init", json(0));
-            engine::Log::Info("device: ad mediation starts for app " + pArgs[1].As<std::string>());
-            if (code.is_number_integer() && code.get<int>() != 0)
-                Report(listener, Seconds("init_delay", 0.3), "onFailed", {code.get<int>()});
-            else
-                Report(listener, Seconds("init_delay", 0.3), "onSuccess", {});
-        });
+    JavaRegistry::AddStatic(kSdk, "init",
+                            engine::JavaSignature{activity, engine::JavaType::String, engine::JavaType::String,
+                                                  JavaParam::ObjectOf(kSdkConfig), JavaParam::ProxyOf(kInitListener)},
+                            [](const JavaArgs& pArgs) {
+                                auto listener = ProxyArg(pArgs, 4);
+                                const json code = AdsEntry().value("init", json(0));
+                                engine::Log::Info("device: ad mediation starts for app " + pArgs[1].As<std::string>());
+                                if (code.is_number_integer() && code.get<int>() != 0)
+                                    Report(listener, Seconds("init_delay", 0.3), "onFailed", {code.get<int>()});
+                                else
+                                    Report(listener, Seconds("init_delay", 0.3), "onSuccess", {});
+                            });
 
-    JavaRegistry::AddConstructor(kAdConfig, engine::JavaSignature{}, [](const JavaArgs&) { return std::make_shared<Plain>(Plain{"MMAdConfig"}); });
-    JavaRegistry::AddMethod<Plain>(kAdConfig, "setBannerContainer", engine::JavaSignature{JavaParam::ObjectOf(kContainer)},
+    JavaRegistry::AddConstructor(kAdConfig, engine::JavaSignature{},
+                                 [](const JavaArgs&) { return std::make_shared<Plain>(Plain{"MMAdConfig"}); });
+    JavaRegistry::AddMethod<Plain>(kAdConfig, "setBannerContainer",
+                                   engine::JavaSignature{JavaParam::ObjectOf(kContainer)},
                                    [](Plain&, const JavaArgs&) {});
     for (const char* setter : {"setBannerActivity", "setRewardVideoActivity", "setInsertActivity"})
-        JavaRegistry::AddMethod<Plain>(kAdConfig, setter, engine::JavaSignature{activity}, [](Plain&, const JavaArgs&) {});
+        JavaRegistry::AddMethod<Plain>(kAdConfig, setter, engine::JavaSignature{activity},
+                                       [](Plain&, const JavaArgs&) {});
     JavaRegistry::AddStatic(kDisplayManager, "getAdDisplayManager", engine::JavaSignature{}, [](const JavaArgs&) {
         static auto manager = std::make_shared<Plain>(Plain{"NativeAdManager"});
         return JavaObject::Wrap(kDisplayManager, manager);
     });
-    JavaRegistry::AddMethod<Plain>(kDisplayManager, "getBannerContainer", engine::JavaSignature{activity}, [](Plain&, const JavaArgs&) {
-        static auto container = std::make_shared<Plain>(Plain{"BannerContainer"});
-        return JavaObject::Wrap(kContainer, container);
-    });
+    JavaRegistry::AddMethod<Plain>(kDisplayManager, "getBannerContainer", engine::JavaSignature{activity},
+                                   [](Plain&, const JavaArgs&) {
+                                       static auto container = std::make_shared<Plain>(Plain{"BannerContainer"});
+                                       return JavaObject::Wrap(kContainer, container);
+                                   });
     JavaRegistry::AddMethod<AdError>(kError, "toString", engine::JavaSignature{}, [](AdError& pSelf, const JavaArgs&) {
         return "MMAdError{errorCode=" + std::to_string(pSelf.code) + ", errorMessage='" + pSelf.message + "'}";
     });
-    JavaRegistry::AddMethod<AdList>(kList, "size", engine::JavaSignature{},
-                                    [](AdList& pSelf, const JavaArgs&) { return static_cast<int>(pSelf.items.size()); });
-    JavaRegistry::AddMethod<AdList>(kList, "get", engine::JavaSignature{engine::JavaType::Int}, [](AdList& pSelf, const JavaArgs& pArgs) {
-        const int index = pArgs[0].As<int>();
-        if (index < 0 || index >= static_cast<int>(pSelf.items.size()))
-            throw engine::JavaException("Index " + std::to_string(index) + " out of bounds for length " + std::to_string(pSelf.items.size()));
-        return pSelf.items[size_t(index)];
+    JavaRegistry::AddMethod<AdList>(kList, "size", engine::JavaSignature{}, [](AdList& pSelf, const JavaArgs&) {
+        return static_cast<int>(pSelf.items.size());
     });
+    JavaRegistry::AddMethod<AdList>(
+        kList, "get", engine::JavaSignature{engine::JavaType::Int}, [](AdList& pSelf, const JavaArgs& pArgs) {
+            const int index = pArgs[0].As<int>();
+            if (index < 0 || index >= static_cast<int>(pSelf.items.size()))
+                throw engine::JavaException("Index " + std::to_string(index) + " out of bounds for length " +
+                                            std::to_string(pSelf.items.size()));
+            return pSelf.items[size_t(index)];
+        });
     JavaRegistry::AddMethod<AdList>(kList, "toString", engine::JavaSignature{}, [](AdList& pSelf, const JavaArgs&) {
         std::string text = "[";
         for (size_t i = 0; i < pSelf.items.size(); ++i) text += (i ? ", " : "") + pSelf.items[i].ToString();

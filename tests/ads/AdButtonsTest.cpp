@@ -31,7 +31,9 @@ protected:
         return ZelAdsBtnRv::Dress(look, {300, 100}, pKey);
     }
     void Seconds(float pSeconds) { Frames(static_cast<int>(pSeconds * 60.0f + 0.5f)); }
-    static bool Shown(const engine::Weak<engine::GameObject>& pObject) { return pObject.Get() && pObject->activeSelf(); }
+    static bool Shown(const engine::Weak<engine::GameObject>& pObject) {
+        return pObject.Get() && pObject->activeSelf();
+    }
 
     AdSwitches switches;
     FakeAdProvider* provider = nullptr;
@@ -84,7 +86,8 @@ TEST_F(AdButtonsTest, OutcomesReachEveryButtonOfTheKeyAndThenTheStore) {
     ZelAdsBtnRv* gift = Button("RvGiftBtn", "Gift");
     Frames(1);
     std::vector<std::string> order;
-    multi->OnRewardAc.Add(this, multi, [&order](bool r) { order.push_back(std::string("multi ") + (r ? "yes" : "no")); });
+    multi->OnRewardAc.Add(this, multi,
+                          [&order](bool r) { order.push_back(std::string("multi ") + (r ? "yes" : "no")); });
     twin->OnRewardAc.Add(this, twin, [&order](bool r) { order.push_back(std::string("twin ") + (r ? "yes" : "no")); });
     gift->OnRewardAc.Add(this, gift, [&order](bool r) { order.push_back(std::string("gift ") + (r ? "yes" : "no")); });
     ZelEvents::refreshStoreItemEvent.Add(this, &order, [&order] { order.push_back("store"); });

@@ -19,11 +19,21 @@ std::string Short(const std::string& pClass) {
 }
 
 std::vector<std::string> AllClasses() {
-    return {UnionAdsControl::SdkClass,        UnionAdsControl::SdkConfigClass,   UnionAdsControl::AdConfigClass,
-            UnionAdsControl::DisplayManagerClass, UnionAdsControl::BannerLoaderClass, UnionAdsControl::RvLoaderClass,
-            UnionAdsControl::PageLoaderClass, UnionAdsControl::FuScLoaderClass,  UnionAdsControl::AdContextClass,
-            FakeMediationSdk::BannerAd,       FakeMediationSdk::RvAd,            FakeMediationSdk::PageAd,
-            FakeMediationSdk::FuScAd,         kList,                             kActivity,
+    return {UnionAdsControl::SdkClass,
+            UnionAdsControl::SdkConfigClass,
+            UnionAdsControl::AdConfigClass,
+            UnionAdsControl::DisplayManagerClass,
+            UnionAdsControl::BannerLoaderClass,
+            UnionAdsControl::RvLoaderClass,
+            UnionAdsControl::PageLoaderClass,
+            UnionAdsControl::FuScLoaderClass,
+            UnionAdsControl::AdContextClass,
+            FakeMediationSdk::BannerAd,
+            FakeMediationSdk::RvAd,
+            FakeMediationSdk::PageAd,
+            FakeMediationSdk::FuScAd,
+            kList,
+            kActivity,
             "com.mltad.smp.views.BannerContainer"};
 }
 
@@ -42,9 +52,11 @@ FakeMediationSdk::FakeMediationSdk() {
     };
     plainObject(UnionAdsControl::SdkConfigClass);
     plainObject(UnionAdsControl::AdConfigClass);
-    for (const char* setter : {"setBannerContainer", "setBannerActivity", "setRewardVideoActivity", "setInsertActivity"})
-        JavaRegistry::AddMethod<Obj>(UnionAdsControl::AdConfigClass, setter,
-                                     [note, setter](Obj&, const JavaArgs&) { note(UnionAdsControl::AdConfigClass, setter); });
+    for (const char* setter :
+         {"setBannerContainer", "setBannerActivity", "setRewardVideoActivity", "setInsertActivity"})
+        JavaRegistry::AddMethod<Obj>(UnionAdsControl::AdConfigClass, setter, [note, setter](Obj&, const JavaArgs&) {
+            note(UnionAdsControl::AdConfigClass, setter);
+        });
 
     JavaRegistry::AddStatic(UnionAdsControl::AdContextClass, "getActivity", [](const JavaArgs&) {
         static auto activity = std::make_shared<Obj>(Obj{"Activity"});
@@ -69,8 +81,9 @@ FakeMediationSdk::FakeMediationSdk() {
         const char* cls;
         std::vector<std::shared_ptr<engine::JavaProxy>>* loads;
     };
-    for (Loader l : {Loader{UnionAdsControl::BannerLoaderClass, &bannerLoads}, Loader{UnionAdsControl::RvLoaderClass, &rvLoads},
-                     Loader{UnionAdsControl::PageLoaderClass, &pageLoads}, Loader{UnionAdsControl::FuScLoaderClass, &fuScLoads}}) {
+    for (Loader l :
+         {Loader{UnionAdsControl::BannerLoaderClass, &bannerLoads}, Loader{UnionAdsControl::RvLoaderClass, &rvLoads},
+          Loader{UnionAdsControl::PageLoaderClass, &pageLoads}, Loader{UnionAdsControl::FuScLoaderClass, &fuScLoads}}) {
         plainObject(l.cls);
         JavaRegistry::AddMethod<Obj>(l.cls, "onCreate", [note, l](Obj&, const JavaArgs&) { note(l.cls, "onCreate"); });
         JavaRegistry::AddMethod<Obj>(l.cls, "load", [note, l](Obj&, const JavaArgs& pArgs) {
@@ -92,8 +105,10 @@ FakeMediationSdk::FakeMediationSdk() {
                 if (std::string(method) != "showAd") pSelf.destroyed = true;
             });
     }
-    JavaRegistry::AddMethod<Obj>(kList, "size", [](Obj& pSelf, const JavaArgs&) { return static_cast<int>(pSelf.items.size()); });
-    JavaRegistry::AddMethod<Obj>(kList, "get", [](Obj& pSelf, const JavaArgs& pArgs) { return pSelf.items.at(pArgs.at(0).As<int>()); });
+    JavaRegistry::AddMethod<Obj>(kList, "size",
+                                 [](Obj& pSelf, const JavaArgs&) { return static_cast<int>(pSelf.items.size()); });
+    JavaRegistry::AddMethod<Obj>(
+        kList, "get", [](Obj& pSelf, const JavaArgs& pArgs) { return pSelf.items.at(pArgs.at(0).As<int>()); });
 }
 
 FakeMediationSdk::~FakeMediationSdk() {

@@ -32,7 +32,8 @@ public:
     void SetUp() override {
         GameFixture::SetUp();
         engine::TextAssets::SetOverlayRoot(m_Overlay.path());
-        m_Overlay.Write("GlobalSettingData.json", R"({"allPlatformItems": [{"curPlatform": "XiaoMi", "isSelected": true}]})");
+        m_Overlay.Write("GlobalSettingData.json",
+                        R"({"allPlatformItems": [{"curPlatform": "XiaoMi", "isSelected": true}]})");
         UnionAd("[" + Entry("fs-1") + "]");
         engine::Prefs::SetString(GlobalSettingData::ChanelIdKey, "ch_a");
     }
@@ -50,7 +51,8 @@ public:
         UnionAd(pUnionAd);
     }
     void UnionAd(const std::string& pValue) {
-        m_Overlay.Write("appInfo.json", R"({"XiaoMi": {"chanelIds": [{"id": "ch_a", "weight": 100}], "UnionAd": )" + pValue + "}}");
+        m_Overlay.Write("appInfo.json",
+                        R"({"XiaoMi": {"chanelIds": [{"id": "ch_a", "weight": 100}], "UnionAd": )" + pValue + "}}");
         GlobalSettingData::Unload();
     }
     void Build() {
@@ -107,7 +109,8 @@ TEST_F(UnionAdsTest, ConfigurationOfTheDrawnChannel) {
     const Case cases[] = {
         {"", "当前平台[XiaoMi]未配置 UnionAd 的id，功能未开启", "", true},
         {R"({"chanelId": "ch_a"})", "当前平台[XiaoMi]的 UnionAd 的信息配置不是数组", "", true},
-        {R"([{"chanelId": "ch_b", "appId": "x"}])", "当前平台[XiaoMi]的 UnionAd 的信息配置中缺少ChanelId为[ch_a]的配置！检查", "", true},
+        {R"([{"chanelId": "ch_b", "appId": "x"}])",
+         "当前平台[XiaoMi]的 UnionAd 的信息配置中缺少ChanelId为[ch_a]的配置！检查", "", true},
         {"[" + first + "," + second + "]",
          "UnionAd 广告已开启, appId[app-1], banner[b-1], rv[rv-1], pageAds[p-1], fullscreen[], feedAds[f-1], "
          "splashAds[s-1], 视频插屏开启[False] ",
@@ -184,7 +187,12 @@ TEST_F(UnionAdsTest, RewardedVideoOutcomesInEveryOrder) {
              t.Sdk(l, "onAdClosed", v);
          },
          true},
-        {"closed early", [](UnionAdsTest& t, auto& l, auto& v) { t.Sdk(l, "onAdShown", v); t.Sdk(l, "onAdClosed", v); }, false},
+        {"closed early",
+         [](UnionAdsTest& t, auto& l, auto& v) {
+             t.Sdk(l, "onAdShown", v);
+             t.Sdk(l, "onAdClosed", v);
+         },
+         false},
         {"complete without reward",
          [](UnionAdsTest& t, auto& l, auto& v) {
              t.Sdk(l, "onAdVideoComplete", v);
@@ -210,7 +218,12 @@ TEST_F(UnionAdsTest, RewardedVideoOutcomesInEveryOrder) {
              t.Sdk(l, "onAdClosed", v);
          },
          false},
-        {"skipped", [](UnionAdsTest& t, auto& l, auto& v) { t.Sdk(l, "onAdVideoSkipped", v); t.Sdk(l, "onAdClosed", v); }, false},
+        {"skipped",
+         [](UnionAdsTest& t, auto& l, auto& v) {
+             t.Sdk(l, "onAdVideoSkipped", v);
+             t.Sdk(l, "onAdClosed", v);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,8 +138,18 @@ TEST_F(AdsManagerTest, EveryOutcomeOrderYieldsOneResultForTheRequester) {
         float latest;
     };
     const Case cases[] = {
-        {"reward then close", [](FakeAdProvider& p, auto&) { p.rvResult.Invoke(true); p.rvClosed.Invoke(); }, true, 0.1f},
-        {"no reward then close", [](FakeAdProvider& p, auto&) { p.rvResult.Invoke(false); p.rvClosed.Invoke(); }, false, 0.1f},
+        {"reward then close",
+         [](FakeAdProvider& p, auto&) {
+             p.rvResult.Invoke(true);
+             p.rvClosed.Invoke();
+         },
+         true, 0.1f},
+        {"no reward then close",
+         [](FakeAdProvider& p, auto&) {
+             p.rvResult.Invoke(false);
+             p.rvClosed.Invoke();
+         },
+         false, 0.1f},
         {"close, then reward within the grace",
          [](FakeAdProvider& p, auto& pWait) {
              p.rvClosed.Invoke();

@@ -98,8 +98,8 @@ TEST_F(DeviceAdsTest, LoadOutcomesOfTheProfile) {
         bool ready;
     };
     const Case cases[] = {
-        {"fill", "loaded", true},   {"no_fill", "no_fill", false}, {"network_error", "network_error", false},
-        {"empty", "empty", false},  {"race", "loaded", true},      {"twice", "loaded", true},
+        {"fill", "loaded", true},      {"no_fill", "no_fill", false}, {"network_error", "network_error", false},
+        {"empty", "empty", false},     {"race", "loaded", true},      {"twice", "loaded", true},
         {"timeout", "loading", false},
     };
     for (const Case& c : cases) {

@@ -202,8 +202,8 @@ TEST(AdScenario, VideoClosedEarlyPaysNothingAndTheButtonWaitsForTheNextLoad) {
 TEST(AdScenario, SkipButtonVideoMovesOnWithoutCoinsOrResultScreen) {
     TempDir dir;
     std::string script = WinLevel(1) + CloseResult() + Wait(1) + Dump(dir, "level2") + Tap("RvSkipBtn") +
-                         Line({{"wait_for", "DeviceAd"}, {"timeout", 3}}) + Wait(15.5) + Tap("DeviceAdClose") + Wait(2) +
-                         Dump(dir, "skipped");
+                         Line({{"wait_for", "DeviceAd"}, {"timeout", 3}}) + Wait(15.5) + Tap("DeviceAdClose") +
+                         Wait(2) + Dump(dir, "skipped");
     RunPlayer(dir, script);
     const json level2 = State(dir, "level2"), skipped = State(dir, "skipped");
     EXPECT_EQ(level2["game"]["level"], 2);
