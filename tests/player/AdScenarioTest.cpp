@@ -157,7 +157,8 @@ TEST(AdScenario, MultiplierVideoPaysOnceAndSuppressesTheNextInterstitial) {
     const std::string watch = Tap("RvMultiCoinBtn") + Line({{"wait_for", "DeviceAd"}, {"timeout", 3}}) + Wait(15.5) +
                               Tap("DeviceAdClose") + Wait(3.5);
     std::string script = WinLevel(1) + Dump(dir, "result1") + watch + Dump(dir, "paid1") + CloseResult() +
-                         Dump(dir, "level2") + WinLevel(2) + watch + CloseResult() + Wait(1) + Dump(dir, "level3");
+                         Dump(dir, "level2") + WinLevel(2) + watch + CloseResult() + Wait(1) + Dump(dir, "level3") +
+                         Tap("ResetBtn") + Wait(1) + Dump(dir, "reset3");
     RunPlayer(dir, script);
 
     const json result1 = State(dir, "result1"), paid1 = State(dir, "paid1"), level2 = State(dir, "level2"),
@@ -177,6 +178,8 @@ TEST(AdScenario, MultiplierVideoPaysOnceAndSuppressesTheNextInterstitial) {
     EXPECT_EQ(ShownKinds(level3, "rewarded"), (std::vector<std::string>{"rewarded", "rewarded"}));
     EXPECT_TRUE(ShownKinds(level3, "interstitial").empty());
     EXPECT_FALSE(Overlay(level3, "DeviceInterstitial"));
+    // Exactly that one: the next reset shows the interstitial.
+    EXPECT_TRUE(Overlay(State(dir, "reset3"), "DeviceInterstitial"));
 }
 
 TEST(AdScenario, VideoClosedEarlyPaysNothingAndTheButtonWaitsForTheNextLoad) {
