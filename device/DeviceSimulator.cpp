@@ -8,6 +8,7 @@
 #include "device/DeviceAdMediation.h"
 #include "device/DeviceClock.h"
 #include "device/DeviceGameCenter.h"
+#include "device/GameVibratorPlugin.h"
 #include "device/DeviceOverlay.h"
 #include "device/DevicePermissions.h"
 #include "engine/core/Log.h"
@@ -83,6 +84,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     DevicePermissions::Register();
     DeviceGameCenter::Register();
     DeviceAdMediation::Register();
+    GameVibratorPlugin::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
         if (!S().profile.Merge(pArg, pError)) return false;
         if (pArg.contains("safe_area")) ApplySafeArea();
@@ -92,6 +94,8 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
 
 void DeviceSimulator::Start() {
     ApplySafeArea();
+    SetSnapshotKey("vibrations", [] { return GameVibratorPlugin::VibrationsJson(); });
+    GameVibratorPlugin::SetShowCue(S().profile.Entry("vibration_cue").is_boolean() && S().profile.Entry("vibration_cue").get<bool>());
     DeviceClock::Publish(engine::Time::time());
     engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
         const double now = engine::Time::time();

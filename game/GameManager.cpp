@@ -38,6 +38,8 @@
 #include "game/GameBallInfoControl.h"
 #include "game/GameOperationControl.h"
 #include "game/GameResultPopup.h"
+#include "media/GameSoundBank.h"
+#include "media/ZelSoundManager.h"
 #include "ui/ZelDialogManager.h"
 
 namespace {
@@ -147,6 +149,14 @@ void GameManager::Start() {
     m_Subscribed = true;
     if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
 
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) {
+        sound->MuteSoundByLayer(SoundLayer::Music, !GameData::Instance().EnableBgMusic());
+        // The effects switch is restored the same way, or effects switched off would sound
+        // again after every restart.
+        sound->MuteSoundByLayer(SoundLayer::Main, !GameData::Instance().EnableEffectMusic());
+        sound->PlaySound(GameSoundBank::kMusicPath, SoundLayer::Music, true, nullptr, 0.4f, 0.0f);
+    }
+
     StartRoutine(PrepareRoutine());
 }
 
@@ -178,6 +188,8 @@ engine::Routine GameManager::PrepareRoutine() {
     SetOperationStatus(true);
     CreateModels();
     co_await engine::WaitEndOfFrame{};
+    GameData& data = GameData::Instance();
+    if (CurPlayLevel == 1 && data.CurFtueStep() < static_cast<int>(data.FtueStepList.size())) OpenPopup("GameFtuePopup");
     co_await engine::WaitSeconds{0.1f};
     EnableAdsAtStart();
 }
@@ -432,6 +444,7 @@ void GameManager::SetUiInput(bool pEnabled) {
 
 engine::Routine GameManager::ShowFinishEffect() {
     if (FinishParticle) FinishParticle->Play(true);
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) sound->PlaySound(GameSoundBank::kWinPath, SoundLayer::Main);
     SetUiInput(false);
     std::mt19937& random = Random();
     for (const auto& weak : m_AllContainerCtrl) {
@@ -442,7 +455,10 @@ engine::Routine GameManager::ShowFinishEffect() {
         // Bound to the view, so a board rebuilt meanwhile drops the pending replays.
         for (int i = 0; i < kFinishReplays; ++i)
             engine::Tweens::DelayedCall(view, delay + kFinishReplayGap * static_cast<float>(i),
-                                        [view] { view->PlayFinishAnim(0, 0); });
+                                        [view] {
+                                            GameData::Instance().ProcessShake(view->name());
+                                            view->PlayFinishAnim(0, 0);
+                                        });
     }
     co_await engine::WaitSeconds{kFinishEffectTime};
 

@@ -8,6 +8,7 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "game/GameScreenTemplates.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
 #include "ui/ZelPopupTemplates.h"
@@ -23,6 +24,7 @@ int SetUpGame() {
     RegisterResultTemplates();
     RegisterPolicyTemplates();
     RegisterStartScene();
+    RegisterScreenTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
     GameBootSnapshot::Register();

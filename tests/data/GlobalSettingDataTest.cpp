@@ -81,7 +81,9 @@ TEST_F(GlobalSettingDataTest, ChannelDrawFollowsTheWeightsInOrder) {
         EXPECT_EQ(settings.CurChanelId(), c.chosen) << c.ids << " draw " << c.draw;
         EXPECT_EQ(engine::Prefs::GetString("GameCurChanelId"), c.chosen) << "an empty draw stores nothing";
         EXPECT_EQ(engine::Prefs::HasKey("LastSelectPlatform"), !c.chosen.empty());
-        if (!c.chosen.empty()) EXPECT_EQ(engine::Prefs::GetString("LastSelectPlatform"), "Oppo");
+        if (!c.chosen.empty()) {
+            EXPECT_EQ(engine::Prefs::GetString("LastSelectPlatform"), "Oppo");
+        }
     }
 }
 
@@ -173,8 +175,9 @@ TEST_F(GlobalSettingDataTest, BrokenSettingsOrAppInfoGiveOneClearErrorAndNoSecre
         settings.AppInfoData();
         EXPECT_TRUE(log.Contains(c.error)) << c.error;
         for (const auto& [level, line] : log.lines) EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
-        if (!c.settings)
+        if (!c.settings) {
             EXPECT_EQ(settings.CurPlatformType(), MultiPlatformType::GooglePlay) << "a new record's default";
+        }
         engine::TextAssets::SetRoot(BALLSORT_ASSETS_DIR);
     }
 }

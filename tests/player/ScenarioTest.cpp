@@ -130,6 +130,11 @@ const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string
 
 TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
     TempDir dir;
+    // A player past the tutorial, which would otherwise lie over the main screen's buttons.
+    engine::Prefs::Close();
+    ASSERT_TRUE(engine::Prefs::Open(dir.File("data")));
+    engine::Prefs::SetInt("CurFtueStep", 12);
+    engine::Prefs::Close();
     const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
                                         dir.File("script.jsonl")};
     SeedConsent(dir.File("data"));

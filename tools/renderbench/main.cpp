@@ -36,6 +36,7 @@
 
 #include "app/ZelServiceObject.h"
 #include "data/GameData.h"
+#include "device/GameVibratorPlugin.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -200,6 +201,7 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     engine::InstallSdlAudio();
     engine::InstallEngineSystems();
     // The player's start-up, past the boot: the service object and then the game scene.
+    GameVibratorPlugin::Register();
     SetUpGame();
     CreateServiceObject();
     engine::World::Get().LoadSceneNow(GameSceneIndex);
