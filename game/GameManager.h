@@ -65,6 +65,8 @@ public:
     engine::ParticleSystem* FinishParticle = nullptr;
     // The scene's auto banner, switched on by the first banner request.
     engine::GameObject* AutoBanner = nullptr;
+    // The "level complete" ribbon the win sequence shows before the result screen.
+    engine::GameObject* WinBanner = nullptr;
 
     GameBoard AllBallContainers;
     int WaterMaterialAmount = 8;
@@ -99,6 +101,8 @@ public:
     bool IsShowingFinishEffect() const { return m_ShowingFinishEffect; }
     // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
     void MoveToNextLevel();
+    // The level after pLevel: at least 1, and the last level number stays the last.
+    static int NextLevelAfter(int pLevel);
     // Switches touch input on or off by scaling the input surface.
     void SetOperationStatus(bool pStatus);
     // True while the input surface is at full size (touch input on).
@@ -114,6 +118,11 @@ public:
     // The first banner request: state InRequest and a banner asked for.
     void RequestFirstBanner();
     void OnBannerShowEvent();
+    // A closed banner leaves the bottom of the screen free again.
+    void OnBannerClosedEvent();
+    // How far the bottom buttons rise while a banner is up: their own margin from the screen's
+    // edge then lies above the phone's banner strip (124 UI units high).
+    static constexpr float BannerStripHeight = 110.0f;
     void OnBannerFailedEvent();
     void OnPageAdsClosed();
     void OnFullScreenAdsReward(const AdsItemData& pData, bool pRes);
@@ -152,6 +161,7 @@ private:
     // Win sequence: burst, containers replaying their finish three times, then the result
     // screen; ends when the screen is gone.
     engine::Routine ShowFinishEffect();
+    void ShowWinBanner();
     // Opens the popup of template pPath when it exists; a missing one is logged.
     void OpenPopup(const std::string& pPath);
     static void SetUiInput(bool pEnabled);
@@ -168,5 +178,7 @@ private:
     bool m_Subscribed = false;
     bool m_ShowingFinishEffect = false;
     engine::Weak<ZelAdsBtnRv> m_SkipButton;
+    void LiftBottomButtons(bool pLifted);
+    bool m_BottomButtonsLifted = false;
     engine::Weak<GameOperationControl> m_SubscribedControl;
 };
