@@ -6,6 +6,7 @@
 #include "ads/ZelAdsManager.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/TextAssets.h"
 #include "game/GameManager.h"
 #include "game/GameResources.h"
@@ -159,6 +160,16 @@ TEST_F(AdPacingTest, SkipButtonVideoFinishesTheLevelWithoutResultOrCoins) {
     EXPECT_FALSE(engine::GameObject::Find(GameResultPopup::TemplatePath));
     EXPECT_EQ(data.CurCoins(), coins);
     EXPECT_FALSE(game->IsShowingFinishEffect());
+}
+
+TEST_F(AdPacingTest, BottomButtonsStayAboveAShownBanner) {
+    GameManager* game = Play(3);
+    engine::RectTransform* skip = game->RvSkipBtn->gameObject()->rectTransform();
+    const float down = skip->anchoredPosition().y;
+    for (int i = 0; i < 2; ++i) ZelEvents::BannerShowEvent.Invoke();
+    EXPECT_FLOAT_EQ(skip->anchoredPosition().y, down + GameManager::BannerStripHeight) << "lifted once";
+    ZelEvents::BannerClosedEvent.Invoke();
+    EXPECT_FLOAT_EQ(skip->anchoredPosition().y, down);
 }
 
 TEST_F(AdPacingTest, ReachingTheAdLevelEnablesVideos) {
