@@ -47,7 +47,8 @@ ZelAdsBtnRv* ZelAdsBtnRv::Dress(engine::GameObject* pButton, engine::Vector2 pSi
     BuildVideoMark(waiting->transform(), {-pSize.x / 2 + markHeight * 1.2f, 0}, markHeight, kWaitingInk);
     engine::GameObject* label =
         UiBuild::Placed("Label", waiting->transform(), {markHeight * 0.9f, 0}, {pSize.x - markHeight * 2.4f, pSize.y});
-    UiBuild::AddText(label, "Loading...", static_cast<int>(std::min(30.0f, pSize.y * 0.29f)), kWaitingInk);
+    UiBuild::AddLocalizedText(label, "txt_rv_btn_waiting", static_cast<int>(std::min(28.0f, pSize.y * 0.28f)),
+                              kWaitingInk);
     waiting->SetActive(false);
 
     auto* button = pButton->AddComponent<ZelAdsBtnRv>();

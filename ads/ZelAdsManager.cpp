@@ -1,7 +1,5 @@
 #include "ads/ZelAdsManager.h"
 
-#include <map>
-
 #include "ads/ZelBannerBase.h"
 #include "ads/ZelFeedAdsBase.h"
 #include "ads/ZelFullScreenAdsBase.h"
@@ -14,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "media/GameLocalization.h"
 #include "ui/ZelConfirmPopup.h"
 #include "ui/ZelTipMessage.h"
 
@@ -29,14 +28,7 @@ bool Expired(float& pTimer, float pDt) {
 
 }  // namespace
 
-std::string ZelAdsManager::TipText(const std::string& pKey) {
-    static const std::map<std::string, std::string> kWording = {
-        {"txt_rv_tip_not_ready", "No video right now, please try again later"},
-        {"txt_rv_tip_play_failed", "The video did not finish, no reward this time"},
-    };
-    const auto found = kWording.find(pKey);
-    return found == kWording.end() ? pKey : found->second;
-}
+std::string ZelAdsManager::TipText(const std::string& pKey) { return GameLocalization::Get(pKey); }
 
 void ZelAdsManager::InitService() {
     Instance = this;

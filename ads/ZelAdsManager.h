@@ -91,7 +91,7 @@ public:
     // Hub handler of pageAdsCloseEvent.
     void OnPageAdsClosedEvent();
 
-    // Player-visible wording of the ad tips by text key; an unknown key shows as itself.
+    // The localised text of an ad tip's key.
     static std::string TipText(const std::string& pKey);
 
     void Update() override;

@@ -3,6 +3,7 @@
 #include "ads/UnionAdsControl.h"
 #include "ads/XiaoMiSdkTool.h"
 #include "ads/ZelAdsManager.h"
+#include "ads/ZelAnalysisManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelMainController.h"
@@ -16,6 +17,7 @@ engine::GameObject* BuildServiceObject(engine::Transform* pParent) {
     // The ad manager finds its providers among the children of its object.
     serviceObject->AddComponent<ZelAdsManager>();
     engine::GameObject::Create("UnionAdsControl", serviceObject->transform())->AddComponent<UnionAdsControl>();
+    serviceObject->AddComponent<ZelAnalysisManager>();
     serviceObject->AddComponent<ZelPlatformSdkManager>();
     engine::GameObject::Create("XiaoMiSdkTool", serviceObject->transform())->AddComponent<XiaoMiSdkTool>();
     // Last, so that every service it starts is already on the object.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "device/AnalyticsClient.h"
 #include "device/DeviceAdMediation.h"
 #include "device/DeviceClock.h"
 #include "device/DeviceGameCenter.h"
@@ -85,6 +86,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     DeviceGameCenter::Register();
     DeviceAdMediation::Register();
     GameVibratorPlugin::Register();
+    AnalyticsClient::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
         if (!S().profile.Merge(pArg, pError)) return false;
         if (pArg.contains("safe_area")) ApplySafeArea();
@@ -95,6 +97,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
 void DeviceSimulator::Start() {
     ApplySafeArea();
     SetSnapshotKey("vibrations", [] { return GameVibratorPlugin::VibrationsJson(); });
+    SetSnapshotKey("analytics", [] { return AnalyticsClient::Snapshot(); });
     GameVibratorPlugin::SetShowCue(S().profile.Entry("vibration_cue").is_boolean() && S().profile.Entry("vibration_cue").get<bool>());
     DeviceClock::Publish(engine::Time::time());
     engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
@@ -128,6 +131,8 @@ void DeviceSimulator::Shutdown() {
     }
     for (auto& [name, worker] : workers) worker->Stop();
     workers.clear();
+    // What is still queued is sent now; whatever a kill leaves is sent at the next start.
+    AnalyticsClient::Close();
     engine::Application::SetUrlOpener({});
     engine::Automation::UnregisterCommand("device");
     engine::StateSnapshot::RemoveProvider("device");

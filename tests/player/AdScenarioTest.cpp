@@ -227,7 +227,10 @@ TEST(AdScenario, NoFillLeavesTheButtonsWaitingAndNothingBreaks) {
     EXPECT_TRUE(ActivePath(result, "RvMultiCoinBtn/DisableUi"));
     EXPECT_FALSE(Overlay(tapped, "DeviceAd"));
     EXPECT_EQ(tapped["game"]["popups"], json::array({"GameResultPopup"}));
-    EXPECT_EQ(TextAt(tapped, "ZelTipMessage/Tip/Text"), "No video right now, please try again later");
+    // The not-ready tip, in the phone's language.
+    const std::string tip = TextAt(tapped, "ZelTipMessage/Tip/Text");
+    EXPECT_FALSE(tip.empty());
+    EXPECT_NE(tip, "txt_rv_tip_not_ready");
     EXPECT_EQ(level2["game"]["level"], 2);
     EXPECT_TRUE(ActivePath(level2, "RvSkipBtn/DisableUi"));
     EXPECT_FALSE(level2["device"]["ads"]["banner_visible"]);
