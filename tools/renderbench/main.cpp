@@ -52,6 +52,7 @@
 #include "engine/platform/PlayerOptions.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/gl/GlDevice.h"
 #include "engine/player/Automation.h"
 #include "engine/player/EngineSystems.h"
 #include "engine/player/Runner.h"
@@ -307,7 +308,7 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     options.dataDir = pData;
     options.script = script;
 
-    double shownNs = 0, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0;
+    double shownNs = 0, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
     int hook = -1;
     long long frames = 0;
     engine::Runner::Game game;
@@ -331,9 +332,11 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
                 cpu0 = NowNs(CLOCK_PROCESS_CPUTIME_ID);
                 wall0 = now;
                 frames0 = double(frames);
+                drawn0 = double(engine::GlDevice::FramesDrawn());
             } else if (cpu0 > 0 && cores < 0 && now - wall0 >= kRestSeconds * 1e9) {
                 cores = (NowNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / (now - wall0);
                 frames0 = (double(frames) - frames0) / ((now - wall0) / 1e9);
+                drawn0 = (double(engine::GlDevice::FramesDrawn()) - drawn0) / ((now - wall0) / 1e9);
                 engine::Application::Quit();
             }
         });
@@ -350,6 +353,7 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     return nlohmann::json{{"name", "rest " + pScreen},
                           {"rest_cores", cores},
                           {"rest_loop_rate", frames0},
+                          {"frames_drawn_per_s", drawn0},
                           {"peak_rss_kb", PeakRssKb()}};
 }
 
