@@ -44,6 +44,7 @@
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
@@ -123,8 +124,9 @@ struct Measurer {
     }
 };
 
-// Seconds a run at rest waits after its screen appeared before measuring, and then measures.
-constexpr double kSettleSeconds = 4.0;
+// Seconds a run at rest waits after its screen appeared before measuring (game time for the
+// game, wall time for the floor), and then measures.
+constexpr double kSettleSeconds = 8.0;
 constexpr double kRestSeconds = 3.0;
 
 // pRest: the floor at rest, paced at 60 frames per second; its CPU over kRestSeconds after
@@ -285,7 +287,7 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
 
 // The player's own loop at rest: pScreen is "main", "result" (opened with the R key) or
 // "skin" (the ball skin screen, from its button). Measures the process's CPU time over
-// kRestSeconds, kSettleSeconds after the screen appeared, in cores (all threads).
+// kRestSeconds, kSettleSeconds of game time after the screen appeared, in cores (all threads).
 std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::string& pData, double pStartNs,
                                       std::string& pError) {
     namespace fs = std::filesystem;
@@ -308,7 +310,7 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     options.dataDir = pData;
     options.script = script;
 
-    double shownNs = 0, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
+    double shownAt = -1, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
     int hook = -1;
     long long frames = 0;
     engine::Runner::Game game;
@@ -324,11 +326,13 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
         hook = engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
             ++frames;
             double now = NowNs(CLOCK_MONOTONIC);
-            if (shownNs == 0) {
-                if (engine::Automation::TargetPresent(waitFor)) shownNs = now;
+            if (shownAt < 0) {
+                if (engine::Automation::TargetPresent(waitFor)) shownAt = engine::Time::time();
                 return;
             }
-            if (cpu0 == 0 && now - shownNs >= kSettleSeconds * 1e9) {
+            // Settled by game time: the screen's own animations run in game time, and the first
+            // frames of a start are slow (a frame's time step is capped).
+            if (cpu0 == 0 && engine::Time::time() - shownAt >= kSettleSeconds) {
                 cpu0 = NowNs(CLOCK_PROCESS_CPUTIME_ID);
                 wall0 = now;
                 frames0 = double(frames);

@@ -26,8 +26,8 @@ struct Pass {
 
 // After this long without a change to the picture the ambient animation slows down, reaching a
 // stop kAmbientSlowing later.
-constexpr double kAmbientRest = 1.5;
-constexpr double kAmbientSlowing = 1.0;
+constexpr double kAmbientRest = 1.0;
+constexpr double kAmbientSlowing = 0.75;
 
 std::uint64_t Mix(std::uint64_t pHash, std::uint64_t pValue) {
     pHash ^= pValue + 0x9E3779B97F4A7C15ull + (pHash << 6) + (pHash >> 2);
