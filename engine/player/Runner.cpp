@@ -90,6 +90,8 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
     automation.SetPlatform(platform.get());
 
     InstallEngineSystems();
+    bool openSound = platform->HasWindow() && pGame.openSound;
+    if (openSound) Audio::HoldBackgroundClips();
     int firstScene = pGame.setup ? pGame.setup() : 0;
     // Headless runs are repeatable: sounds made in the background are ready before the first
     // frame, so what plays never depends on how fast a worker was.
@@ -127,6 +129,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         }
         World::Get().Frame(dt);
         platform->Present();
+        if (openSound && frames == 0) pGame.openSound();
         Input::EndFrame();
         if (scripted) automation.AfterFrame();
         ++frames;

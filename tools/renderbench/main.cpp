@@ -41,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/GameData.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -235,8 +236,9 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
         return std::nullopt;
     }
     m.Step("window and GL context");
-    engine::InstallSdlAudio();
     engine::InstallEngineSystems();
+    // As the player does: the sound output opens once the first frame is shown.
+    engine::Audio::HoldBackgroundClips();
     // The player's start-up.
     engine::World::Get().LoadSceneNow(SetUpGame());
     m.Step("game loaded");
@@ -259,8 +261,10 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
             float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             engine::World::Get().Frame(dt);
-            if (!m.firstFrameMs) m.Step("first World::Frame");
+            bool first = !m.firstFrameMs;
+            if (first) m.Step("first World::Frame");
             platform->Present();
+            if (first) engine::InstallSdlAudioInBackground();
             engine::Input::EndFrame();
             automation.AfterFrame();
         });
@@ -315,11 +319,8 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     long long frames = 0;
     engine::Runner::Game game;
     // The player's own start-up (player/main.cpp).
-    game.makeWindow = [](const engine::PlayerOptions& pOptions) {
-        auto window = engine::MakeSdlWindowBackend(pOptions);
-        if (window) engine::InstallSdlAudio();
-        return window;
-    };
+    game.makeWindow = [](const engine::PlayerOptions& pOptions) { return engine::MakeSdlWindowBackend(pOptions); };
+    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
     game.setup = [&] {
         GameData::Instance().SetCurLevel(kBenchLevel);
         GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
