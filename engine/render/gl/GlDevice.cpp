@@ -118,6 +118,7 @@ struct DeviceState {
     GLint passTarget = kDrawTarget;
     GlProgram smooth;
     GlProgram present;
+    bool presentTried = false;
     GLuint emptyVao = 0;
     int drawHook = -1;
     // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
@@ -326,7 +327,6 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (s.smoothing == Smoothing::Filter && !s.smooth.Valid())
         s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
-    if (!s.present.Valid()) s.present.Build("present", kSmoothVertex, kPresentFragment);
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     if (!MakeTargets()) {
         s.smooth.Release();
@@ -375,6 +375,7 @@ void GlDevice::Close() {
     DeleteTargets();
     s.smooth.Release();
     s.present.Release();
+    s.presentTried = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
@@ -468,6 +469,11 @@ void GlDevice::SmoothInto() {
 void GlDevice::BlitToWindow() {
     DeviceState& s = State();
     if (!s.open || s.direct) return;
+    // Built on first use: a frame finished on the window (the edge filter) never needs it.
+    if (!s.presentTried) {
+        s.presentTried = true;
+        s.present.Build("present", kSmoothVertex, kPresentFragment);
+    }
     if (!s.present.Valid()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -383,8 +383,8 @@ struct FrameView {
 struct RendererState {
     bool installed = false;
     bool built = false;
-    bool failed = false;
     GlProgram programs[int(Program::Count)];
+    bool tried[int(Program::Count)] = {};
     MeshCache<GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint particleVao = 0;
@@ -414,18 +414,16 @@ RendererState& S() {
     return state;
 }
 
-GlProgram& P(Program pProgram) { return S().programs[int(pProgram)]; }
+struct Source {
+    Program id;
+    const char* name;
+    const char* vertex;
+    std::string fragment;
+};
 
-bool BuildPrograms() {
-    RendererState& s = S();
-    std::string common = kLightingCommon;
-    struct Source {
-        Program id;
-        const char* name;
-        const char* vertex;
-        std::string fragment;
-    };
-    const Source sources[] = {
+const Source& SourceOf(Program pProgram) {
+    static const std::string common = kLightingCommon;
+    static const Source sources[] = {
         {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kWaterFragment},
@@ -435,8 +433,26 @@ bool BuildPrograms() {
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
     };
-    bool ok = true;
-    for (const Source& src : sources) ok = s.programs[int(src.id)].Build(src.name, src.vertex, src.fragment) && ok;
+    return sources[int(pProgram)];
+}
+
+// A program is built (or loaded from the program cache) the first time something is drawn with
+// it, so a scene pays only for the kinds of surface it shows. One that fails is logged once and
+// its surfaces are not drawn.
+GlProgram& P(Program pProgram) {
+    RendererState& s = S();
+    GlProgram& program = s.programs[int(pProgram)];
+    if (!s.tried[int(pProgram)]) {
+        s.tried[int(pProgram)] = true;
+        const Source& src = SourceOf(pProgram);
+        if (!program.Build(src.name, src.vertex, src.fragment))
+            Log::Error(std::string("3D drawing of ") + src.name + " surfaces is off: its shader did not build");
+    }
+    return program;
+}
+
+void BuildBuffers() {
+    RendererState& s = S();
     glGenVertexArrays(1, &s.emptyVao);
     glGenVertexArrays(1, &s.particleVao);
     glGenBuffers(1, &s.particleVbo);
@@ -463,7 +479,6 @@ bool BuildPrograms() {
                           reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return ok;
 }
 
 void ReleaseMesh(GpuMesh& pMesh) {
@@ -477,6 +492,7 @@ void ReleaseAll() {
     RendererState& s = S();
     s.meshes.Clear(ReleaseMesh);
     for (GlProgram& p : s.programs) p.Release();
+    std::fill(std::begin(s.tried), std::end(s.tried), false);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     if (s.particleVao) glDeleteVertexArrays(1, &s.particleVao);
     if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
@@ -485,7 +501,6 @@ void ReleaseAll() {
     s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = 0;
     s.particleCapacity = s.shadowCapacity = 0;
     s.built = false;
-    s.failed = false;
     s.current = nullptr;
 }
 
@@ -842,7 +857,7 @@ std::uint64_t MixItem(std::uint64_t pHash, const DrawItem& pItem) {
 std::uint64_t PrepareScene() {
     RendererState& s = S();
     std::uint64_t hash = MixValue(0x3D, s.lighting);
-    if (!GlDevice::Available() || s.failed) return hash;
+    if (!GlDevice::Available()) return hash;
     Camera::AllCameras(s.cameras);
     CollectParticleSystems(s.systems);
     if (s.queues.size() < s.cameras.size()) s.queues.resize(s.cameras.size());
@@ -918,14 +933,10 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
 
 void DrawScene() {
     RendererState& s = S();
-    if (!GlDevice::Available() || s.failed) return;
+    if (!GlDevice::Available()) return;
     if (!s.built) {
         s.built = true;
-        if (!BuildPrograms()) {
-            Log::Error("3D drawing is off: its shaders did not build");
-            s.failed = true;
-            return;
-        }
+        BuildBuffers();
     }
     s.drawCalls = 0;
     if (s.cameras.empty()) DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
