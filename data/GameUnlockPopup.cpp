@@ -11,6 +11,7 @@
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
+#include "data/ZelKeys.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,9 +21,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "ui/ComFlyIconTool.h"
 #include "ui/ZelCommButtonView.h"
+#include "ui/ZelScrollRectHelper.h"
 
 namespace {
 
@@ -107,6 +110,11 @@ void GameUnlockPopup::ProcessStart() {
         page->SetLocalPosition(at);
     }
     if (engine::Image* button = UnlockBtn.Get()) m_NormalMat = button->material();
+    if (ZelScrollRectHelper* scroll = PageScroll.Get()) {
+        scroll->InitScroll(m_CurTab);
+        scroll->curItemChangeAc.Add<&GameUnlockPopup::OnPageScrolled>(this);
+        m_PageScrollAttached = true;
+    }
     InitUis();
     SelectTab(m_CurTab);
     ZelEvents::refreshStoreItemEvent.Add<&GameUnlockPopup::UpdateUis>(this);
@@ -128,7 +136,7 @@ void GameUnlockPopup::InitUis() {
     if (engine::Transform* grid = ContainerGridTrans.Get())
         for (int skin = 1; skin <= GameData::MaxContainerSkins; ++skin)
             GameUnlockPopItem::Create(skin, GameData::ContainerType, grid);
-    if (engine::Text* text = RvRewardText.Get()) text->SetText("+" + std::to_string(RvRewardCoin));
+    if (engine::Text* text = RvRewardText.Get()) text->SetText("+" + ZelKeys::GetStringStr(RvRewardCoin));
     UpdateUis();
     UpdateCoins();
 }
@@ -137,14 +145,15 @@ void GameUnlockPopup::UpdateUis() {
     const GameData& data = GameData::Instance();
     const int unlocked = data.UnlockedSkinCount(GameData::BallType);
     UnlockCostCoin = unlocked * PriceStep + GldUnlockBallCost - PriceStep;
-    if (engine::Text* text = UnlockPriceText.Get()) text->SetText(std::to_string(UnlockCostCoin));
+    if (engine::Text* text = UnlockPriceText.Get()) text->SetText(ZelKeys::GetStringStr(UnlockCostCoin));
     if (engine::Image* button = UnlockBtn.Get())
         button->SetMaterial(unlocked > GameData::MaxBallSkins - 1 ? GrayMat : m_NormalMat);
     if (engine::GameObject* tip = NewContainerTip.Get()) tip->SetActive(data.HaveNewContainer());
 }
 
 void GameUnlockPopup::UpdateCoins() {
-    if (engine::Text* text = TotalCoinsText.Get()) text->SetText(std::to_string(GameData::Instance().CurCoins()));
+    if (engine::Text* text = TotalCoinsText.Get())
+        text->SetText(ZelKeys::GetStringStr(GameData::Instance().CurCoins()));
 }
 
 void GameUnlockPopup::PlayCoinsPose() {
@@ -239,27 +248,62 @@ void GameUnlockPopup::SelectTab(int pIndex) {
                              std::to_string(clamped));
         pIndex = clamped;
     }
+    ApplyTab(pIndex);
+    // The slide takes over from a glide the scroll view may have started.
+    if (ZelScrollRectHelper* scroll = PageScroll.Get()) scroll->checkSpeed = false;
+    if (engine::Transform* pages = PageUiRoot.Get()) {
+        engine::Tweens::Kill(pages);
+        engine::Weak<GameUnlockPopup> self = this;
+        engine::Tweens::MoveLocalX(pages, -(RootWidth() * static_cast<float>(pIndex)), kPageMoveTime)
+            .SetEase(engine::Ease::OutQuad)
+            .OnComplete([self] {
+                GameUnlockPopup* popup = self.Get();
+                ZelScrollRectHelper* scroll = popup ? popup->PageScroll.Get() : nullptr;
+                if (!scroll) return;
+                popup->m_SyncingPageScroll = true;
+                scroll->InitScroll(popup->m_CurTab);
+                popup->m_SyncingPageScroll = false;
+            });
+    }
+}
+
+void GameUnlockPopup::ApplyTab(int pIndex) {
     if (pIndex == 1) {
         GameData::Instance().SetHaveNewContainer(false);
         ZelEvents::refreshStoreItemEvent.Invoke();
     }
     m_CurTab = pIndex;
-    if (engine::Transform* pages = PageUiRoot.Get()) {
-        engine::Tweens::Kill(pages);
-        engine::Tweens::MoveLocalX(pages, -(RootWidth() * static_cast<float>(pIndex)), kPageMoveTime)
-            .SetEase(engine::Ease::OutQuad);
-    }
     const auto type = m_TabTypeDic.find(pIndex);
     if (engine::Text* title = PageNameText.Get(); title && type != m_TabTypeDic.end())
         title->SetText(UnlockText("txt_unlock_title_" + type->second));
 }
 
+void GameUnlockPopup::OnPageScrolled(int pIndex) {
+    if (m_SyncingPageScroll || pIndex < 0 || pIndex >= m_MaxPage || !m_TabTypeDic.count(pIndex)) return;
+    if (engine::Transform* pages = PageUiRoot.Get()) engine::Tweens::Kill(pages);
+    ApplyTab(pIndex);
+}
+
+bool GameUnlockPopup::OverPageScroll(engine::Vector2 pScreen) const {
+    ZelScrollRectHelper* scroll = PageScroll.Get();
+    if (!scroll) return false;
+    // What the press really hit: a button drawn over the pages keeps its own drag.
+    const auto hits = engine::EventSystem::RaycastAll(pScreen);
+    engine::GameObject* top = hits.empty() ? nullptr : hits.front().gameObject();
+    return top && (top == scroll->gameObject() || top->transform()->IsChildOf(scroll->transform()));
+}
+
 void GameUnlockPopup::Update() {
+    // A finger moving the pages holds them: no slide runs under it.
+    if (ZelScrollRectHelper* scroll = PageScroll.Get())
+        if (engine::ScrollRect* view = scroll->scrollRect.Get(); view && view->dragging())
+            if (engine::Transform* pages = PageUiRoot.Get()) engine::Tweens::Kill(pages);
     if (!handleBackEvent) return;
     const engine::Vector2 pointer = engine::Input::mousePosition();
     if (engine::Input::GetMouseButtonDown(0)) {
         StartDragPos = {pointer.x, pointer.y, 0};
-        m_InDrag = true;
+        // A drag that starts on the pages belongs to the paged scroll view.
+        m_InDrag = !OverPageScroll(pointer);
     }
     if (!engine::Input::GetMouseButton(0) || !m_InDrag) return;
     const float dx = pointer.x - StartDragPos.x;
@@ -308,10 +352,18 @@ void GameUnlockPopup::OnRvRewardEvent(bool pIsRewad) {
     GameData::Instance().AddCoins(RvRewardCoin);
 }
 
+void GameUnlockPopup::DetachPageScroll() {
+    if (!m_PageScrollAttached) return;
+    if (ZelScrollRectHelper* scroll = PageScroll.Get())
+        scroll->curItemChangeAc.Remove<&GameUnlockPopup::OnPageScrolled>(this);
+    m_PageScrollAttached = false;
+}
+
 void GameUnlockPopup::ClosePopup() {
     if (!handleBackEvent) return;
     if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
     m_Subscribed = false;
+    DetachPageScroll();
     ZelPopupBase::ClosePopup();
 }
 
@@ -320,6 +372,7 @@ void GameUnlockPopup::OnDestroy() {
     // the input switched off by an unfinished unlock comes back.
     if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
     m_Subscribed = false;
+    DetachPageScroll();
     if (m_Unlocking)
         if (engine::EventSystem* events = m_EventSystem.Get()) events->SetEnabled(true);
     m_Unlocking = false;

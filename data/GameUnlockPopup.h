@@ -24,6 +24,7 @@ class Transform;
 
 class GameUnlockPopItem;
 class ZelCommButtonView;
+class ZelScrollRectHelper;
 
 // The skin unlock screen: a ball page and a container page of skin items side by side under
 // PageUiRoot, turned by the page buttons or a sideways drag. On the ball page coins buy a
@@ -47,6 +48,9 @@ public:
     engine::Weak<engine::Transform> PageUiRoot;
     // The container page, placed one root width to the right of the ball page.
     engine::Weak<engine::Transform> ContainerUiParent;
+    // The paged scroll view over the pages: a drag that starts on the pages moves them with
+    // the finger and, released, lets them glide to the nearest page.
+    engine::Weak<ZelScrollRectHelper> PageScroll;
     // Page switch buttons.
     engine::Weak<ZelCommButtonView> NextBtn;
     engine::Weak<ZelCommButtonView> PreBtn;
@@ -105,6 +109,9 @@ public:
     // Opens page pIndex (0 ball, 1 container; other values are clamped with a warning); the
     // container page clears the new-container marker.
     void SelectTab(int pIndex);
+    // The paged scroll view settled on page pIndex after a drag: that page becomes the open
+    // one, as SelectTab makes it, while the view glides it into place.
+    void OnPageScrolled(int pIndex);
     // Pays RvRewardCoin with a coin burst when pIsRewad; nothing otherwise.
     void OnRvRewardEvent(bool pIsRewad);
     // Detaches the screen's listeners and closes through the base; ignored while the screen
@@ -133,6 +140,11 @@ protected:
 private:
     engine::Routine RandomUnlockRoutine();
     void BlockInput(bool pBlock);
+    // The page state of SelectTab without moving the pages.
+    void ApplyTab(int pIndex);
+    // Whether the pointer at pScreen is over the paged scroll view.
+    bool OverPageScroll(engine::Vector2 pScreen) const;
+    void DetachPageScroll();
     void PlayCoinsPose();
     void SpawnCoinBurst();
     float RootWidth() const;
@@ -140,4 +152,7 @@ private:
     std::shared_ptr<engine::Material> m_NormalMat;
     bool m_Unlocking = false;
     bool m_Subscribed = false;
+    bool m_PageScrollAttached = false;
+    // The scroll view is being put on the page the buttons chose; its report is not a new choice.
+    bool m_SyncingPageScroll = false;
 };

@@ -14,12 +14,14 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelPopupTemplates.h"
+#include "ui/ZelScrollRectHelper.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -117,6 +119,14 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
     UiBuild::AddImage(window, nullptr, Color::Clear());
     window->AddComponent<engine::Mask>()->SetShowMaskGraphic(false);
     GameObject* pages = UiBuild::Placed("PageUiRoot", window->transform(), {0, 0}, kPageSize);
+    // Dragged sideways with the finger; the helper lets the pages glide to the nearest one.
+    auto* scrollView = window->AddComponent<engine::ScrollRect>();
+    scrollView->SetContent(pages->rectTransform());
+    scrollView->SetHorizontal(true);
+    scrollView->SetVertical(false);
+    scrollView->SetMovementType(engine::MovementType::Unrestricted);
+    scrollView->SetInertia(false);
+    auto* pageScroll = window->AddComponent<ZelScrollRectHelper>();
     engine::Transform* ballGrid = nullptr;
     engine::Transform* containerGrid = nullptr;
     BuildPage("BallPage", pages->transform(), 0, ballGrid);
@@ -168,6 +178,7 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
         pPopup.UnlockPriceText = price;
         pPopup.RvRewardText = reward;
         pPopup.PageUiRoot = pages->transform();
+        pPopup.PageScroll = pageScroll;
         pPopup.ContainerUiParent = containerPage->transform();
         pPopup.BallGridTrans = ballGrid;
         pPopup.ContainerGridTrans = containerGrid;

@@ -11,8 +11,10 @@
 
 #include "app/GameEvents.h"
 #include "app/ZelEvents.h"
+#include "data/ComParse.h"
 #include "data/GameData.h"
 #include "data/GameUnlockPopItem.h"
+#include "data/ZelKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -73,13 +75,6 @@ std::optional<int> ParseInt(std::string_view pText) {
     const auto [end, ec] = std::from_chars(pText.data(), pText.data() + pText.size(), value);
     if (pText.empty() || ec != std::errc() || end != pText.data() + pText.size()) return std::nullopt;
     return value;
-}
-
-// "10%" -> 10: the integer before a trailing "%"; 0 when what is left is not an integer.
-int PercentToInt(std::string_view pText) {
-    pText = Trimmed(pText);
-    if (pText.ends_with('%')) pText.remove_suffix(1);
-    return ParseInt(pText).value_or(0);
 }
 
 // "15" -> 15; "10,20" -> uniform 10..20 inclusive (bounds in either order); nullopt otherwise.
@@ -192,7 +187,7 @@ void GameResultPopup::ReadSettings() {
     }
     const int fillRow = table.GetStartIndex(kFillSpeedKey, 0);
     if (fillRow >= 0) {
-        GiftFillSpeed = PercentToInt(table.Cell(fillRow, 1));
+        GiftFillSpeed = ComParse::PercentToInt(table.Cell(fillRow, 1));
         // The bar only fills: a negative speed would store a negative progress.
         if (GiftFillSpeed < 0) {
             engine::Log::Warning(std::string("level table setting \"") + kFillSpeedKey + "\" is negative; using 0");
@@ -282,7 +277,7 @@ engine::Routine GameResultPopup::GetMoreCointByRv() {
     }
 
     SetText(MultiFactorText.Get(), std::to_string(factor));
-    SetText(MultiGainText.Get(), std::to_string(m_FinalRewardCoin));
+    SetText(MultiGainText.Get(), ZelKeys::GetStringStr(m_FinalRewardCoin));
     co_await engine::WaitSeconds{1.0f};
 
     SetShown(ParentOf(MultiFactorText.Get()), false);
@@ -326,10 +321,10 @@ engine::Routine GameResultPopup::ShowUnlockEffect() {
     if (locked.empty()) {
         SetShown(UnlockedTipUi.Get(), false);
         m_FinalRewardCoin = UniformInt(random, kMinGiftCoins, kMaxGiftCoins);
-        SetText(UnlockCoinText.Get(), "+" + std::to_string(m_FinalRewardCoin));
+        SetText(UnlockCoinText.Get(), "+" + ZelKeys::GetStringStr(m_FinalRewardCoin));
     } else {
         data.SetHaveNewContainer(true);
-        SetText(UnlockCoinText.Get(), "+" + std::to_string(RewardCoin));
+        SetText(UnlockCoinText.Get(), "+" + ZelKeys::GetStringStr(RewardCoin));
         const int skin = locked[std::uniform_int_distribution<std::size_t>(0, locked.size() - 1)(random)];
         data.UnlockSkin(GameData::ContainerType, skin);
         data.SetCurSkinByType(GameData::ContainerType, skin);
@@ -409,7 +404,7 @@ void GameResultPopup::SpawnCoinBurst() {
     }
 }
 
-void GameResultPopup::UpdateUis() { SetText(GainCointText.Get(), "+" + std::to_string(RewardCoin)); }
+void GameResultPopup::UpdateUis() { SetText(GainCointText.Get(), "+" + ZelKeys::GetStringStr(RewardCoin)); }
 
 void GameResultPopup::SetBusy(bool pBusy) {
     if (pBusy) {

@@ -23,6 +23,7 @@
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelDialogManager.h"
+#include "ui/ZelIphoneXAdaptor.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -249,27 +250,33 @@ Ui BuildCanvas() {
     UiBuild::AddImage(surface, nullptr, Color::Clear(), true);
     auto* input = surface->AddComponent<GameOperationControl>();
 
+    // The HUD keeps clear of notches and rounded corners; the board surface and popups cover
+    // the whole screen.
+    GameObject* safeArea = UiBuild::Stretched("SafeArea", canvas);
+    safeArea->AddComponent<ZelIphoneXAdaptor>();
+    engine::Transform* hud = safeArea->transform();
+
     // The level number under a small caption, between the two button pairs of the top bar.
-    GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
+    GameObject* caption = UiBuild::Placed("LevelCaption", hud, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
     UiBuild::AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
-    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
+    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", hud, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
     engine::Text* title = UiBuild::AddText(titleGo, "", 64, UiPalette::Label);
 
     const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f};
-    ZelCommButtonView* setting = BuildRoundButton(canvas, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
+    ZelCommButtonView* setting = BuildRoundButton(hud, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
     BuildGearIcon(setting->transform(), kSettingColor);
-    ZelCommButtonView* levels = BuildRoundButton(canvas, "SelectLevelBtn", topLeft, {184.0f, -90.0f}, UiPalette::Action);
+    ZelCommButtonView* levels = BuildRoundButton(hud, "SelectLevelBtn", topLeft, {184.0f, -90.0f}, UiPalette::Action);
     BuildGridIcon(levels->transform());
-    ZelCommButtonView* reset = BuildRoundButton(canvas, "ResetBtn", topRight, {-184.0f, -90.0f}, UiPalette::Confirm);
+    ZelCommButtonView* reset = BuildRoundButton(hud, "ResetBtn", topRight, {-184.0f, -90.0f}, UiPalette::Confirm);
     BuildResetIcon(reset->transform(), UiPalette::Confirm);
-    ZelCommButtonView* unlock = BuildRoundButton(canvas, "UnlockBallBtn", topRight, {-74.0f, -90.0f}, UiPalette::Reward);
+    ZelCommButtonView* unlock = BuildRoundButton(hud, "UnlockBallBtn", topRight, {-74.0f, -90.0f}, UiPalette::Reward);
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
 
-    ZelCommButtonView* skip = BuildPillButton(canvas, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
                                               UiPalette::Reward, "Skip", true);
 
-    ZelCommButtonView* debugSelect = BuildPillButton(canvas, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
+    ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
 

@@ -1,10 +1,12 @@
 #include "ui/ZelCurrencyBarControl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <sstream>
 
 #include "app/ZelEvents.h"
+#include "data/ZelKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
@@ -16,22 +18,6 @@ namespace {
 constexpr float kCountRate = 1.2f;
 // Spends of this currency are counted in storage.
 constexpr const char* kCountedSpendCurrency = "Gem";
-
-// pValue rounded to a whole number.
-long long Rounded(float pValue) { return std::llround(static_cast<double>(pValue)); }
-
-// pValue rounded, with "," between groups of three digits (1,234,567).
-std::string GroupedDigits(float pValue) {
-    const long long n = Rounded(pValue);
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    const int len = static_cast<int>(digits.size());
-    for (int i = 0; i < len; ++i) {
-        if (i > 0 && (len - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
 
 std::string NumberText(float pValue) {
     std::ostringstream out;
@@ -80,6 +66,7 @@ void ZelCurrencyBarControl::OnDestroy() {
 }
 
 void ZelCurrencyBarControl::Init() {
+    m_ToValue = std::min(ZelKeys::GetCurrency(CurrencyName), kMaxValue);
     m_CurValue = m_ToValue;
     UpdateText(m_CurValue);
 }
@@ -93,10 +80,20 @@ void ZelCurrencyBarControl::AddValue(float pValue, bool pSave, float pEffectDela
     m_AddSpeed = std::fabs(m_ToValue - m_CurValue) * kCountRate;
     m_TimeCount = engine::Time::time() + (std::isfinite(pEffectDelay) ? pEffectDelay : 0.0f);
     if (!pSave) return;
+    ZelKeys::SetCurrency(CurrencyName, std::clamp(ZelKeys::GetCurrency(CurrencyName) + pValue, 0.0f, kMaxValue));
+    // The lifetime totals both grow: earnings by a gain, spendings by the size of a loss.
+    if (pValue > 0) {
+        const std::string earned = ZelKeys::GetAllEarnCurrencyKey(CurrencyName);
+        ZelKeys::SetCurrency(earned, ZelKeys::GetCurrency(earned) + pValue);
+    } else if (pValue < 0) {
+        const std::string spent = ZelKeys::GetAllCostCurrencyKey(CurrencyName);
+        ZelKeys::SetCurrency(spent, ZelKeys::GetCurrency(spent) - pValue);
+    }
     if (ZelEvents::CurrencyValueChangedAc.HasHandlers()) ZelEvents::CurrencyValueChangedAc.Invoke(CurrencyName);
     if (CurrencyName == kCountedSpendCurrency && pValue < 0) {
-        const std::string key = "SpendCount_" + CurrencyName;
-        engine::Prefs::SetInt(key, engine::Prefs::GetInt(key, 0) + 1);
+        const std::string key = ZelKeys::GetSpendCountKey(CurrencyName);
+        const int count = std::max(0, engine::Prefs::GetInt(key, 0));
+        engine::Prefs::SetInt(key, count == INT_MAX ? count : count + 1);
     }
 }
 
@@ -115,5 +112,5 @@ void ZelCurrencyBarControl::Update() {
 void ZelCurrencyBarControl::UpdateText(float pValue) {
     engine::Text* text = ValueText.Get();
     if (!text) return;
-    text->SetText(UseTextKMStyle ? GroupedDigits(pValue) : std::to_string(Rounded(pValue)));
+    text->SetText(UseTextKMStyle ? ZelKeys::GetStringStr(pValue) : ZelKeys::GetWholeStr(pValue));
 }

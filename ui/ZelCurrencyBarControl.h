@@ -29,7 +29,7 @@ public:
     std::string SelfName;
     // The currency shown ("Gold", "Gem", "Popularity" or another).
     std::string CurrencyName;
-    // Show values with thousands grouping; otherwise as a plain whole number.
+    // Show values in the short form (9,999, 12.34K); otherwise as a plain whole number.
     bool UseTextKMStyle = true;
     // The currency icon.
     engine::Weak<engine::Transform> IconTrans;

@@ -7,6 +7,8 @@
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelConfirmPopup.h"
+#include "ui/ZelIphoneXAdaptor.h"
+#include "ui/ZelPanelFitter.h"
 #include "ui/ZelPopupBase.h"
 
 using engine::Color;
@@ -42,11 +44,14 @@ ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pPare
     UiBuild::AddImage(bg, nullptr, UiPalette::Dim, true);
     frame.Bg = bg->AddComponent<engine::CanvasGroup>();
 
+    // The dimming covers the whole screen; what the popup shows keeps clear of notches.
     GameObject* content = UiBuild::Stretched("Content", frame.Root->transform());
+    content->AddComponent<ZelIphoneXAdaptor>();
     frame.Content = content->AddComponent<engine::CanvasGroup>();
     frame.Content->SetBlocksRaycasts(false);
 
     frame.Panel = UiBuild::Placed("Panel", content->transform(), {0, 0}, pPanelSize);
+    frame.Panel->AddComponent<ZelPanelFitter>();
     UiBuild::AddImage(frame.Panel, UiPalette::PanelSprite(), UiPalette::Panel, true, engine::ImageType::Sliced);
 
     GameObject* title =

@@ -39,6 +39,14 @@ std::optional<Vector2> SceneQuery::ScreenPoint(const GameObject* pObject) {
     return Project(pObject->transform()->position());
 }
 
+std::optional<Rect> SceneQuery::ScreenRect(const GameObject* pObject) {
+    if (!pObject || pObject->IsDestroyed()) return std::nullopt;
+    const RectTransform* rect = pObject->rectTransform();
+    const Canvas* canvas = rect ? Canvas::Find(pObject) : nullptr;
+    if (!canvas || canvas->rootCanvas()->renderMode() == RenderMode::WorldSpace) return std::nullopt;
+    return UIUtility::ScreenRect(rect);
+}
+
 std::optional<std::string> SceneQuery::ShownText(const GameObject* pObject) {
     if (!pObject || pObject->IsDestroyed()) return std::nullopt;
     if (const Text* text = pObject->GetComponent<Text>()) return text->text();

@@ -15,6 +15,9 @@ public:
     // collider's centre (or of its position without a collider), by the main camera.
     // Pixels, origin top-left. Nullopt when it can't be placed (no canvas, no camera).
     static std::optional<Vector2> ScreenPoint(const GameObject* pObject);
+    // A UI object of a screen-space canvas: the screen-aligned box around its rectangle
+    // (pixels, x, y its top-left corner). Nullopt for anything else.
+    static std::optional<Rect> ScreenRect(const GameObject* pObject);
     // The text the object shows, if it carries a text component.
     static std::optional<std::string> ShownText(const GameObject* pObject);
 };

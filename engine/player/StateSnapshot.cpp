@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/player/SceneQuery.h"
 
 namespace engine {
@@ -40,11 +41,16 @@ nlohmann::json StateSnapshot::Build() {
         }
     }
     out["prefs"] = prefs;
+    const Rect safe = Screen::safeArea();
+    out["screen_size"] = {Screen::width(), Screen::height()};
+    out["safe_area"] = {Round2(safe.x), Round2(safe.y), Round2(safe.width), Round2(safe.height)};
     json objects = json::array();
     for (GameObject* g : World::Get().AllObjectsInHierarchyOrder()) {
         if (g->IsDestroyRequested() || !g->activeInHierarchy()) continue;
         json o = {{"path", g->transform()->Path()}, {"name", g->name()}, {"active", true}};
         if (auto p = SceneQuery::ScreenPoint(g)) o["screen"] = {Round2(p->x), Round2(p->y)};
+        if (auto r = SceneQuery::ScreenRect(g))
+            o["rect"] = {Round2(r->x), Round2(r->y), Round2(r->width), Round2(r->height)};
         if (auto t = SceneQuery::ShownText(g)) o["text"] = *t;
         objects.push_back(std::move(o));
     }

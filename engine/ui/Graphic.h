@@ -33,6 +33,8 @@ public:
     // Extra test for a screen point (pixels, origin top-left) already inside the rectangle;
     // a graphic with holes or a shape answers false outside it. True here.
     virtual bool Raycast(Vector2 pScreenPoint) const { return true; }
+    // False for a graphic whose mesh is empty: it is not drawn but still takes hits.
+    virtual bool DrawsMesh() const { return true; }
     // Sizes the rectangle to the content's own size, where the graphic has one.
     virtual void SetNativeSize() {}
 

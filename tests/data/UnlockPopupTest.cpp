@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Screen.h"
@@ -27,9 +28,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIUtility.h"
 #include "support/EngineFixture.h"
 #include "ui/ComFlyIconTool.h"
 #include "ui/ZelDialogManager.h"
+#include "ui/ZelScrollRectHelper.h"
 #include "ui/ZelWidgetTemplates.h"
 
 namespace {
@@ -395,6 +398,65 @@ TEST_F(UnlockPopupTest, ASidewaysDragTurnsAtMostOnePage) {
         Drag(at, moves);
         EXPECT_EQ(popup->m_CurTab, c.after) << "from page " << c.tab << ", first move " << c.moves[0];
     }
+}
+
+TEST_F(UnlockPopupTest, ADragOnThePagesCarriesThemAndSnapsToTheNearest) {
+    Store({1}, 0);
+    GameUnlockPopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->PageScroll.Get(), nullptr);
+    const engine::Rect view = engine::UIUtility::ScreenRect(popup->PageScroll->gameObject()->rectTransform());
+    const float page = float(engine::Screen::width());
+    struct Case {
+        int tab;
+        float from;                 // press x, from the view's left edge
+        std::vector<float> moves;   // x offsets from the press, as fractions of a page
+        int after;
+    };
+    const Case cases[] = {
+        // Small moves on the pages do not turn them: the finger holds them and they settle back.
+        {0, view.width - 40, {-0.01f, -0.1f}, 0},
+        {0, view.width - 40, {-0.3f, -0.6f}, 1},
+        {1, 40, {0.1f, 0.3f}, 1},
+        {1, 40, {0.3f, 0.7f}, 0},
+        {0, view.width - 40, {-0.7f, -0.2f}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from page " << c.tab << ", last move " << c.moves.back());
+        popup->SelectTab(c.tab);
+        Frames(30);
+        const engine::Vector2 at{view.x + c.from, view.y + view.height / 2};
+        std::vector<engine::Vector2> moves;
+        for (float dx : c.moves) moves.push_back({at.x + dx * page, at.y});
+        Drag(at, moves);
+        EXPECT_EQ(popup->m_CurTab, c.after);
+        for (int i = 0; i < 120 && popup->PageScroll->checkSpeed; ++i) Frames(1);
+        EXPECT_FLOAT_EQ(popup->PageUiRoot->localPosition().x, -popup->m_RootPanelRectTrans->rect().width * c.after);
+        EXPECT_EQ(popup->PageScroll->getCurIndex(), c.after);
+    }
+}
+
+TEST_F(UnlockPopupTest, CoinAmountsShowInTheShortFormOfTheLanguage) {
+    struct Case {
+        engine::SystemLanguage language;
+        int coins;
+        const char* balance;
+        const char* price;
+    };
+    const Case cases[] = {{engine::SystemLanguage::English, 12345, "12.34K", "1,010"},
+                          {engine::SystemLanguage::ChineseSimplified, 12345, "1.23万", "1,010"},
+                          {engine::SystemLanguage::English, 2147483647, "2.14B", "1,010"}};
+    SetTable("Unlock Ball Price,1010\n");
+    for (const Case& c : cases) {
+        engine::Application::SetSystemLanguage(c.language);
+        Store({1}, c.coins);
+        GameUnlockPopup* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(TextOf(popup->TotalCoinsText), c.balance);
+        EXPECT_EQ(TextOf(popup->UnlockPriceText), c.price);
+        engine::Object::DestroyImmediate(popup->gameObject());
+    }
+    engine::Application::SetSystemLanguage(engine::SystemLanguage::English);
 }
 
 TEST_F(UnlockPopupTest, TilesShowTheirSkinAndTapsChooseUnlockedOnes) {

@@ -101,4 +101,56 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
     EXPECT_EQ(ShownText(s2, "CurLevelTitle"), "2");
 }
 
+
+// The first active object named pName in a dump's "objects", or null.
+const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string& pName) {
+    for (const auto& object : pState["objects"])
+        if (object["name"] == pName) return &object;
+    return nullptr;
+}
+
+TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
+    TempDir dir;
+    const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
+                                        dir.File("script.jsonl")};
+    const std::string open = "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
+                             "{\"wait_for\": \"GameUnlockPopup\", \"timeout\": 2}\n{\"wait\": 1}\n";
+    dir.Write("script.jsonl", open + "{\"dump\": \"" + dir.File("layout.json") + "\"}\n");
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");
+    const nlohmann::json layout = dir.ReadJson("layout.json");
+    const nlohmann::json* view = FindObject(layout, "PageView");
+    ASSERT_NE(view, nullptr);
+    const float left = (*view)["rect"][0], width = (*view)["rect"][2];
+    const float y = (*view)["screen"][1], centre = (*view)["screen"][0];
+    // Pages lie one screen width apart.
+    const float page = float(layout["screen_size"][0]);
+
+    // Each drag starts on the pages and is released between two of them.
+    auto drag = [&](float pFrom, float pBy) {
+        return "{\"drag\": {\"from\": [" + std::to_string(pFrom) + ", " + std::to_string(y) + "], \"to\": [" +
+               std::to_string(pFrom + pBy) + ", " + std::to_string(y) + "], \"seconds\": 0.25}}\n{\"wait\": 1.5}\n";
+    };
+    auto dump = [&](const std::string& pName) { return "{\"dump\": \"" + dir.File(pName) + "\"}\n"; };
+    dir.Write("script.jsonl", open + drag(left + width - 40, -0.6f * page) + dump("next.json") +
+                                  drag(left + 40, 0.3f * page) + dump("back_short.json") +
+                                  drag(left + 40, 0.7f * page) + dump("back.json"));
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");
+
+    struct Expect {
+        const char* dump;
+        const char* centred;
+        const char* title;
+    } const expects[] = {{"next.json", "ContainerPage", "Tube Skins"},
+                         {"back_short.json", "ContainerPage", "Tube Skins"},
+                         {"back.json", "BallPage", "Ball Skins"}};
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.dump);
+        const nlohmann::json state = dir.ReadJson(e.dump);
+        const nlohmann::json* shown = FindObject(state, e.centred);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NEAR(float((*shown)["screen"][0]), centre, 0.5f);
+        EXPECT_EQ(ShownText(state, "Title"), e.title);
+    }
+}
+
 }  // namespace

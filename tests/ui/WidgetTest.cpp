@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "app/ZelEvents.h"
+#include "data/ZelKeys.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
@@ -158,7 +161,9 @@ TEST_F(WidgetTest, PressAndReleaseGiveFeedbackPerFlag) {
         button->OnPointerUp(m_Pointer);
         Frames(10);
         EXPECT_EQ(gCalls.size(), c.expected.size());
-        if (!gCalls.empty()) EXPECT_EQ(gCalls.back(), "up");
+        if (!gCalls.empty()) {
+            EXPECT_EQ(gCalls.back(), "up");
+        }
         EXPECT_FLOAT_EQ(button->transform()->localScale().x, 1.0f);
         EXPECT_EQ(image->sprite(), m_Normal);
         ZelEvents::enableUiTouch = true;
@@ -259,7 +264,8 @@ class CurrencyBarTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        engine::Prefs::DeleteKey("SpendCount_Gem");
+        engine::Prefs::DeleteAll();
+        engine::Application::SetSystemLanguage(engine::SystemLanguage::English);
     }
     // A bar registered as pName, showing pStart.
     ZelCurrencyBarControl* MakeBar(const std::string& pName, float pStart = 0) {
@@ -270,10 +276,9 @@ protected:
         bar->SelfName = pName;
         bar->CurrencyName = "Gem";
         bar->ValueText = text;
+        ZelKeys::SetCurrency("Gem", pStart);
         go->SetActive(true);
         Frames(1);
-        bar->AddValue(pStart, false, 0);
-        bar->Init();
         return bar;
     }
 };
@@ -301,7 +306,7 @@ TEST_F(CurrencyBarTest, CountsToItsValueInAboutFiveSixthsOfASecond) {
         EXPECT_NE(bar->CurValue(), c.end);  // 0.8 s
         Frames(4);                          // 0.87 s
         EXPECT_EQ(bar->CurValue(), c.end);
-        EXPECT_EQ(bar->ValueText->text(), c.end == 10000 ? "10,000" : std::to_string(int(c.end)));
+        EXPECT_EQ(bar->ValueText->text(), c.end == 10000 ? "10K" : std::to_string(int(c.end)));
         engine::Object::DestroyImmediate(bar->gameObject());
     }
 }
@@ -344,6 +349,29 @@ TEST_F(CurrencyBarTest, SavedChangesAreAnnouncedAndGemSpendsCounted) {
     EXPECT_EQ(engine::Prefs::GetInt("SpendCount_Gem"), 2);
 }
 
+TEST_F(CurrencyBarTest, SavedChangesReachTheStoreAndItsTotals) {
+    engine::Prefs::SetInt("curLevel", 4);
+    ZelCurrencyBarControl* bar = MakeBar("Gems", 100);
+    EXPECT_EQ(bar->ValueText->text(), "100");
+    bar->AddValue(50, true, 0);
+    bar->AddValue(-30, true, 0);
+    bar->AddValue(-500, true, 0);
+    bar->AddValue(1000, false, 0);
+    EXPECT_FLOAT_EQ(ZelKeys::GetCurrency("Gem"), 0);
+    EXPECT_FLOAT_EQ(engine::Prefs::GetFloat("ComCurrencyAm_AllEarn_Gem_1_4"), 50);
+    EXPECT_FLOAT_EQ(engine::Prefs::GetFloat("ComCurrencyAm_AllCost_Gem_1_4"), 530);
+
+    // A stored balance past the bar's range is counted from the bar's end; the counter of
+    // spends stops at its largest value.
+    ZelKeys::SetCurrency("Gem", 1e20f);
+    engine::Prefs::SetInt("SpendCount_Gem", INT_MAX);
+    ZelEvents::CurrencyForceInitAc.Invoke();
+    EXPECT_EQ(bar->ToValue(), ZelCurrencyBarControl::kMaxValue);
+    bar->AddValue(-1, true, 0);
+    EXPECT_EQ(engine::Prefs::GetInt("SpendCount_Gem"), INT_MAX);
+    EXPECT_FLOAT_EQ(ZelKeys::GetCurrency("Gem"), ZelCurrencyBarControl::kMaxValue - 1);
+}
+
 TEST_F(CurrencyBarTest, TextStyles) {
     ZelCurrencyBarControl* bar = MakeBar("Style");
     struct Case {
@@ -351,8 +379,9 @@ TEST_F(CurrencyBarTest, TextStyles) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{true, 999.6f, "1,000"}, {true, 1234567, "1,234,567"}, {true, 0, "0"},
-                          {false, 1234567, "1234567"}, {false, 2.5f, "3"}};
+    const Case cases[] = {{true, 999.6f, "1000"},        {true, 9999, "9,999"},       {true, 1234567, "1.23M"},
+                          {true, 0, "0"},              {false, 1234567, "1234567"}, {false, 2.5f, "3"},
+                          {true, 2147483648.0f, "2.14B"}};
     for (const Case& c : cases) {
         bar->UseTextKMStyle = c.km;
         bar->UpdateText(c.value);

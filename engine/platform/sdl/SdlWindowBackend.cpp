@@ -78,8 +78,9 @@ bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
     // The 3D scene first, the canvases over it (GlDevice pass order).
     Renderer3D::Install();
     UiRenderer::Install();
+    // A desktop window has no notch: the safe area is the screen less whatever insets a
+    // device profile gave, following every resize.
     Screen::SetSize(dw, dh);
-    Screen::SetSafeArea({0, 0, float(dw), float(dh)});
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_Window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::SetDpi(ddpi * m_PointScale);
@@ -96,7 +97,6 @@ void SdlWindowBackend::UpdateSize() {
     m_PointScale = float(dw) / float(w);
     GlDevice::Resize(dw, dh, m_PointScale);
     Screen::SetSize(dw, dh);
-    Screen::SetSafeArea({0, 0, float(dw), float(dh)});
 }
 
 void SdlWindowBackend::PumpEvents() {

@@ -372,7 +372,7 @@ void AddItem(const UiDrawItem& pItem) {
     RendererState& s = State();
     Graphic* graphic = pItem.Target;
     RectTransform* rt = graphic->rectTransform();
-    if (!rt) return;
+    if (!rt || !graphic->DrawsMesh()) return;
     Vector4 color = EffectiveColor(*graphic, pItem.GroupAlpha);
     if (color.w <= 0) return;
     Matrix4 toWorld = rt->localToWorldMatrix();
