@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -32,11 +33,13 @@ bool Install(std::unique_ptr<SdlMixerAudioBackend> pBackend, const std::string& 
     return true;
 }
 
-// The worker opening the output; joined when the process ends.
+// The worker opening the output, joined before the next one starts or when the process ends,
+// and whether it is still at work.
 std::jthread& Opener() {
     static std::jthread opener;
     return opener;
 }
+std::atomic<bool> g_Opening{false};
 
 }  // namespace
 
@@ -55,8 +58,10 @@ void InstallSdlAudioInBackground() {
         Audio::ReleaseHeldClips(true);
         return;
     }
+    if (g_Opening.load()) return;
     std::jthread& opener = Opener();
-    if (opener.joinable()) return;
+    if (opener.joinable()) opener.join();
+    g_Opening = true;
     try {
         opener = std::jthread([] {
             struct Result {
@@ -65,9 +70,13 @@ void InstallSdlAudioInBackground() {
             };
             auto result = std::make_shared<Result>();
             result->backend = SdlMixerAudioBackend::Open({}, 44100, &result->error);
-            MainThreadQueue::Post([result] { Install(std::move(result->backend), result->error); });
+            MainThreadQueue::Post([result] {
+                g_Opening = false;
+                Install(std::move(result->backend), result->error);
+            });
         });
     } catch (const std::system_error&) {
+        g_Opening = false;
         InstallSdlAudio();
     }
 }
