@@ -5,8 +5,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
@@ -33,13 +31,37 @@ bool Install(std::unique_ptr<SdlMixerAudioBackend> pBackend, const std::string& 
     return true;
 }
 
-// The worker opening the output, joined before the next one starts or when the process ends,
-// and whether it is still at work.
-std::jthread& Opener() {
-    static std::jthread opener;
+// The worker opening the output: an SDL thread, so SDL frees what it keeps per thread (its
+// error text) when the thread ends. Waited for before the next one starts and when the
+// process ends.
+struct Opener {
+    SDL_Thread* thread = nullptr;
+    std::atomic<bool> busy{false};
+    ~Opener() { Wait(); }
+    void Wait() {
+        if (thread) SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+};
+
+Opener& TheOpener() {
+    static Opener opener;
     return opener;
 }
-std::atomic<bool> g_Opening{false};
+
+int OpenOnWorker(void*) {
+    struct Result {
+        std::unique_ptr<SdlMixerAudioBackend> backend;
+        std::string error;
+    };
+    auto result = std::make_shared<Result>();
+    result->backend = SdlMixerAudioBackend::Open({}, 44100, &result->error);
+    MainThreadQueue::Post([result] {
+        TheOpener().busy = false;
+        Install(std::move(result->backend), result->error);
+    });
+    return 0;
+}
 
 }  // namespace
 
@@ -58,25 +80,13 @@ void InstallSdlAudioInBackground() {
         Audio::ReleaseHeldClips(true);
         return;
     }
-    if (g_Opening.load()) return;
-    std::jthread& opener = Opener();
-    if (opener.joinable()) opener.join();
-    g_Opening = true;
-    try {
-        opener = std::jthread([] {
-            struct Result {
-                std::unique_ptr<SdlMixerAudioBackend> backend;
-                std::string error;
-            };
-            auto result = std::make_shared<Result>();
-            result->backend = SdlMixerAudioBackend::Open({}, 44100, &result->error);
-            MainThreadQueue::Post([result] {
-                g_Opening = false;
-                Install(std::move(result->backend), result->error);
-            });
-        });
-    } catch (const std::system_error&) {
-        g_Opening = false;
+    Opener& opener = TheOpener();
+    if (opener.busy.load()) return;
+    opener.Wait();
+    opener.busy = true;
+    opener.thread = SDL_CreateThread(OpenOnWorker, "sound open", nullptr);
+    if (!opener.thread) {
+        opener.busy = false;
         InstallSdlAudio();
     }
 }
