@@ -1,11 +1,27 @@
 #include "app/ZelServiceObject.h"
 
+#include "ads/XiaoMiSdkTool.h"
+#include "ads/ZelPlatformSdkManager.h"
 #include "app/ZelBackEventService.h"
+#include "app/ZelMainController.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+
+engine::GameObject* BuildServiceObject(engine::Transform* pParent) {
+    engine::GameObject* serviceObject = engine::GameObject::Create("ZelServiceObject", pParent);
+    serviceObject->SetActive(false);
+    serviceObject->AddComponent<ZelBackEventService>();
+    serviceObject->AddComponent<ZelPlatformSdkManager>();
+    engine::GameObject::Create("XiaoMiSdkTool", serviceObject->transform())->AddComponent<XiaoMiSdkTool>();
+    // Last, so that every service it starts is already on the object.
+    serviceObject->AddComponent<ZelMainController>();
+    serviceObject->SetActive(true);
+    return serviceObject;
+}
+
+void RegisterServiceObjectTemplate() { engine::Resources::RegisterTemplate(ServiceObjectTemplatePath, BuildServiceObject); }
 
 void CreateServiceObject() {
-    if (ZelBackEventService::Instance) return;
-    engine::GameObject* serviceObject = engine::GameObject::Create("ZelServiceObject");
-    serviceObject->DontDestroyOnLoad();
-    serviceObject->AddComponent<ZelBackEventService>();
+    if (ZelMainController::Instance) return;
+    BuildServiceObject(nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
+#include "media/GameExtensions.h"
 
 namespace {
 
@@ -134,6 +135,10 @@ void GameData::SetVersionCode(const std::string& pValue) { engine::Prefs::SetStr
 
 bool GameData::EnableShake() const { return GetBool(kEnableShakeKey, true); }
 void GameData::SetEnableShake(bool pValue) { SetBool(kEnableShakeKey, pValue); }
+
+void GameData::ProcessShake(const std::string& pName) const {
+    if (EnableShake()) GameExtensions::SetVibratorAndroid(pName, {0, 30}, -1);
+}
 
 bool GameData::EnableBgMusic() const { return GetBool(kEnableBgMusicKey, true); }
 void GameData::SetEnableBgMusic(bool pValue) { SetBool(kEnableBgMusicKey, pValue); }

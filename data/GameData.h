@@ -89,6 +89,9 @@ public:
     void SetVersionCode(const std::string& pValue);
     bool EnableShake() const;
     void SetEnableShake(bool pValue);
+    // One short vibration (no pause, 30 ms, once) on behalf of the object named pName, when
+    // vibration is switched on; nothing at all otherwise.
+    void ProcessShake(const std::string& pName) const;
     bool EnableBgMusic() const;
     void SetEnableBgMusic(bool pValue);
     bool EnableEffectMusic() const;

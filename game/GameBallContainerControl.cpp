@@ -15,6 +15,8 @@
 #include "game/GameBallInfoControl.h"
 #include "game/GameManager.h"
 #include "game/GameResources.h"
+#include "media/GameSoundBank.h"
+#include "media/ZelSoundManager.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ void SetInput(bool pEnabled) {
 void FinishRunningTweens(engine::Transform* pBall) {
     for (int i = 0; i < 8; ++i)
         if (engine::Tweens::Kill(pBall, true) == 0) return;
+}
+
+void PlayEffect(const char* pPath) {
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) sound->PlaySound(pPath, SoundLayer::Main);
 }
 
 const void* SkinKey() {
@@ -188,7 +194,9 @@ void GameBallContainerControl::FinishUpDown(engine::Weak<GameBallInfoControl> pB
         return;
     }
     engine::Transform* bt = ball->transform();
+    GameData::Instance().ProcessShake(name());
     if (pUp) {
+        PlayEffect(GameSoundBank::kLiftPath);
         engine::Tweens::MoveLocalY(bt, UpPosY, UpAnimTime).SetEase(engine::Ease::Linear);
         SetInput(true);
         return;
@@ -199,7 +207,10 @@ void GameBallContainerControl::FinishUpDown(engine::Weak<GameBallInfoControl> pB
     engine::Tweens::MoveLocalY(bt, FallMaxPosY, up).SetEase(engine::Ease::Linear).OnComplete([pBall, slot, up, down] {
         SetInput(true);
         if (GameBallInfoControl* b = pBall.Get())
-            engine::Tweens::MoveLocalY(b->transform(), slot, down).SetDelay(up).SetEase(engine::Ease::Linear);
+            engine::Tweens::MoveLocalY(b->transform(), slot, down)
+                .SetDelay(up)
+                .SetEase(engine::Ease::Linear)
+                .OnComplete([] { PlayEffect(GameSoundBank::kDropPath); });
     });
 }
 
@@ -220,6 +231,8 @@ void GameBallContainerControl::MoveBall(GameBallContainerControl* pFromContain) 
     FinishRunningTweens(bt);
     bt->SetParent(BallParent(), true);
     SetInput(false);
+    GameData::Instance().ProcessShake(name());
+    PlayEffect(GameSoundBank::kMovePath);
 
     engine::Weak<GameBallContainerControl> self(this);
     engine::Weak<GameBallContainerControl> from(pFromContain);
@@ -250,6 +263,7 @@ void GameBallContainerControl::ArriveFrom(engine::Weak<GameBallContainerControl>
     AllBalls.emplace_back(ball);
 
     float height = float(SelfContainer->AllBalls.size());
+    GameData::Instance().ProcessShake(name());
     SetInput(true);
     engine::Weak<GameBallContainerControl> self(this);
     engine::Tweens::MoveLocalY(ball->transform(), height, FallAnimTime + 0.05f)
@@ -261,7 +275,13 @@ void GameBallContainerControl::ArriveFrom(engine::Weak<GameBallContainerControl>
 
 void GameBallContainerControl::Land() {
     if (GameManager* manager = Controller()) manager->CheckAllFinished();
-    if (IsFinished() && SelfContainer && !SelfContainer->AllBalls.empty()) PlayFinishAnim(0, 0);
+    GameData::Instance().ProcessShake(name());
+    if (IsFinished() && SelfContainer && !SelfContainer->AllBalls.empty()) {
+        PlayEffect(GameSoundBank::kFinishPath);
+        PlayFinishAnim(0, 0);
+    } else {
+        PlayEffect(GameSoundBank::kDropPath);
+    }
 }
 
 void GameBallContainerControl::PlayFinishAnim(int pLayer, float pTime) {
@@ -270,8 +290,7 @@ void GameBallContainerControl::PlayFinishAnim(int pLayer, float pTime) {
 }
 
 void GameBallContainerControl::OnAnimEvents(const std::string& pKey) {
-    // FinishedEventKey while EnableShake is set is the moment a finished container vibrates;
-    // the game has no vibration service, so the event has no effect.
+    if (pKey == FinishedEventKey && EnableShake) GameData::Instance().ProcessShake(name());
 }
 
 void GameBallContainerControl::Unsubscribe() {

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/ZelPlatformSdkManager.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -33,6 +35,8 @@
 #include "game/GameBallInfoControl.h"
 #include "game/GameOperationControl.h"
 #include "game/GameResultPopup.h"
+#include "media/GameSoundBank.h"
+#include "media/ZelSoundManager.h"
 #include "ui/ZelDialogManager.h"
 
 namespace {
@@ -101,12 +105,18 @@ std::mt19937& GameManager::Random() {
 void GameManager::SeedRandom(std::uint32_t pSeed) { Random().seed(pSeed); }
 
 void GameManager::Awake() {
-    // Developer aids stay hidden until the platform configuration can switch them on.
-    if (DebugSelectBtn) DebugSelectBtn->SetActive(false);
+    // Developer aids show only in a debug build.
+    if (DebugSelectBtn) DebugSelectBtn->SetActive(GlobalSettingData::Instance().isDebugMode);
     RegisterMethod(kPlayUnlockBtnAnim, [this] { PlayUnlockBtnAnim(); });
 }
 
 void GameManager::Start() {
+    // On the Xiaomi channel the boot has logged in already; elsewhere the store logs in now.
+    if (GlobalSettingData::Instance().CurPlatformType() != MultiPlatformType::XiaoMi)
+        if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) {
+            sdk->Init();
+            sdk->Login();
+        }
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     FullScreenAdsDuration = 0;
     if (!operationControl) operationControl = gameObject()->GetComponentInChildren<GameOperationControl>(true);
@@ -126,6 +136,14 @@ void GameManager::Start() {
     ZelEvents::refreshStoreItemEvent.Add<&GameManager::OnRefreshUis>(this);
     m_Subscribed = true;
     if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
+
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) {
+        sound->MuteSoundByLayer(SoundLayer::Music, !GameData::Instance().EnableBgMusic());
+        // The effects switch is restored the same way, or effects switched off would sound
+        // again after every restart.
+        sound->MuteSoundByLayer(SoundLayer::Main, !GameData::Instance().EnableEffectMusic());
+        sound->PlaySound(GameSoundBank::kMusicPath, SoundLayer::Music, true, nullptr, 0.4f, 0.0f);
+    }
 
     StartRoutine(PrepareRoutine());
 }
@@ -151,7 +169,10 @@ engine::Routine GameManager::PrepareRoutine() {
     OnRefreshUis();
     SetOperationStatus(true);
     CreateModels();
-    co_return;
+    co_await engine::WaitEndOfFrame{};
+    GameData& data = GameData::Instance();
+    if (CurPlayLevel == 1 && data.CurFtueStep() < static_cast<int>(data.FtueStepList.size())) OpenPopup("GameFtuePopup");
+    co_await engine::WaitSeconds{0.1f};
 }
 
 void GameManager::Update() {
@@ -339,6 +360,7 @@ void GameManager::SetUiInput(bool pEnabled) {
 
 engine::Routine GameManager::ShowFinishEffect() {
     if (FinishParticle) FinishParticle->Play(true);
+    if (ZelSoundManager* sound = ZelSoundManager::Instance) sound->PlaySound(GameSoundBank::kWinPath, SoundLayer::Main);
     SetUiInput(false);
     std::mt19937& random = Random();
     for (const auto& weak : m_AllContainerCtrl) {
@@ -349,7 +371,10 @@ engine::Routine GameManager::ShowFinishEffect() {
         // Bound to the view, so a board rebuilt meanwhile drops the pending replays.
         for (int i = 0; i < kFinishReplays; ++i)
             engine::Tweens::DelayedCall(view, delay + kFinishReplayGap * static_cast<float>(i),
-                                        [view] { view->PlayFinishAnim(0, 0); });
+                                        [view] {
+                                            GameData::Instance().ProcessShake(view->name());
+                                            view->PlayFinishAnim(0, 0);
+                                        });
     }
     co_await engine::WaitSeconds{kFinishEffectTime};
 
@@ -389,7 +414,10 @@ bool GameManager::OperationStatus() const {
 
 bool GameManager::enableOperation() const { return !ZelDialogManager::Instance || !ZelDialogManager::Instance->hasPopup(); }
 
-bool GameManager::ProcessBackKeyEvent() { return true; }
+bool GameManager::ProcessBackKeyEvent() {
+    if (ZelPlatformSdkManager* sdk = ZelPlatformSdkManager::Instance) sdk->Exit();
+    return true;
+}
 
 void GameManager::SaveFtueProgress() {
     const std::string path = m_FtueRecordFilePath();

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "media/ZelSoundManager.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
@@ -291,6 +292,7 @@ void BuildGameScene() {
     Board board = BuildBoard();
     engine::ParticleSystem* finish = BuildFinishParticle();
     Ui ui = BuildCanvas();
+    GameObject::Create("ZelSoundManager")->AddComponent<ZelSoundManager>();
 
     // Built inactive so that its creation step already sees the scene references.
     GameObject* managerGo = GameObject::Create("GameManager");

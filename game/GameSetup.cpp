@@ -1,19 +1,20 @@
 #include "game/GameSetup.h"
 
-#include "app/ZelServiceObject.h"
-#include "data/GameData.h"
+#include "app/GameBootSnapshot.h"
+#include "app/GamePolicyTemplates.h"
+#include "app/GameStartScene.h"
 #include "data/GameUnlockTemplates.h"
 #include "game/GameIcons.h"
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "game/GameScreenTemplates.h"
 #include "game/GameSnapshot.h"
 #include "media/GameSoundBank.h"
 #include "ui/ZelPopupTemplates.h"
 #include "ui/ZelWidgetTemplates.h"
 
 int SetUpGame() {
-    GameData::Instance().InitGame();
     RegisterGameResources();
     RegisterGameIcons();
     GameSoundBank::Register();
@@ -21,9 +22,12 @@ int SetUpGame() {
     RegisterPopupTemplates();
     RegisterUnlockTemplates();
     RegisterResultTemplates();
+    RegisterPolicyTemplates();
+    RegisterStartScene();
+    RegisterScreenTemplates();
     RegisterGameScene();
     GameSnapshot::Register();
-    CreateServiceObject();
-    // Until a start-up flow exists the game opens straight on the game scene.
-    return GameSceneIndex;
+    GameBootSnapshot::Register();
+    // The start scene's boot creates the service object and loads the game scene.
+    return StartSceneIndex;
 }

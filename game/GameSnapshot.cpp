@@ -3,8 +3,10 @@
 #include "data/GameData.h"
 #include "data/GameSkinSnapshot.h"
 #include "engine/player/StateSnapshot.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameManager.h"
+#include "media/ZelSoundManager.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelPopupBase.h"
 
@@ -21,6 +23,23 @@ bool PopupAcceptsInput() {
     return newest && newest->handleBackEvent && events && events->isActiveAndEnabled();
 }
 
+// The sound layers: muted or not, and the clips their sources are playing now.
+nlohmann::json SoundState() {
+    const ZelSoundManager* sound = ZelSoundManager::Instance;
+    if (!sound) return nullptr;
+    auto playing = [](const std::vector<engine::Weak<engine::AudioSource>>& pList) {
+        nlohmann::json clips = nlohmann::json::array();
+        for (const auto& w : pList)
+            if (const engine::AudioSource* source = w.Get(); source && source->isPlaying() && source->clip())
+                clips.push_back(source->clip()->name());
+        return clips;
+    };
+    return {{"music_muted", sound->IsSoundMuteByLayer(SoundLayer::Music)},
+            {"effects_muted", sound->IsSoundMuteByLayer(SoundLayer::Main)},
+            {"music_playing", playing(sound->allMusicLayerAudio)},
+            {"effects_playing", playing(sound->allMainLayerAudio)}};
+}
+
 }  // namespace
 
 nlohmann::json GameSnapshot::Build() {
@@ -32,6 +51,7 @@ nlohmann::json GameSnapshot::Build() {
     out["popups"] = ZelDialogManager::Instance ? ZelDialogManager::Instance->TrackedTemplateNames()
                                                : std::vector<std::string>{};
     out["popup_accepts_input"] = PopupAcceptsInput();
+    out["sound"] = SoundState();
     GameSkinSnapshot::AddTo(data, out);
     const GameManager* manager = GameManager::Instance;
     if (!manager) return out;

@@ -500,11 +500,175 @@ std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {
     return std::make_shared<engine::AudioClip>(kClickPath, std::move(samples), 1, kRate);
 }
 
+namespace {
+// A struck tone of the effects' family: a fundamental with a few partials (ratio, level,
+// decay in seconds), sliding from pFromHz to pToHz over pGlide seconds.
+struct Partial {
+    double ratio;
+    float level;
+    double decay;
+};
+
+void AddStrike(std::vector<float>& pOut, double pAt, double pFromHz, double pToHz, double pGlide, float pGain,
+               const std::vector<Partial>& pPartials) {
+    const int start = Frames(pAt);
+    const int attack = Frames(0.002);
+    std::vector<double> phase(pPartials.size(), 0.0);
+    for (int i = 0; start + i < int(pOut.size()); ++i) {
+        const double t = double(i) / kRate;
+        const double glide = pGlide > 0 ? std::min(1.0, t / pGlide) : 1.0;
+        // An eased slide: quick at first, settling on the target.
+        const double hz = pFromHz + (pToHz - pFromHz) * (1 - (1 - glide) * (1 - glide));
+        float s = 0;
+        std::size_t k = 0;
+        for (const Partial& p : pPartials) {
+            phase[k] += 2 * kPi * hz * p.ratio / kRate;
+            s += float(std::sin(phase[k])) * p.level * float(std::exp(-t / p.decay));
+            ++k;
+        }
+        if (i < attack) s *= Rise(i, attack);
+        pOut[std::size_t(start + i)] += s * pGain;
+    }
+}
+
+// Soft noise shaped by a band that sweeps from pFromHz to pToHz, under a raised-cosine swell.
+void AddSwoosh(std::vector<float>& pOut, double pLength, double pFromHz, double pToHz, float pGain) {
+    const int frames = std::min(Frames(pLength), int(pOut.size()));
+    Noise noise(0x5a05u);
+    float low1 = 0, low2 = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double u = double(i) / frames;
+        const double hz = pFromHz * std::pow(pToHz / pFromHz, u);
+        const float a = float(1 - std::exp(-2 * kPi * hz / kRate));
+        const float white = noise.Next();
+        low1 += a * (white - low1);
+        low2 += a * (low1 - low2);
+        // The difference of two low-passes is a band around the cutoff.
+        const float band = low1 - low2;
+        pOut[std::size_t(i)] += band * pGain * float(std::sin(kPi * u) * std::sin(kPi * u));
+    }
+}
+
+// Fades the last pSeconds to silence, so an effect never ends on a step.
+void FadeOut(std::vector<float>& pSamples, double pSeconds) {
+    const int fade = std::min(Frames(pSeconds), int(pSamples.size()));
+    const int from = int(pSamples.size()) - fade;
+    for (int i = 0; i < fade; ++i) pSamples[std::size_t(from + i)] *= 1 - Rise(i, fade);
+}
+
+// The family's mallet, short or ringing: a sine with a soft octave and a brief wooden knock
+// near 4x, the partial the music's melody is struck with.
+std::vector<Partial> Mallet(bool pRinging) {
+    if (pRinging) return {{1.0, 1.0f, 0.32}, {2.0, 0.22f, 0.18}, {3.98, 0.18f, 0.02}};
+    return {{1.0, 1.0f, 0.05}, {2.0, 0.18f, 0.03}, {3.98, 0.22f, 0.008}};
+}
+}  // namespace
+
+const char* GameSoundBank::EffectPath(Effect pEffect) {
+    switch (pEffect) {
+        case Effect::Lift: return kLiftPath;
+        case Effect::Drop: return kDropPath;
+        case Effect::Move: return kMovePath;
+        case Effect::Finish: return kFinishPath;
+        case Effect::Win: return kWinPath;
+    }
+    return kLiftPath;
+}
+
+int GameSoundBank::EffectFrames(Effect pEffect) {
+    switch (pEffect) {
+        case Effect::Lift: return Frames(0.12);
+        case Effect::Drop: return Frames(0.16);
+        case Effect::Move: return Frames(0.22);
+        case Effect::Finish: return Frames(0.8);
+        case Effect::Win: return Frames(1.8);
+    }
+    return 0;
+}
+
+std::vector<float> GameSoundBank::MakeEffectSamples(Effect pEffect) {
+    std::vector<float> out(std::size_t(EffectFrames(pEffect)), 0.0f);
+    switch (pEffect) {
+        case Effect::Lift:
+            // A short bloop rising from A5 to D6.
+            AddStrike(out, 0, MidiHz(81), MidiHz(86), 0.05, 1.0f, Mallet(false));
+            FadeOut(out, 0.03);
+            break;
+        case Effect::Drop:
+            // A glassy tap settling a little downward onto D5, with a touch of the mallet.
+            AddStrike(out, 0, MidiHz(76), MidiHz(74), 0.02, 1.0f,
+                      {{1.0, 1.0f, 0.045}, {2.76, 0.3f, 0.02}, {5.4, 0.12f, 0.006}});
+            FadeOut(out, 0.04);
+            break;
+        case Effect::Move:
+            // Air through the tubes, and a light rising F#5 to A5 under it.
+            AddSwoosh(out, 0.22, 500, 3500, 2.2f);
+            AddStrike(out, 0.01, MidiHz(78), MidiHz(81), 0.12, 0.35f, Mallet(false));
+            FadeOut(out, 0.05);
+            break;
+        case Effect::Finish:
+            // Two bells, A5 then D6, ringing together.
+            AddStrike(out, 0, MidiHz(81), MidiHz(81), 0, 0.8f, Mallet(true));
+            AddStrike(out, 0.09, MidiHz(86), MidiHz(86), 0, 0.9f, Mallet(true));
+            FadeOut(out, 0.25);
+            break;
+        case Effect::Win: {
+            // A rising D major arpeggio that lands on a held chord.
+            const int notes[] = {74, 78, 81, 86, 90};
+            for (int i = 0; i < 5; ++i)
+                AddStrike(out, 0.09 * i, MidiHz(notes[i]), MidiHz(notes[i]), 0, i == 4 ? 0.9f : 0.7f, Mallet(true));
+            for (int note : {74, 78, 81})
+                AddStrike(out, 0.45, MidiHz(note), MidiHz(note), 0, 0.35f, {{1.0, 1.0f, 0.6}, {2.0, 0.15f, 0.3}});
+            FadeOut(out, 0.4);
+            break;
+        }
+    }
+    // One gentle low-pass for the whole family takes the edge off the partials.
+    auto soften = OnePole(9000);
+    for (float& s : out) s = soften(s);
+    FadeOut(out, 0.005);
+    const double loudness = LoudnessDb(out);
+    float peak = 0;
+    for (float s : out) peak = std::max(peak, std::abs(s));
+    if (peak <= 0) return out;
+    double gainDb = kEffectLoudnessDb - loudness;
+    const double peakDb = 20 * std::log10(double(peak));
+    gainDb = std::min(gainDb, kEffectPeakLimitDb - peakDb);
+    const float gain = DbGain(gainDb);
+    for (float& s : out) s *= gain;
+    return out;
+}
+
+std::shared_ptr<engine::AudioClip> GameSoundBank::MakeEffect(Effect pEffect) {
+    return std::make_shared<engine::AudioClip>(EffectPath(pEffect), MakeEffectSamples(pEffect), 1, kRate);
+}
+
+double GameSoundBank::LoudnessDb(const std::vector<float>& pSamples) {
+    const std::size_t window = std::size_t(Frames(0.05));
+    const std::size_t hop = std::size_t(Frames(0.01));
+    double best = 0;
+    for (std::size_t at = 0; at == 0 || at + window <= pSamples.size(); at += hop) {
+        const std::size_t end = std::min(pSamples.size(), at + window);
+        double sum = 0;
+        for (std::size_t i = at; i < end; ++i) sum += double(pSamples[i]) * pSamples[i];
+        best = std::max(best, sum / double(window));
+        if (end == pSamples.size()) break;
+    }
+    return best > 0 ? 10 * std::log10(best) : -300;
+}
+
 void GameSoundBank::Register() {
     static std::shared_ptr<engine::AudioClip> music;
     static std::shared_ptr<engine::AudioClip> click;
+    static std::vector<std::shared_ptr<engine::AudioClip>> effects;
     if (!music) music = MakeMusicInBackground();
     if (!click) click = MakeClick();
+    if (effects.empty())
+        for (Effect effect : kEffects)
+            effects.push_back(engine::Audio::MakeClipInBackground(EffectPath(effect), 1, kRate,
+                                                                  std::size_t(EffectFrames(effect)),
+                                                                  [effect](std::stop_token) { return MakeEffectSamples(effect); }));
     engine::Audio::RegisterClip(kMusicPath, music);
     engine::Audio::RegisterClip(kClickPath, click);
+    for (const auto& effect : effects) engine::Audio::RegisterClip(effect->name(), effect);
 }

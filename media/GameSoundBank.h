@@ -6,11 +6,25 @@
 #include "engine/audio/AudioClip.h"
 
 // The game's sounds, synthesised from code when the game loads (no audio files): the
-// background music loop and the button click. Builds are deterministic.
+// background music loop, the button click and the play effects (lift, drop, move, a finished
+// container, the win). Builds are deterministic.
 class GameSoundBank {
 public:
     static constexpr const char* kMusicPath = "Sounds/corvella_bg";
     static constexpr const char* kClickPath = "_Sounds/click_001";
+    static constexpr const char* kLiftPath = "_Sounds/lift_001";
+    static constexpr const char* kDropPath = "_Sounds/drop_001";
+    static constexpr const char* kMovePath = "_Sounds/move_001";
+    static constexpr const char* kFinishPath = "_Sounds/finish_001";
+    static constexpr const char* kWinPath = "_Sounds/win_001";
+
+    // The play effects: one family of struck, tuned sounds in the music's key.
+    enum class Effect { Lift, Drop, Move, Finish, Win };
+    static constexpr Effect kEffects[] = {Effect::Lift, Effect::Drop, Effect::Move, Effect::Finish, Effect::Win};
+    // Every effect is scaled to this loudness (EffectLoudnessDb), the click's own, so no
+    // effect stands out; none peaks above kEffectPeakLimitDb.
+    static constexpr double kEffectLoudnessDb = -19.0;
+    static constexpr double kEffectPeakLimitDb = -3.0;
     static constexpr int kSampleRate = 44100;
     // The music's tempo and form: 12 bars of 4 beats at 90 beats a minute (32 s).
     static constexpr int kMusicBeatsPerMinute = 90;
@@ -36,4 +50,16 @@ public:
     static std::vector<float> MakeMusicSamples(int pStartFrame = 0, std::stop_token pStop = {});
     // A fresh build of the click: a soft 45 ms mono pop, peak at -6 dBFS.
     static std::shared_ptr<engine::AudioClip> MakeClick();
+
+    // Resource path and length in frames of an effect.
+    static const char* EffectPath(Effect pEffect);
+    static int EffectFrames(Effect pEffect);
+    // The mono samples of an effect, starting and ending in silence, scaled to
+    // kEffectLoudnessDb (or lower, where the peak limit asks for it).
+    static std::vector<float> MakeEffectSamples(Effect pEffect);
+    // A fresh build of an effect as a clip.
+    static std::shared_ptr<engine::AudioClip> MakeEffect(Effect pEffect);
+    // Loudness of mono samples as the effects are matched by: the highest RMS over any 50 ms
+    // window (10 ms apart), in dBFS; -300 for silence.
+    static double LoudnessDb(const std::vector<float>& pSamples);
 };

@@ -1,3 +1,4 @@
+#include "device/DeviceSimulator.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
 #include "engine/player/Runner.h"
@@ -9,6 +10,14 @@ int main(int argc, char** argv) {
     // Sound plays only with a window, opened once the first frame is shown; headless runs keep
     // the null backend.
     game.openSound = [] { engine::InstallSdlAudioInBackground(); };
-    game.setup = [] { return SetUpGame(); };
+    // The player is a phone: the game runs on the simulator's SDK stand-ins.
+    game.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
+    game.setup = [] {
+        device::DeviceSimulator::Start();
+        return SetUpGame();
+    };
+    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
     return engine::Runner::Run(argc, argv, game);
 }

@@ -22,6 +22,8 @@ for tool in "$player" "$shotcheck"; do
 done
 rm -rf "$out"
 mkdir -p "$out"
+# The phone answers its permission dialog by itself, as nobody taps it here.
+echo '{"permissions": {"answer": "allow"}}' >"$out/phone.json"
 
 # name level ball-skin
 cases=("level1 1 1" "level200 200 1")
@@ -34,9 +36,11 @@ for entry in "${cases[@]}"; do
   read -r name level skin <<<"$entry"
   data=$out/data/$name
   mkdir -p "$data"
-  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial.
+  # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial; the
+  # consent was given on an earlier start.
   sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
-    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin);"
+    INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin),
+    ('GamePolicyAgreed', 1);"
   cat >"$out/$name.jsonl" <<JSON
 {"wait_for": "_Balls/BallInfoControl", "timeout": 30}
 {"wait": 1.0}
@@ -45,7 +49,7 @@ for entry in "${cases[@]}"; do
 {"quit": true}
 JSON
   if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1400x24" \
-      "$player" --window 540x960 --data-dir "$data" --script "$out/$name.jsonl" --log "$out/$name.log" \
+      "$player" --window 540x960 --data-dir "$data" --device "$out/phone.json" --script "$out/$name.jsonl" --log "$out/$name.log" \
       >"$out/$name.out" 2>&1; then
     echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
     tail -n 5 "$out/$name.out" >&2 || true

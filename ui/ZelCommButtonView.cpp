@@ -7,6 +7,7 @@
 #include "engine/core/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "media/ZelSoundManager.h"
 
 namespace {
 constexpr const char* kDefaultClickSound = "_Sounds/click_001";
@@ -14,6 +15,8 @@ constexpr float kPressTweenSeconds = 0.1f;
 }  // namespace
 
 void ZelCommButtonView::Awake() { ProcessAwake(); }
+
+ZelSoundManager* ZelCommButtonView::soundManager() { return ZelSoundManager::Instance; }
 
 void ZelCommButtonView::OnDestroy() { ProcessDestroy(); }
 
@@ -62,6 +65,9 @@ void ZelCommButtonView::ShowPressed(bool pDown, engine::PointerEventData& pData)
 }
 
 void ZelCommButtonView::OnPointerClick(engine::PointerEventData& pData) {
+    // The click sounds before any check: a press in the cool-down is still heard.
+    if (handleAudio)
+        if (ZelSoundManager* sound = soundManager()) sound->PlaySound(audioName, SoundLayer::Main, false, nullptr, 1.0f, 0.0f);
     OnButtonClick();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Sprite.h"
 
 class GameData;
+class ZelSoundManager;
 
 // The common button: press feedback (scale tween and image swap), click cool-down and four
 // ways of reporting an accepted click, always in this order: the configured actions
@@ -80,6 +81,8 @@ public:
     // Last step of a press (pDown true) or release (false); empty here.
     virtual void OnBtnPressEvent(bool pDown, engine::PointerEventData& pData);
 
+    // The live sound manager, or null.
+    static ZelSoundManager* soundManager();
     // The player progress store. A template, so this framework header needs only the name:
     // the store is looked up where a game button calls it.
     template <class T = GameData>

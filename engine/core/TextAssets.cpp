@@ -22,14 +22,25 @@ std::string& RootRef() {
     return root;
 }
 
-std::optional<std::filesystem::path> Find(const std::string& pPath) {
-    if (pPath.empty()) return std::nullopt;
+std::string& OverlayRef() {
+    static std::string overlay;
+    return overlay;
+}
+
+std::optional<std::filesystem::path> FindUnder(const std::string& pRoot, const std::string& pPath) {
     for (const char* ext : kExtensions) {
-        std::filesystem::path file = std::filesystem::path(RootRef()) / (pPath + ext);
+        std::filesystem::path file = std::filesystem::path(pRoot) / (pPath + ext);
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) return file;
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> Find(const std::string& pPath) {
+    if (pPath.empty()) return std::nullopt;
+    if (!OverlayRef().empty())
+        if (auto file = FindUnder(OverlayRef(), pPath)) return file;
+    return FindUnder(RootRef(), pPath);
 }
 
 }  // namespace
@@ -50,5 +61,9 @@ bool TextAssets::Exists(const std::string& pPath) { return Find(pPath).has_value
 const std::string& TextAssets::Root() { return RootRef(); }
 
 void TextAssets::SetRoot(const std::string& pRoot) { RootRef() = pRoot; }
+
+const std::string& TextAssets::OverlayRoot() { return OverlayRef(); }
+
+void TextAssets::SetOverlayRoot(const std::string& pRoot) { OverlayRef() = pRoot; }
 
 }  // namespace engine

@@ -17,6 +17,10 @@ public:
     // The folder resource paths are relative to; BALLSORT_ASSETS_DIR until set.
     static const std::string& Root();
     static void SetRoot(const std::string& pRoot);
+    // A folder searched before the root, as a build packaged with those files would be;
+    // empty (the default) for none.
+    static const std::string& OverlayRoot();
+    static void SetOverlayRoot(const std::string& pRoot);
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ struct AppState {
     SystemLanguage language = SystemLanguage::English;
     int targetFrameRate = 60;
     bool quit = false;
+    bool window = false;
     std::function<bool(const std::string&)> opener;
 };
 AppState& State() {
@@ -78,6 +79,8 @@ struct PureDerived : PureBase {
 
 RuntimePlatform Application::platform() { return State().platform; }
 void Application::SetPlatform(RuntimePlatform pPlatform) { State().platform = pPlatform; }
+bool Application::hasWindow() { return State().window; }
+void Application::SetHasWindow(bool pHasWindow) { State().window = pHasWindow; }
 SystemLanguage Application::systemLanguage() { return State().language; }
 void Application::SetSystemLanguage(SystemLanguage pLanguage) { State().language = pLanguage; }
 
@@ -133,6 +136,8 @@ bool Application::OpenURL(const std::string& pUrl) {
 }
 
 void Application::SetUrlOpener(std::function<bool(const std::string&)> pOpener) { State().opener = std::move(pOpener); }
+
+bool Application::StartBrowser(const std::string& pUrl) { return LaunchBrowser(pUrl); }
 
 bool Application::ParseCrashCategory(const std::string& pName, ForcedCrashCategory& pOut) {
     static const std::pair<const char*, ForcedCrashCategory> names[] = {

@@ -22,6 +22,10 @@ public:
     static void SetPlatform(RuntimePlatform pPlatform);
     static bool isMobilePlatform() { return platform() == RuntimePlatform::Android; }
 
+    // Whether the player shows a window (false for headless runs and tests).
+    static bool hasWindow();
+    static void SetHasWindow(bool pHasWindow);
+
     static SystemLanguage systemLanguage();
     static void SetSystemLanguage(SystemLanguage pLanguage);
     // Language from a name such as "English" or "ChineseTraditional"; Unknown when not known.
@@ -43,8 +47,11 @@ public:
     // Opens an http or https URL in the system browser (xdg-open, started without a shell).
     // Anything else is refused and logged. Returns whether a browser was started.
     static bool OpenURL(const std::string& pUrl);
-    // Replaces the launcher (tests); the default starts xdg-open.
+    // Replaces the launcher (tests, the phone simulator); the default is StartBrowser.
+    // An empty function restores the default.
     static void SetUrlOpener(std::function<bool(const std::string&)> pOpener);
+    // The default launcher: starts xdg-open with pUrl as its one argument, without a shell.
+    static bool StartBrowser(const std::string& pUrl);
 
     // Crashes the process on purpose (crash reporting tests).
     [[noreturn]] static void ForceCrash(ForcedCrashCategory pCategory);

@@ -25,7 +25,8 @@ bool ParseLong(const std::string& s, long long& out) {
 
 const char* PlayerOptions::Usage() {
     return "usage: ballsort [--headless] [--fixed-dt S] [--frames N] [--data-dir DIR] [--script FILE]\n"
-           "                [--screenshot FILE] [--log FILE] [--system-language NAME] [--window WxH]\n";
+           "                [--screenshot FILE] [--log FILE] [--system-language NAME] [--window WxH]\n"
+           "                [--device FILE] [--assets-overlay DIR]\n";
 }
 
 std::optional<double> PlayerOptions::FrameStep() const {
@@ -82,6 +83,10 @@ std::optional<PlayerOptions> PlayerOptions::Parse(int pArgc, const char* const* 
                 pError = "unknown language: " + o.systemLanguage;
                 return std::nullopt;
             }
+        } else if (a == "--device") {
+            if (!value(o.deviceProfile)) return std::nullopt;
+        } else if (a == "--assets-overlay") {
+            if (!value(o.assetsOverlay)) return std::nullopt;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

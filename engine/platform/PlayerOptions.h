@@ -14,6 +14,10 @@ struct PlayerOptions {
     std::string screenshot;
     std::string logFile;
     std::string systemLanguage;
+    // The phone simulator's profile (JSON); empty for a healthy phone.
+    std::string deviceProfile;
+    // Folder searched for resources before the packaged ones.
+    std::string assetsOverlay;
     int windowWidth = 540;
     int windowHeight = 960;
     bool help = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -21,9 +22,16 @@ using nlohmann::json;
 const char* const kCommands[] = {"wait", "frames", "tap",     "down",     "move",      "up",   "drag",
                                  "key",  "wait_for", "wait_gone", "dump", "screenshot", "quit"};
 
+std::map<std::string, Automation::Command>& ExtraCommands() {
+    static std::map<std::string, Automation::Command> commands;
+    return commands;
+}
+
 std::string CommandName(const json& c) {
     for (const char* k : kCommands)
         if (c.contains(k)) return k;
+    for (const auto& [key, command] : ExtraCommands())
+        if (c.contains(key)) return key;
     return "";
 }
 
@@ -46,6 +54,12 @@ GameObject* FindTarget(const json& pTarget) {
 
 double Seconds(const json& v) { return v.is_number() ? v.get<double>() : -1; }
 }  // namespace
+
+void Automation::RegisterCommand(const std::string& pKey, Command pCommand) {
+    ExtraCommands()[pKey] = std::move(pCommand);
+}
+
+void Automation::UnregisterCommand(const std::string& pKey) { ExtraCommands().erase(pKey); }
 
 bool Automation::Load(const std::string& pPath, std::string& pError) {
     std::ifstream in(pPath, std::ios::binary);
@@ -235,6 +249,12 @@ void Automation::BeforeFrame() {
         }
         if (name == "quit") {
             Application::Quit();
+            Next();
+            continue;
+        }
+        auto extra = ExtraCommands().find(name);
+        if (extra != ExtraCommands().end()) {
+            if (!extra->second(arg, err)) return Fail(err.empty() ? name + " failed" : err);
             Next();
             continue;
         }

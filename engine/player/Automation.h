@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ class PlatformBackend;
 // AfterFrame around every frame.
 class Automation {
 public:
+    // An extra command, carried out at once with its argument; false (with pError) fails the step.
+    using Command = std::function<bool(const nlohmann::json& pArg, std::string& pError)>;
+    // Makes {"pKey": ...} a command of every script read from now on (a later registration
+    // under the same key replaces it). Main thread only.
+    static void RegisterCommand(const std::string& pKey, Command pCommand);
+    static void UnregisterCommand(const std::string& pKey);
+
     // Reads the script; false (with pError) when the file can't be read.
     bool Load(const std::string& pPath, std::string& pError);
     // Parses script text directly (tests).

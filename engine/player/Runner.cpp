@@ -4,10 +4,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextAssets.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
@@ -51,6 +53,13 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         std::fprintf(stderr, "ballsort: can't write the log file %s\n", pOptions.logFile.c_str());
         return kExitBadOptions;
     }
+    std::error_code overlayError;
+    if (!pOptions.assetsOverlay.empty() && !std::filesystem::is_directory(pOptions.assetsOverlay, overlayError)) {
+        std::fprintf(stderr, "ballsort: the assets overlay %s is not a folder\n", pOptions.assetsOverlay.c_str());
+        return kExitBadOptions;
+    }
+    TextAssets::SetOverlayRoot(pOptions.assetsOverlay);
+    if (pGame.prepare) pGame.prepare(pOptions);
     Automation automation;
     bool scripted = !pOptions.script.empty();
     if (scripted) {
@@ -88,6 +97,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         platform->Init(pOptions);
     }
     automation.SetPlatform(platform.get());
+    Application::SetHasWindow(platform->HasWindow());
 
     InstallEngineSystems();
     bool openSound = platform->HasWindow() && pGame.openSound;
@@ -160,6 +170,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
             Log::Error("could not write the screenshot " + pOptions.screenshot);
     }
     World::Get().BroadcastApplicationQuit();
+    if (pGame.shutdown) pGame.shutdown();
     platform->Shutdown();
     World::Get().Reset();
     Prefs::Close();

@@ -16,6 +16,11 @@ public:
     struct Game {
         // Registers scenes, templates and snapshot sections; returns the first scene's index.
         std::function<int()> setup;
+        // Runs first, before the script is read: installs what the options choose (stand-ins,
+        // extra automation commands). Optional.
+        std::function<void(const PlayerOptions&)> prepare;
+        // Runs after the last frame and the quit step, before the world is cleared. Optional.
+        std::function<void()> shutdown;
         // Makes the window backend for these options; null for headless only.
         std::function<std::unique_ptr<PlatformBackend>(const PlayerOptions&)> makeWindow;
         // Opens the sound output, with a window only: called once the first frame is shown, so

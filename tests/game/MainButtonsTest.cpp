@@ -77,7 +77,7 @@ TEST_F(MainButtonsTest, ButtonsRouteByName) {
         {"ResetBtn", true, {}},
         {"SettingResetBtn", true, {}},
         {"UnlockBallBtn", false, {"GameUnlockPopup"}},
-        // Their screens are not built yet: nothing opens and no stand-in object is left behind.
+        // Their templates are not registered here: nothing opens and no stand-in object is left behind.
         {"SettingBtn", false, {}},
         {"SelectLevelBtn", false, {}},
         {"SomeOtherBtn", false, {}},

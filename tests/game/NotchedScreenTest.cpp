@@ -22,6 +22,7 @@
 #include "game/GameResources.h"
 #include "game/GameResultTemplates.h"
 #include "game/GameScene.h"
+#include "game/GameScreenTemplates.h"
 #include "support/GameFixture.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelIphoneXAdaptor.h"
@@ -50,6 +51,7 @@ protected:
         RegisterWidgetTemplates();
         RegisterUnlockTemplates();
         RegisterResultTemplates();
+        RegisterScreenTemplates();
         RegisterGameScene();
         data.SetCurLevel(5);
     }
@@ -114,7 +116,7 @@ protected:
     }
 };
 
-TEST_F(NotchedScreenTest, EveryButtonOfTheMainResultAndUnlockScreensStaysInTheSafeArea) {
+TEST_F(NotchedScreenTest, EveryButtonOfTheMainScreenAndItsPopupsStaysInTheSafeArea) {
     struct Case {
         const char* what;
         engine::RuntimePlatform platform;
@@ -149,6 +151,18 @@ TEST_F(NotchedScreenTest, EveryButtonOfTheMainResultAndUnlockScreensStaysInTheSa
         ASSERT_TRUE(Run("{\"tap\": \"NextBtn\"}\n{\"wait\": 1}\n" + Dump("unlock2.json")));
         ExpectButtonsInside(Read("unlock2.json"), safe, "unlock screen, container page");
         ASSERT_TRUE(Run("{\"tap\": \"CloseBtn\"}\n{\"wait_gone\": \"GameUnlockPopup\", \"timeout\": 2}\n"));
+
+        ASSERT_TRUE(Run("{\"tap\": \"SettingBtn\"}\n{\"wait_for\": \"GameSettingPopup\", \"timeout\": 2}\n"
+                        "{\"wait\": 1}\n" +
+                        Dump("settings.json")));
+        ExpectButtonsInside(Read("settings.json"), safe, "settings screen");
+        ASSERT_TRUE(Run("{\"tap\": \"CloseBtn\"}\n{\"wait_gone\": \"GameSettingPopup\", \"timeout\": 2}\n"));
+        ASSERT_TRUE(Run("{\"tap\": \"SelectLevelBtn\"}\n{\"wait_for\": \"GameStartPopup\", \"timeout\": 2}\n"
+                        "{\"wait\": 1}\n" +
+                        Dump("levels.json")));
+        ExpectButtonsInside(Read("levels.json"), safe, "level select");
+        ASSERT_TRUE(Run("{\"tap\": \"CloseBtn\"}\n{\"wait_gone\": \"GameStartPopup\", \"timeout\": 2}\n"
+                        "{\"wait\": 0.5}\n"));
 
         ASSERT_TRUE(Run("{\"tap\": \"_Balls/BallContainerControl_1\"}\n{\"wait\": 0.6}\n"
                         "{\"tap\": \"_Balls/BallContainerControl_0\"}\n"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -207,4 +208,40 @@ TEST_F(MusicArrivalTest, APlayBeforeTheMusicIsMadeStartsWhenItArrivesAndAStopSta
     EXPECT_EQ(muted->mute(), true);
     EXPECT_FALSE(stopped->isPlaying());
     EXPECT_EQ(stopped->time(), 0.0f);
+}
+
+TEST(GameSoundBankEffects, OneFamilyMatchedInLoudnessStartingAndEndingInSilence) {
+    const double clickLoudness = GameSoundBank::LoudnessDb(GameSoundBank::MakeClick()->samples());
+    EXPECT_NEAR(clickLoudness, GameSoundBank::kEffectLoudnessDb, 0.5) << "the effects match the click";
+    for (GameSoundBank::Effect effect : GameSoundBank::kEffects) {
+        const std::string path = GameSoundBank::EffectPath(effect);
+        SCOPED_TRACE(path);
+        const std::vector<float> samples = GameSoundBank::MakeEffectSamples(effect);
+        ASSERT_EQ(samples.size(), std::size_t(GameSoundBank::EffectFrames(effect)));
+        EXPECT_EQ(samples, GameSoundBank::MakeEffectSamples(effect)) << "deterministic";
+        float peak = 0;
+        for (float s : samples) {
+            ASSERT_TRUE(std::isfinite(s));
+            peak = std::max(peak, std::abs(s));
+        }
+        EXPECT_LE(20 * std::log10(peak), GameSoundBank::kEffectPeakLimitDb + 1e-3);
+        EXPECT_NEAR(GameSoundBank::LoudnessDb(samples), GameSoundBank::kEffectLoudnessDb, 0.05);
+        EXPECT_LT(std::abs(samples.front()), 1e-3f);
+        EXPECT_LT(std::abs(samples.back()), 1e-4f);
+        // No step stands out as a click within the sound either.
+        EXPECT_LT(StepQuantile(samples, 1.0), 0.25f);
+    }
+}
+
+TEST(GameSoundBankEffects, RegisteredUnderTheirPathsAndMadeOffTheMainThread) {
+    engine::Audio::Reset();
+    GameSoundBank::Register();
+    engine::Audio::WaitForPendingClips();
+    for (GameSoundBank::Effect effect : GameSoundBank::kEffects) {
+        auto clip = engine::Audio::LoadClip(GameSoundBank::EffectPath(effect));
+        ASSERT_NE(clip, nullptr) << GameSoundBank::EffectPath(effect);
+        EXPECT_FALSE(clip->pending());
+        EXPECT_EQ(clip->samples(), GameSoundBank::MakeEffectSamples(effect));
+    }
+    engine::Audio::Reset();
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Prefs.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -25,6 +27,21 @@ std::string ShownText(const nlohmann::json& pState, const std::string& pName) {
     return "";
 }
 
+// The start-up of a fresh install: the consent screen is accepted, the phone answers the
+// permissions and logs the player in by itself, and the game scene opens.
+std::string AgreeAndStart() {
+    return "{\"wait_for\": \"AgreeBtn\", \"timeout\": 5}\n{\"wait\": 0.2}\n{\"tap\": \"AgreeBtn\"}\n"
+           "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n";
+}
+
+// Consent stored as a player who accepted it on an earlier start.
+void SeedConsent(const std::string& pDataDir) {
+    std::filesystem::create_directories(pDataDir);
+    engine::Prefs::Open(pDataDir);
+    engine::Prefs::SetInt("GamePolicyAgreed", 1);
+    engine::Prefs::Close();
+}
+
 // A script that plays level 1 to its win with the tutorial's taps (containers 1 to 3 from the
 // left); each tap waits for the ball animation to hand input back.
 std::string WinLevelOne() {
@@ -38,7 +55,9 @@ std::string WinLevelOne() {
 TEST(Scenario, TutorialTapsSolveTheFirstLevel) {
     TempDir dir;
     const std::string state = dir.File("state.json");
-    std::string script = WinLevelOne() + "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
+    SeedConsent(dir.File("data"));
+    std::string script = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n" + WinLevelOne() +
+                         "{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n";
     dir.Write("script.jsonl", script);
 
     const int code = RunProcess(BALLSORT_PLAYER,
@@ -62,7 +81,7 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
     TempDir dir;
     const std::string shown = dir.File("shown.json"), after = dir.File("after.json");
     // The screen takes input once its opening (0.3 s) and progress fill (2.7 s) are over.
-    const std::string script = WinLevelOne() +
+    const std::string script = AgreeAndStart() + WinLevelOne() +
                                "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n"
                                "{\"wait\": 3.5}\n"
                                "{\"dump\": \"" + shown + "\"}\n"
@@ -111,9 +130,16 @@ const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string
 
 TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
     TempDir dir;
+    // A player past the tutorial, which would otherwise lie over the main screen's buttons.
+    engine::Prefs::Close();
+    ASSERT_TRUE(engine::Prefs::Open(dir.File("data")));
+    engine::Prefs::SetInt("CurFtueStep", 12);
+    engine::Prefs::Close();
     const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
                                         dir.File("script.jsonl")};
-    const std::string open = "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
+    SeedConsent(dir.File("data"));
+    const std::string open = "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n"
+                             "{\"wait\": 0.5}\n{\"tap\": \"UnlockBallBtn\"}\n"
                              "{\"wait_for\": \"GameUnlockPopup\", \"timeout\": 2}\n{\"wait\": 1}\n";
     dir.Write("script.jsonl", open + "{\"dump\": \"" + dir.File("layout.json") + "\"}\n");
     ASSERT_EQ(RunProcess(BALLSORT_PLAYER, args, dir.File("stderr.txt")), 0) << dir.Read("stderr.txt");

@@ -40,7 +40,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GamePolicyServicePopup.h"
+#include "app/ZelServiceObject.h"
+#include "device/DeviceSimulator.h"
 #include "data/GameData.h"
+#include "device/GameVibratorPlugin.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
@@ -59,6 +63,7 @@
 #include "engine/player/EngineSystems.h"
 #include "engine/player/Runner.h"
 #include "game/GameBallInfoControl.h"
+#include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"
 
@@ -239,8 +244,11 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     engine::InstallEngineSystems();
     // As the player does: the sound output opens once the first frame is shown.
     engine::Audio::HoldBackgroundClips();
-    // The player's start-up.
-    engine::World::Get().LoadSceneNow(SetUpGame());
+    // The player's start-up, past the boot: the service object and then the game scene.
+    GameVibratorPlugin::Register();
+    SetUpGame();
+    CreateServiceObject();
+    engine::World::Get().LoadSceneNow(GameSceneIndex);
     m.Step("game loaded");
 
     engine::Automation automation;
@@ -308,11 +316,15 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
             waitFor = "GameUnlockPopup";
         }
     }
+    // The phone's permissions were granted on an earlier start, as the policy was agreed to.
+    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
     engine::PlayerOptions options;
     options.windowWidth = kWidth;
     options.windowHeight = kHeight;
     options.dataDir = pData;
     options.script = script;
+    options.deviceProfile = profile;
 
     double shownAt = -1, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
     int hook = -1;
@@ -321,14 +333,23 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     // The player's own start-up (player/main.cpp).
     game.makeWindow = [](const engine::PlayerOptions& pOptions) { return engine::MakeSdlWindowBackend(pOptions); };
     game.openSound = [] { engine::InstallSdlAudioInBackground(); };
+    game.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
+    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
     game.setup = [&] {
+        device::DeviceSimulator::Start();
+        // A player past the tutorial on level 200 who agreed to the policy on an earlier start.
         GameData::Instance().SetCurLevel(kBenchLevel);
         GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
+        engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
         hook = engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
             ++frames;
             double now = NowNs(CLOCK_MONOTONIC);
             if (shownAt < 0) {
                 if (engine::Automation::TargetPresent(waitFor)) shownAt = engine::Time::time();
+                // A screen that never opens ends the run (reported as a failed measurement).
+                else if (now - pStartNs > 60e9) engine::Application::Quit();
                 return;
             }
             // Settled by game time: the screen's own animations run in game time, and the first
@@ -349,12 +370,12 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     };
     int code = engine::Runner::Run(options, game);
     fs::remove(script);
+    fs::remove(profile);
     if (code != 0 || cores < 0) {
         pError = "the player at rest did not finish its measurement (exit code " + std::to_string(code) + ")";
         return std::nullopt;
     }
     (void)hook;
-    (void)pStartNs;
     return nlohmann::json{{"name", "rest " + pScreen},
                           {"rest_cores", cores},
                           {"rest_loop_rate", frames0},

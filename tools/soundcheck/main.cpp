@@ -1,4 +1,5 @@
-// Listen-free checks of the game's sounds: how long registering them keeps the main thread
+// Listen-free checks of the game's sounds (the music, the click and the play effects): how
+// long registering them keeps the main thread
 // and how long the music takes to arrive from its worker, the memory that costs, level and
 // loop figures of the synthesised clips, WAV copies for inspection (with sox's figures when
 // sox is installed), and two renders through SDL's disk audio driver: a delayed click in real
@@ -267,6 +268,25 @@ int main(int argc, char** argv) {
     Check(stats.peakDb < -3, "click peak below -3 dBFS");
     Check(std::abs(click->samples().front()) < 0.01f && std::abs(click->samples().back()) < 0.001f,
           "the click starts and ends at silence");
+
+    std::printf("click loudness (highest 50 ms RMS) %.2f dBFS\n", GameSoundBank::LoudnessDb(click->samples()));
+    for (GameSoundBank::Effect effect : GameSoundBank::kEffects) {
+        auto clip = engine::Audio::LoadClip(GameSoundBank::EffectPath(effect));
+        if (!clip || clip->pending()) {
+            Check(false, std::string(GameSoundBank::EffectPath(effect)) + " is registered and made");
+            continue;
+        }
+        const std::string name = clip->name().substr(clip->name().rfind('/') + 1);
+        ReportClip(*clip, folder + "/" + name + ".wav");
+        auto effectStats = SoundStats::Measure(clip->samples(), 1, 0);
+        const double loudness = GameSoundBank::LoudnessDb(clip->samples());
+        std::printf("  loudness (highest 50 ms RMS) %.2f dBFS\n", loudness);
+        Check(effectStats.peakDb <= GameSoundBank::kEffectPeakLimitDb + 1e-3, name + " peak at or below the limit");
+        Check(std::abs(loudness - GameSoundBank::kEffectLoudnessDb) < 0.1, name + " matches the family's loudness");
+        Check(std::abs(clip->samples().front()) < 0.001f && std::abs(clip->samples().back()) < 0.0001f,
+              name + " starts and ends at silence (no click)");
+        Check(effectStats.maxJump < 4 * effectStats.typicalJump + 1e-4, name + " has no step that stands out");
+    }
 
     RenderDelayedClick(folder, click);
     RenderLoop(folder, music);
