@@ -187,14 +187,14 @@ void GameData::UnlockSkin(const std::string& pType, std::int32_t pIndex) {
     const std::string current = engine::Prefs::GetString(key, "");
     const std::string tag = SkinTag(pIndex);
     if (IsSkinUnlocked(pType, pIndex)) {
-        engine::Log::Error("皮肤已经解锁类型" + pType + "里: " + std::to_string(pIndex));
+        engine::Log::Info("皮肤已经解锁类型" + pType + "里: " + std::to_string(pIndex));
         return;
     }
     // A text whose last entry lost its comma (edited by hand) must not fuse with the new entry.
     const std::string separator = current.empty() || current.back() == ',' ? "" : ",";
     const std::string stored = current + separator + tag + ",";
     engine::Prefs::SetString(key, stored);
-    engine::Log::Error("当前解锁皮肤类型" + pType + ": " + tag + ", 总共解锁了：" + stored);
+    engine::Log::Info("当前解锁皮肤类型" + pType + ": " + tag + ", 总共解锁了：" + stored);
 }
 
 // Whole entries are compared, so "tag_1" is not found inside "tag_12," when skin 1 is missing.

@@ -7,7 +7,7 @@ void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
     All.reset();
     std::optional<std::string> loaded;
     if (pContent.empty()) {
-        engine::Log::Warning("GLD content is empty, loading [" + pPath + "] from the packaged resources");
+        engine::Log::Info("GLD content is empty, loading [" + pPath + "] from the packaged resources");
         loaded = engine::TextAssets::Load(pPath);
         if (!loaded) {
             engine::Log::Warning("GLD初始化传入的地址[" + pPath + "]有错误，请检查地址及文件");

@@ -109,7 +109,10 @@ void GameUnlockPopup::ProcessStart() {
         at.x = RootWidth();
         page->SetLocalPosition(at);
     }
-    if (engine::Image* button = UnlockBtn.Get()) m_NormalMat = button->material();
+    if (engine::Image* button = UnlockBtn.Get()) {
+        m_NormalMat = button->material();
+        m_NormalColor = button->color();
+    }
     if (ZelScrollRectHelper* scroll = PageScroll.Get()) {
         scroll->InitScroll(m_CurTab);
         scroll->curItemChangeAc.Add<&GameUnlockPopup::OnPageScrolled>(this);
@@ -146,14 +149,25 @@ void GameUnlockPopup::UpdateUis() {
     const int unlocked = data.UnlockedSkinCount(GameData::BallType);
     UnlockCostCoin = unlocked * PriceStep + GldUnlockBallCost - PriceStep;
     if (engine::Text* text = UnlockPriceText.Get()) text->SetText(ZelKeys::GetStringStr(UnlockCostCoin));
-    if (engine::Image* button = UnlockBtn.Get())
-        button->SetMaterial(unlocked > GameData::MaxBallSkins - 1 ? GrayMat : m_NormalMat);
+    UpdateUnlockBtnLook();
     if (engine::GameObject* tip = NewContainerTip.Get()) tip->SetActive(data.HaveNewContainer());
 }
 
 void GameUnlockPopup::UpdateCoins() {
     if (engine::Text* text = TotalCoinsText.Get())
         text->SetText(ZelKeys::GetStringStr(GameData::Instance().CurCoins()));
+    UpdateUnlockBtnLook();
+}
+
+void GameUnlockPopup::UpdateUnlockBtnLook() {
+    const GameData& data = GameData::Instance();
+    const bool allOwned = data.UnlockedSkinCount(GameData::BallType) > GameData::MaxBallSkins - 1;
+    const bool tooFewCoins = data.CurCoins() < UnlockCostCoin;
+    engine::Image* button = UnlockBtn.Get();
+    if (!button) return;
+    const bool disabled = allOwned || tooFewCoins;
+    button->SetMaterial(disabled ? GrayMat : m_NormalMat);
+    button->SetColor(disabled ? engine::Color{0.8f, 0.8f, 0.8f, 1} : m_NormalColor);
 }
 
 void GameUnlockPopup::PlayCoinsPose() {

@@ -98,10 +98,13 @@ public:
     // Creates the items of both pages and shows the prices and the balance.
     void InitUis();
     // Recomputes and shows the ball-skin price, greys the buy button when every ball skin is
-    // unlocked and shows the new-container marker.
+    // unlocked or the coins are short, and shows the new-container marker.
     void UpdateUis();
-    // Shows the coin balance.
+    // Shows the coin balance (and the buy button's look that depends on it).
     void UpdateCoins();
+    // The buy button looks disabled (GrayMat) when every ball skin is owned or the coins don't
+    // reach the price; pressing it still answers as before.
+    void UpdateUnlockBtnLook();
     // "UnlockBtn" buys a random ball skin (or shakes the balance when it is too low),
     // "NextBtn" and "PreBtn" turn the page; other names go to the base. Ignored unless the
     // screen takes input.
@@ -150,6 +153,8 @@ private:
     float RootWidth() const;
 
     std::shared_ptr<engine::Material> m_NormalMat;
+    // The buy button's own colour; a disabled button is drawn in grey (GrayMat only darkens).
+    engine::Color m_NormalColor = engine::Color::White();
     bool m_Unlocking = false;
     bool m_Subscribed = false;
     bool m_PageScrollAttached = false;

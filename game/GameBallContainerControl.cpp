@@ -1,6 +1,7 @@
 #include "game/GameBallContainerControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/GameEvents.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tweens.h"
+#include "engine/render/Renderer.h"
 #include "game/GameAnimatorEvents.h"
 #include "game/GameBallInfoControl.h"
 #include "game/GameManager.h"
@@ -112,6 +114,94 @@ void GameBallContainerControl::Init(std::shared_ptr<GameBallContainer> pContaine
             if (GameBallInfoControl* top = AllBalls.back().Get()) top->transform()->SetLocalPosition({0, UpPosY, 0});
         if (GameManager* manager = Controller()) manager->CurSelectContainer = this;
     }
+    if (!SelectGlow)
+        if (engine::Transform* glow = transform()->Find("SelectGlow")) SelectGlow = glow->gameObject();
+    if (!FinishCap && SelfAnim)
+        if (engine::Transform* cap = SelfAnim->transform()->Find("FinishCap")) FinishCap = cap->gameObject();
+    if (engine::GameObject* glow = SelectGlow.Get()) glow->SetActive(SelfContainer->IsSelect);
+    if (engine::GameObject* cap = FinishCap.Get()) cap->SetActive(false);
+    RefreshFinishCap(false);
+}
+
+bool GameBallContainerControl::IsFinishedFull() const {
+    return SelfContainer && SelfContainer->AllBalls.size() >= 4 && !SelfContainer->IsSelect && IsFinished();
+}
+
+bool GameBallContainerControl::ShowsFinishCap() const {
+    const engine::GameObject* cap = FinishCap.Get();
+    return cap && cap->activeSelf();
+}
+
+void GameBallContainerControl::RefreshFinishCap(bool pPop) {
+    engine::GameObject* cap = FinishCap.Get();
+    if (!cap) return;
+    const bool show = IsFinishedFull();
+    if (show == cap->activeSelf()) return;
+    cap->SetActive(show);
+    if (engine::Transform* pool = transform()->Find("Pool")) pool->gameObject()->SetActive(show);
+    if (!show) return;
+    // The band sits on the rim of whichever glass the container wears.
+    engine::Vector3 size{1.3f, 0, 1.3f};
+    float top = cap->transform()->localPosition().y;
+    if (engine::GameObject* model = CurContainerModel.Get()) {
+        bool any = false;
+        engine::Bounds all;
+        for (engine::Renderer* renderer : model->GetComponentsInChildren<engine::Renderer>(true)) {
+            const engine::Bounds b = renderer->bounds();
+            if (!any) {
+                all = b;
+            } else {
+                all.Encapsulate(b.min());
+                all.Encapsulate(b.max());
+            }
+            any = true;
+        }
+        if (any) {
+            const engine::Transform* node = cap->transform()->parent();
+            top = node ? node->InverseTransformPoint(all.max()).y : all.max().y;
+            size = all.size();
+        }
+    }
+    engine::Transform* t = cap->transform();
+    t->SetLocalPosition({0, top + 0.02f, 0});
+    const float radius = std::max(0.3f, std::min(size.x, size.z) * 0.5f);
+    const engine::Vector3 scale{radius, radius * 0.8f, radius};
+    if (!pPop) {
+        t->SetLocalScale(scale);
+        return;
+    }
+    t->SetLocalScale(scale * 0.4f);
+    engine::Tweens::Scale(t, scale, 0.3f).SetEase(engine::Ease::OutBack);
+}
+
+void GameBallContainerControl::LateUpdate() {
+    // The light follows the selection at once; the lid only comes off here (a ball leaving or
+    // being lifted) and goes on when a ball comes to rest.
+    const bool selected = SelfContainer && SelfContainer->IsSelect;
+    if (engine::GameObject* glow = SelectGlow.Get())
+        if (glow->activeSelf() != selected) glow->SetActive(selected);
+    if (ShowsFinishCap() && !IsFinishedFull()) {
+        FinishCap.Get()->SetActive(false);
+        if (engine::Transform* pool = transform()->Find("Pool")) pool->gameObject()->SetActive(false);
+    }
+}
+
+void GameBallContainerControl::PlayFullShake() {
+    engine::Transform* t = transform();
+    if (!m_Shaking) m_ShakeBase = t->localPosition();
+    m_Shaking = true;
+    engine::Tweens::Kill(t);
+    const engine::Vector3 base = m_ShakeBase;
+    const float reach = FullShakeReach;
+    engine::Weak<GameBallContainerControl> self(this);
+    engine::Tweens::Value(t, 0.0f, 1.0f, FullShakeTime, [t, base, reach](float pT) {
+        // Three swings that die away, ending exactly at rest.
+        const float swing = std::sin(pT * 6.0f * 3.14159265f) * reach * (1.0f - pT);
+        t->SetLocalPosition(base + engine::Vector3(swing, 0, 0));
+    }).SetEase(engine::Ease::Linear).OnComplete([self, t, base] {
+        t->SetLocalPosition(base);
+        if (auto* view = self.Get()) view->m_Shaking = false;
+    });
 }
 
 void GameBallContainerControl::UpdateContainerModel() {
@@ -204,13 +294,17 @@ void GameBallContainerControl::FinishUpDown(engine::Weak<GameBallInfoControl> pB
     float up = FallAnimTime * 0.25f;
     float down = FallAnimTime - up;
     float slot = float(pTopIndex + 1);
-    engine::Tweens::MoveLocalY(bt, FallMaxPosY, up).SetEase(engine::Ease::Linear).OnComplete([pBall, slot, up, down] {
+    engine::Weak<GameBallContainerControl> self(this);
+    engine::Tweens::MoveLocalY(bt, FallMaxPosY, up).SetEase(engine::Ease::Linear).OnComplete([self, pBall, slot, up, down] {
         SetInput(true);
         if (GameBallInfoControl* b = pBall.Get())
             engine::Tweens::MoveLocalY(b->transform(), slot, down)
                 .SetDelay(up)
                 .SetEase(engine::Ease::Linear)
-                .OnComplete([] { PlayEffect(GameSoundBank::kDropPath); });
+                .OnComplete([self] {
+                    PlayEffect(GameSoundBank::kDropPath);
+                    if (auto* view = self.Get()) view->RefreshFinishCap(true);
+                });
     });
 }
 
@@ -282,6 +376,7 @@ void GameBallContainerControl::Land() {
     } else {
         PlayEffect(GameSoundBank::kDropPath);
     }
+    RefreshFinishCap(true);
 }
 
 void GameBallContainerControl::PlayFinishAnim(int pLayer, float pTime) {

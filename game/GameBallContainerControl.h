@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/Object.h"
 #include "game/GameBallContainer.h"
 
@@ -50,6 +51,13 @@ public:
     engine::Weak<GameAnimatorEvents> m_AnimEvents;
     // Whether the finish animation's event vibrates.
     bool EnableShake = true;
+    // The light under the container while its top ball is lifted (set by the template).
+    engine::Weak<engine::GameObject> SelectGlow;
+    // The lid a finished container wears (set by the template, under SelfAnim's node).
+    engine::Weak<engine::GameObject> FinishCap;
+    // Seconds and sideways reach (local units) of the shake of a container that can't take a ball.
+    float FullShakeTime = 0.35f;
+    float FullShakeReach = 0.28f;
 
     // A copy of the container template under pParent, named "_Balls/BallContainerControl_<sibling
     // index>", initialised with pContainer. Null (with an error line) when the template is
@@ -81,7 +89,12 @@ public:
     void PlayFinishAnim(int pLayer, float pTime);
     // Receives the animator's events.
     void OnAnimEvents(const std::string& pKey);
+    // Shakes the container sideways: a ball was sent to it while it is full.
+    void PlayFullShake();
+    // True while the container wears its finished lid.
+    bool ShowsFinishCap() const;
 
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -94,4 +107,10 @@ private:
                     engine::Weak<GameBallInfoControl> pBall);
     // The moved ball has landed: win check, then the finish animation.
     void Land();
+    // Puts the lid on when the container holds four balls of one colour at rest; pPop lets it
+    // drop in.
+    void RefreshFinishCap(bool pPop);
+    bool IsFinishedFull() const;
+    engine::Vector3 m_ShakeBase{};
+    bool m_Shaking = false;
 };

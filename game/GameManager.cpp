@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -51,6 +52,10 @@ constexpr float kFinishReplayGap = 0.33f;
 constexpr float kFinishMinDelay = 0.05f;
 constexpr float kFinishMaxDelay = 0.5f;
 constexpr float kFinishEffectTime = 2.0f;
+// The "level complete" ribbon pops in just after the burst and shrinks away before the screen.
+constexpr float kBannerDelay = 0.15f;
+constexpr float kBannerInTime = 0.35f;
+constexpr float kBannerOutTime = 0.2f;
 
 // A record file read as a board; nullopt (logged) when it is unreadable, not a board or empty.
 std::optional<GameBoard> ReadBoardRecord(const std::string& pPath) {
@@ -166,6 +171,8 @@ void GameManager::OnDestroy() {
 engine::Routine GameManager::PrepareRoutine() {
     FuScAdsTime = static_cast<float>(FullScreenAdsDuration);
     CurPlayLevel = GameData::Instance().CurLevel();
+    // A result screen that never closed (quit or killed) left its level's coins unpaid.
+    GameResultPopup::SettlePendingReward();
     OnRefreshUis();
     SetOperationStatus(true);
     CreateModels();
@@ -185,7 +192,8 @@ void GameManager::Update() {
         GameData::PlayedTime += 1;
     }
     data.LevelPlayedTime += dt;
-    if (engine::Input::GetKeyDown("R")) {
+    // A developer shortcut: every desktop player has a keyboard, so it answers in debug builds only.
+    if (GlobalSettingData::Instance().isDebugMode && engine::Input::GetKeyDown("R")) {
         MoveToNextLevel();
         OpenPopup(GameResultPopup::TemplatePath);
     }
@@ -222,12 +230,21 @@ void GameManager::CreateModels() {
     for (auto& weak : m_AllContainerCtrl) {
         GameBallContainerControl* view = weak.Get();
         if (!view) continue;
+        // Destruction waits for the end of the frame; the old board's animations end now, so
+        // none of them finishes later on and switches input off over the new board.
+        for (engine::Transform* node : view->gameObject()->GetComponentsInChildren<engine::Transform>(true)) {
+            engine::Tweens::Kill(node);
+            engine::Tweens::Kill(node->gameObject());
+        }
         // Out of ModelParent at once: new views are named by their index among its children.
         view->transform()->SetParent(nullptr, true);
         engine::Object::Destroy(view->gameObject());
     }
     CurSelectContainer = nullptr;
     DraggedBall = nullptr;
+    // A ball in flight on the old board held input off; its view is gone, so nothing else
+    // would switch it back on.
+    SetOperationStatus(true);
 
     const int count = static_cast<int>(AllBallContainers.size());
     PlaceGround(count);
@@ -341,6 +358,9 @@ void GameManager::CheckAllFinished() {
     }
     if (m_ShowingFinishEffect) return;
     SendLevelFinished(false);
+    // Kept before the level moves on, so a player stopped before the result screen pays still
+    // gets the coins at the next start.
+    GameResultPopup::StorePendingReward(GameResultPopup::DrawRewardCoin(GameResultPopup::DefaultRewardCoin));
     MoveToNextLevel();
     m_ShowingFinishEffect = true;
     StartRoutine(ShowFinishEffect());
@@ -376,7 +396,11 @@ engine::Routine GameManager::ShowFinishEffect() {
                                             view->PlayFinishAnim(0, 0);
                                         });
     }
-    co_await engine::WaitSeconds{kFinishEffectTime};
+    ShowWinBanner();
+    co_await engine::WaitSeconds{kFinishEffectTime - kBannerOutTime};
+    if (WinBanner) engine::Tweens::Scale(WinBanner->transform(), engine::Vector3(0.6f), kBannerOutTime).SetEase(engine::Ease::InBack);
+    co_await engine::WaitSeconds{kBannerOutTime};
+    if (WinBanner) WinBanner->SetActive(false);
 
     SetUiInput(true);
     engine::Weak<GameResultPopup> screen;
@@ -397,10 +421,20 @@ engine::Routine GameManager::ShowFinishEffect() {
     m_ShowingFinishEffect = false;
 }
 
-void GameManager::MoveToNextLevel() {
-    const int next = std::max(1, CurPlayLevel + 1);
-    GameData::Instance().SetCurLevel(next);
+int GameManager::NextLevelAfter(int pLevel) {
+    if (pLevel >= INT_MAX) return INT_MAX;
+    return std::max(1, pLevel + 1);
 }
+
+void GameManager::ShowWinBanner() {
+    if (!WinBanner) return;
+    WinBanner->SetActive(true);
+    engine::Transform* t = WinBanner->transform();
+    t->SetLocalScale(engine::Vector3(0.2f));
+    engine::Tweens::Scale(t, engine::Vector3(1.0f), kBannerInTime).SetDelay(kBannerDelay).SetEase(engine::Ease::OutBack);
+}
+
+void GameManager::MoveToNextLevel() { GameData::Instance().SetCurLevel(NextLevelAfter(CurPlayLevel)); }
 
 void GameManager::SetOperationStatus(bool pStatus) {
     if (!operationControl) return;
@@ -458,6 +492,7 @@ void GameManager::ProcessPressEvent(bool pDown, engine::Vector2 pPos) {
     }
     CurSelectContainer = nullptr;
     if (pressed->IsFull()) {
+        pressed->PlayFullShake();
         selected->SetFirstBallUpDown(false);
         return;
     }
@@ -487,6 +522,7 @@ void GameManager::OnDragEvent(int pStatus, engine::PointerEventData& pData) {
 
     GameBallContainerControl* target = ContainerAt(pData.position());
     CurSelectContainer = nullptr;
+    if (target && target != selected && target->IsFull()) target->PlayFullShake();
     if (target && target != selected && !target->IsFull()) {
         target->MoveBall(selected);
         selected->SelfContainer->IsSelect = false;

@@ -58,6 +58,8 @@ public:
     // The skip-level button; its video comes with the advertising layer.
     ZelCommButtonView* RvSkipBtn = nullptr;
     engine::ParticleSystem* FinishParticle = nullptr;
+    // The "level complete" ribbon the win sequence shows before the result screen.
+    engine::GameObject* WinBanner = nullptr;
 
     GameBoard AllBallContainers;
     int WaterMaterialAmount = 8;
@@ -92,6 +94,8 @@ public:
     bool IsShowingFinishEffect() const { return m_ShowingFinishEffect; }
     // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
     void MoveToNextLevel();
+    // The level after pLevel: at least 1, and the last level number stays the last.
+    static int NextLevelAfter(int pLevel);
     // Switches touch input on or off by scaling the input surface.
     void SetOperationStatus(bool pStatus);
     // True while the input surface is at full size (touch input on).
@@ -133,6 +137,7 @@ private:
     // Win sequence: burst, containers replaying their finish three times, then the result
     // screen; ends when the screen is gone.
     engine::Routine ShowFinishEffect();
+    void ShowWinBanner();
     // Opens the popup of template pPath when it exists; a missing one is logged.
     void OpenPopup(const std::string& pPath);
     static void SetUiInput(bool pEnabled);

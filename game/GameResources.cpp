@@ -72,7 +72,29 @@ struct SkinModel {
     std::vector<std::shared_ptr<Material>> materials;
     // Turn of the whole model, e.g. to show a flat shape's face to the board camera.
     Vector3 euler{0, 0, 0};
+    // Uniform size of the whole model.
+    float scale = 1;
 };
+
+// Ball skins reach at most this far from the ball's axis, so every one of them passes the
+// narrowest glass (a bottle's neck, a vase's waist) without touching it.
+constexpr float kMaxBallSkinRadius = 0.45f;
+
+// How far the model reaches from its y axis, as it stands in the view that wears it.
+float RadialExtent(const SkinModel& pModel) {
+    const engine::Quaternion turn = engine::EulerToQuat(pModel.euler);
+    float extent = 0;
+    for (const Piece& piece : pModel.pieces) {
+        const engine::Quaternion own = piece.onRoot ? engine::Quaternion{1, 0, 0, 0} : engine::EulerToQuat(piece.euler);
+        const Vector3 scale = piece.onRoot ? Vector3(1) : piece.scale;
+        const Vector3 at = piece.onRoot ? Vector3(0) : piece.position;
+        for (const Vector3& v : piece.mesh->vertices) {
+            const Vector3 p = turn * (at + own * (v * scale)) * pModel.scale;
+            extent = std::max(extent, std::hypot(p.x, p.z));
+        }
+    }
+    return extent;
+}
 
 void Draw(engine::GameObject* pObject, const std::shared_ptr<Mesh>& pMesh, const std::shared_ptr<Material>& pMaterial) {
     pObject->AddComponent<engine::MeshFilter>(pMesh);
@@ -83,6 +105,7 @@ void RegisterSkinModel(const std::string& pPath, const std::string& pRootName, S
     engine::Resources::RegisterTemplate(pPath, [pRootName, pModel](engine::Transform* pParent) {
         engine::GameObject* root = engine::GameObject::Create(pRootName, pParent);
         root->transform()->SetLocalEulerAngles(pModel.euler);
+        root->transform()->SetLocalScale(Vector3(pModel.scale));
         for (const Piece& piece : pModel.pieces) {
             const auto& material = pModel.materials[size_t(piece.material) % pModel.materials.size()];
             if (piece.onRoot) {
@@ -599,7 +622,26 @@ std::shared_ptr<engine::AnimationClip> FinishClip() {
     return clip;
 }
 
+// Looks of the selection light and the finished lid, shared by every container view.
+std::shared_ptr<Material> kSelectGlowPool;
+std::shared_ptr<Material> kSelectGlowRing;
+std::shared_ptr<Material> kFinishCapLid;
+std::shared_ptr<Material> kFinishGlowPool;
+// Local height of the band before the view fits it to the skin's rim.
+constexpr float kCapHeight = 4.5f;
+
+void AddRenderer(engine::GameObject* pObject, engine::Mesh pMesh, std::shared_ptr<Material> pMaterial) {
+    pObject->AddComponent<engine::MeshFilter>(std::make_shared<engine::Mesh>(std::move(pMesh)));
+    pObject->AddComponent<engine::MeshRenderer>(std::move(pMaterial));
+}
+
 void RegisterContainerTemplate() {
+    kSelectGlowPool = MakeMaterial("container_select_pool", ShadingKind::Transparent, {1.0f, 0.93f, 0.55f, 0.4f});
+    kSelectGlowRing = MakeMaterial("container_select_ring", ShadingKind::Unlit, {1.0f, 0.86f, 0.3f, 1.0f});
+    kFinishCapLid = MakeMaterial("container_finish_band", ShadingKind::Lit, {1.0f, 0.74f, 0.12f, 1.0f});
+    kFinishGlowPool = MakeMaterial("container_finish_ring", ShadingKind::Unlit, {1.0f, 0.84f, 0.32f, 1.0f});
+    kFinishCapLid->SetFloat("_Glossiness", 0.85f);
+    kFinishCapLid->SetFloat("_Specular", 1.1f);
     // The resting state comes first so that it, not the finish animation, plays on creation;
     // it also puts the node back exactly at rest once the finish animation hands over to it.
     auto idle = std::make_shared<engine::AnimationClip>("ContainerIdle", 0.0f, false);
@@ -619,6 +661,26 @@ void RegisterContainerTemplate() {
             animator->AddState(GameBallContainerControl::FinishState, finish, "Idle");
             node->AddComponent<GameAnimatorEvents>();
             view->SelfAnim = animator;
+
+            // A warm light pooled on the ground around a container whose ball is lifted.
+            engine::GameObject* glow = engine::GameObject::Create("SelectGlow", root->transform());
+            glow->transform()->SetLocalPosition({0, 0.03f, 0});
+            AddRenderer(glow, engine::Mesh::Cylinder(1.25f, 0.02f, 40), kSelectGlowPool);
+            engine::GameObject* ring = engine::GameObject::Create("Ring", glow->transform());
+            ring->transform()->SetLocalPosition({0, 0.02f, 0});
+            AddRenderer(ring, engine::Mesh::Torus(1.12f, 0.07f, 48, 8), kSelectGlowRing);
+            glow->SetActive(false);
+
+            // A finished container: a gold band on its rim and a soft gold light around its foot;
+            // the band moves with the finish bounce, the view fits it to the skin's rim.
+            engine::GameObject* cap = engine::GameObject::Create("FinishCap", node->transform());
+            cap->transform()->SetLocalPosition({0, kCapHeight, 0});
+            AddRenderer(cap, engine::Mesh::Torus(1.0f, 0.09f, 48, 10), kFinishCapLid);
+            engine::GameObject* pool = engine::GameObject::Create("Pool", root->transform());
+            pool->transform()->SetLocalPosition({0, 0.03f, 0});
+            AddRenderer(pool, engine::Mesh::Torus(1.1f, 0.09f, 48, 8), kFinishGlowPool);
+            pool->SetActive(false);
+            cap->SetActive(false);
             return root;
         });
 }
@@ -663,6 +725,8 @@ void RegisterGameResources() {
     for (int i = 0; i < GameData::MaxBallSkins; ++i) {
         SkinModel model = balls[size_t(i)];
         model.materials = {plain};
+        const float extent = RadialExtent(model);
+        if (extent > kMaxBallSkinRadius) model.scale = kMaxBallSkinRadius / extent;
         RegisterSkinModel(SkinModelPath(GameData::BallType, i + 1), Numbered("skin_ball_", i + 1), std::move(model));
     }
 

@@ -20,6 +20,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tweens.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -171,20 +172,82 @@ void GameResultPopup::ProcessStart() {
     }
 }
 
-void GameResultPopup::ReadSettings() {
+int GameResultPopup::DrawRewardCoin(int pFallback) {
     const GameGldBase& table = GameData::Instance().LevelGld_1_100;
     const int coinRow = table.GetStartIndex(kCoinGainKey, 0);
-    if (coinRow >= 0) {
-        const std::string cell = table.Cell(coinRow, 1);
-        if (const auto coins = ParseCoinGain(cell, Random()))
-            RewardCoin = *coins;
-        else
-            engine::Log::Warning(std::string("level table setting \"") + kCoinGainKey + "\" is not an integer or \"min,max\": \"" +
-                                 cell + "\"; the level pays " + std::to_string(RewardCoin));
-    } else {
+    if (coinRow < 0) {
         engine::Log::Warning(std::string("level table has no \"") + kCoinGainKey + "\"; the level pays " +
-                             std::to_string(RewardCoin));
+                             std::to_string(pFallback));
+        return pFallback;
     }
+    const std::string cell = table.Cell(coinRow, 1);
+    if (const auto coins = ParseCoinGain(cell, Random())) return *coins;
+    engine::Log::Warning(std::string("level table setting \"") + kCoinGainKey + "\" is not an integer or \"min,max\": \"" +
+                         cell + "\"; the level pays " + std::to_string(pFallback));
+    return pFallback;
+}
+
+void GameResultPopup::StorePendingReward(int pCoins) {
+    if (pCoins <= 0) {
+        ClearPendingReward();
+        return;
+    }
+    // One value, so the amount and the balance it belongs to are written together.
+    engine::Prefs::SetString(PendingRewardKey,
+                             std::to_string(pCoins) + "," + std::to_string(GameData::Instance().CurCoins()));
+}
+
+namespace {
+struct PendingEntry {
+    int coins;
+    int balance;
+};
+
+std::optional<PendingEntry> ReadPending() {
+    if (!engine::Prefs::HasKey(GameResultPopup::PendingRewardKey)) return std::nullopt;
+    const std::string text = engine::Prefs::GetString(GameResultPopup::PendingRewardKey);
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto coins = ParseInt(std::string_view(text).substr(0, comma));
+    const auto balance = ParseInt(std::string_view(text).substr(comma + 1));
+    if (!coins || !balance || *coins <= 0) return std::nullopt;
+    return PendingEntry{*coins, *balance};
+}
+}  // namespace
+
+std::optional<int> GameResultPopup::PendingReward() {
+    if (const auto entry = ReadPending()) return entry->coins;
+    return std::nullopt;
+}
+
+void GameResultPopup::ClearPendingReward() { engine::Prefs::DeleteKey(PendingRewardKey); }
+
+int GameResultPopup::SettlePendingReward() {
+    if (!engine::Prefs::HasKey(PendingRewardKey)) return 0;
+    const auto entry = ReadPending();
+    ClearPendingReward();
+    if (!entry) {
+        engine::Log::Warning("the stored reward of the last won level is unreadable and is dropped");
+        return 0;
+    }
+    GameData& data = GameData::Instance();
+    // A balance that moved means the screen paid and was stopped before it could forget the
+    // reward: paying again would pay twice.
+    if (data.CurCoins() != entry->balance) return 0;
+    data.AddCoins(entry->coins);
+    engine::Log::Info("paid the " + std::to_string(entry->coins) + " coins of the last won level");
+    return entry->coins;
+}
+
+void GameResultPopup::ReadSettings() {
+    // The win stored the level's reward; a screen opened without a win draws and stores it.
+    if (const auto pending = PendingReward()) {
+        RewardCoin = *pending;
+    } else {
+        RewardCoin = DrawRewardCoin(RewardCoin);
+        StorePendingReward(RewardCoin);
+    }
+    const GameGldBase& table = GameData::Instance().LevelGld_1_100;
     const int fillRow = table.GetStartIndex(kFillSpeedKey, 0);
     if (fillRow >= 0) {
         GiftFillSpeed = ComParse::PercentToInt(table.Cell(fillRow, 1));
@@ -265,6 +328,7 @@ engine::Routine GameResultPopup::GetMoreCointByRv() {
     m_NeedAddCoin = false;
     m_FinalRewardCoin = factor * RewardCoin;
     GameData::Instance().AddCoins(m_FinalRewardCoin);
+    ClearPendingReward();
 
     std::vector<int> pool;
     for (int i = 0; i < kShuffleSteps; ++i) {
@@ -346,6 +410,7 @@ engine::Routine GameResultPopup::ShowUnlockEffect() {
     }
 
     data.AddCoins(m_FinalRewardCoin);
+    ClearPendingReward();
     engine::Tweens::Alpha(UnlockCanvas.Get(), 1, 0.3f);
     co_await engine::WaitSeconds{0.3f};
     SetBusy(false);
@@ -375,6 +440,7 @@ void GameResultPopup::DestroyPopup() {
         if (m_NeedAddCoin) {
             m_NeedAddCoin = false;
             GameData::Instance().AddCoins(m_FinalRewardCoin);
+            ClearPendingReward();
         }
         ZelEvents::refreshStoreItemEvent.Invoke();
     }

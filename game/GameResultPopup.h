@@ -40,8 +40,10 @@ public:
     engine::Weak<ZelCommButtonView> RvMultiCoinBtn;
     // The tap-to-continue line; its text is on it or a child.
     engine::Weak<engine::Transform> ContinueUiTrans;
+    // Coins of a level when "Coin Gain Per Level" can't say.
+    static constexpr int DefaultRewardCoin = 10;
     // Coins for this level; replaced at start by "Coin Gain Per Level".
-    int RewardCoin = 10;
+    int RewardCoin = DefaultRewardCoin;
     // The finished level's number.
     int CurLevel = 1;
     // Whether the multiplier button is offered; set at start.
@@ -99,6 +101,22 @@ public:
 
     // True while the fill, multiplier or gift sequence runs.
     bool IsAnimating() const { return m_Animating > 0; }
+
+    // Stored key of the reward of a won level that no screen has paid yet: "coins,balance",
+    // the balance being the coin count before the payment.
+    static constexpr const char* PendingRewardKey = "PendingRewardCoin";
+    // The coins of one won level from "Coin Gain Per Level"; pFallback (logged) when the
+    // setting is missing or unreadable.
+    static int DrawRewardCoin(int pFallback);
+    // Keeps pCoins as the reward still to pay for the level just won (nothing for pCoins <= 0).
+    static void StorePendingReward(int pCoins);
+    // The reward still to pay, if one is stored.
+    static std::optional<int> PendingReward();
+    // Forgets the stored reward; called in the same step that pays it.
+    static void ClearPendingReward();
+    // At start, with no result screen open: pays a stored reward unless the coin balance shows
+    // it was paid already, then forgets it. Returns the coins paid.
+    static int SettlePendingReward();
 
     // The random source of the rewards, the shuffle and the coin burst.
     static std::mt19937& Random();

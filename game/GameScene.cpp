@@ -17,6 +17,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/GameBoardFraming.h"
+#include "game/GameCoinCounter.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
 #include "media/ZelSoundManager.h"
@@ -38,12 +40,12 @@ constexpr int kDragPlaneLayer = 9;
 // World height of a lifted ball; a dragged ball follows the finger at this height.
 constexpr float kLiftedBallHeight = 5.5f;
 
-// The camera looks down at 60 degrees with a narrow 20 degree view, from 64 units away, so that
-// the three containers of a one-row board (x -3, 0, 3 at z -1, aimed at their collider centres
-// 2.4 above the ground) stand under the UI points (-170, -245), (0, -245) and (170, -245) of a
-// full-screen popup, and the three rows of a 15-container board, lifted balls included, fit a
-// portrait 9:16 screen between the title area and the bottom edge.
-constexpr float kCameraFieldOfView = 20.0f;
+// The camera looks down at 60 degrees with a narrow 20 degree view (on the 720x1280 reference
+// screen), from 64 units away, so that the three containers of a one-row board (x -3, 0, 3 at
+// z -1, aimed at their collider centres 2.4 above the ground) stand under the UI points
+// (-170, -245), (0, -245) and (170, -245) of a full-screen popup, and the three rows of a
+// 15-container board, lifted balls included, fit between the title area and the bottom edge.
+// GameBoardFraming widens the view on other shapes so the board keeps the canvases' scale.
 constexpr Vector3 kCameraPosition{0.0f, 60.03f, -29.28f};
 constexpr Vector3 kCameraEuler{60.0f, 0.0f, 0.0f};
 
@@ -70,10 +72,11 @@ engine::Camera* BuildCamera() {
     go->transform()->SetEulerAngles(kCameraEuler);
     auto* camera = go->AddComponent<engine::Camera>();
     camera->SetMain(true);
-    camera->SetFieldOfView(kCameraFieldOfView);
+    camera->SetFieldOfView(GameBoardFraming::ReferenceFieldOfView);
     camera->SetNearClipPlane(1.0f);
     camera->SetFarClipPlane(500.0f);
     camera->SetBackgroundColor({0.55f, 0.78f, 0.93f, 1.0f});
+    go->AddComponent<GameBoardFraming>();
     return camera;
 }
 
@@ -141,6 +144,27 @@ engine::ParticleSystem* BuildFinishParticle() {
     glitter->emission() = {.enabled = true, .rateOverTime = 60.0f, .bursts = {{0.0f, 40}}};
     glitter->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Sphere, .radius = 2.0f, .angle = 0.0f};
     glitter->sizeOverLifetime() = {.enabled = true, .keys = {{0.0f, 1.0f}, {1.0f, 0.0f}}};
+
+    // Confetti in the balls' bright colours, thrown high over the board and drifting down.
+    const Color confetti[] = {{0.95f, 0.25f, 0.35f, 1}, {0.2f, 0.5f, 1.0f, 1}, {0.3f, 0.85f, 0.4f, 1},
+                              {1.0f, 0.55f, 0.8f, 1},   {0.6f, 0.4f, 1.0f, 1}};
+    for (const Color& colour : confetti) {
+        GameObject* piece = GameObject::Create("Confetti", go->transform());
+        auto* system = piece->AddComponent<engine::ParticleSystem>();
+        system->main() = {.duration = 1.8f,
+                          .loop = false,
+                          .startLifetime = 1.8f,
+                          .startSpeed = 16.0f,
+                          .startSize = 0.55f,
+                          .startColor = colour,
+                          .gravityModifier = 0.9f,
+                          .maxParticles = 40,
+                          .simulationSpace = engine::ParticleSystem::SimulationSpace::World,
+                          .playOnAwake = false};
+        system->emission() = {.enabled = true, .rateOverTime = 0.0f, .bursts = {{0.0f, 30}}};
+        system->shape() = {.enabled = true, .shapeType = engine::ParticleSystem::ShapeType::Cone, .radius = 1.5f, .angle = 50.0f};
+        system->colorOverLifetime() = {.enabled = true, .keys = {{0.0f, Color::White()}, {0.8f, Color::White()}, {1.0f, {1, 1, 1, 0}}}};
+    }
     return burst;
 }
 
@@ -153,6 +177,10 @@ GameObject* AddShape(engine::Transform* pParent, const std::string& pName, const
 
 // Main-screen buttons: a glossy disc of kButtonSize UI units with a white icon.
 constexpr float kButtonSize = 96.0f;
+// Distance of the top bar's middle from the top edge, and of the level number's middle above
+// the screen's middle (UI units).
+constexpr float kBarY = 72.0f;
+constexpr float kTitleY = 437.0f;
 constexpr Color kSettingColor{0.45f, 0.52f, 0.62f, 1};
 constexpr Color kBallColor{0.93f, 0.33f, 0.31f, 1};
 
@@ -168,25 +196,17 @@ ZelCommButtonView* BuildRoundButton(engine::Transform* pCanvas, const std::strin
     return view;
 }
 
-// A gear: a many-pointed star with a hole in the button's colour.
-void BuildGearIcon(engine::Transform* pButton, Color pButtonColor) {
-    AddShape(pButton, "Gear", "star?n=8&inner=0.74", {0, 0}, {56, 56}, UiPalette::Label);
-    AddShape(pButton, "Hole", "circle", {0, 0}, {20, 20}, pButtonColor);
+// A cog with eight teeth.
+void BuildGearIcon(engine::Transform* pButton, Color) {
+    AddShape(pButton, "Gear", "gear?n=8", {0, 0}, {58, 58}, UiPalette::Label);
 }
 
-// A grid of four rounded squares.
-void BuildGridIcon(engine::Transform* pButton) {
-    for (int i = 0; i < 4; ++i) {
-        const Vector2 at{i % 2 == 0 ? -12.0f : 12.0f, i < 2 ? 12.0f : -12.0f};
-        AddShape(pButton, "Cell" + std::to_string(i), "roundrect?r=5", at, {20, 20}, UiPalette::Label);
-    }
-}
+// Four rounded squares.
+void BuildGridIcon(engine::Transform* pButton) { AddShape(pButton, "Grid", "grid", {0, 0}, {52, 52}, UiPalette::Label); }
 
-// A circular arrow: a ring with a gap at the top right, closed by an arrow head.
-void BuildResetIcon(engine::Transform* pButton, Color pButtonColor) {
-    AddShape(pButton, "Ring", "ring?w=8", {0, 0}, {50, 50}, UiPalette::Label);
-    AddShape(pButton, "Gap", "rect", {12, 14}, {22, 20}, pButtonColor);
-    AddShape(pButton, "Head", "triangle?rot=-90", {20, 13}, {22, 22}, UiPalette::Label);
+// A circular arrow.
+void BuildResetIcon(engine::Transform* pButton, Color) {
+    AddShape(pButton, "Arrow", "refresh?w=8", {0, 0}, {58, 58}, UiPalette::Label);
 }
 
 // A glossy ball.
@@ -230,12 +250,39 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
     return view;
 }
 
+// The coin counter of the top bar: a coin and the balance on a dark pill.
+void BuildCoinCounter(engine::Transform* pCanvas, Vector2 pAnchor, Vector2 pPosition) {
+    constexpr Vector2 size{236.0f, 64.0f};
+    GameObject* pill = UiBuild::Placed("CoinCounter", pCanvas, pPosition, size, pAnchor);
+    UiBuild::AddImage(pill, UiPalette::Sdf("roundrect?r=-1", size), {0.05f, 0.18f, 0.32f, 0.45f});
+    GameObject* coin = UiBuild::Placed("CoinIcon", pill->transform(), {-size.x / 2 + 32.0f, 0.0f}, {52.0f, 52.0f});
+    UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
+    GameObject* value = UiBuild::Placed("CoinValue", pill->transform(), {22.0f, 0.0f}, {size.x - 64.0f, size.y});
+    auto* counter = pill->AddComponent<GameCoinCounter>();
+    counter->ValueText = UiBuild::AddText(value, "0", 34, UiPalette::Label);
+}
+
+// The moment a level is won: a ribbon over the board, hidden until the win sequence shows it.
+GameObject* BuildWinBanner(engine::Transform* pCanvas) {
+    constexpr Vector2 size{580.0f, 120.0f};
+    GameObject* banner = UiBuild::Placed("WinBanner", pCanvas, {0.0f, 120.0f}, size, {0.5f, 0.5f});
+    UiBuild::AddImage(banner, UiPalette::ButtonSprite(), UiPalette::Reward, false, engine::ImageType::Sliced);
+    for (float side : {-1.0f, 1.0f})
+        AddShape(banner->transform(), "Star", "star?n=5&inner=0.45&outline=3&oc=ffffff", {side * (size.x / 2 - 54), 4},
+                 {58, 58}, {1.0f, 0.93f, 0.45f, 1});
+    GameObject* label = UiBuild::Placed("Label", banner->transform(), {0, 2}, {size.x - 180, size.y});
+    UiBuild::AddText(label, "LEVEL COMPLETE", 40, UiPalette::Label);
+    banner->SetActive(false);
+    return banner;
+}
+
 struct Ui {
     GameOperationControl* input;
     engine::Text* title;
     GameObject* unlockTip;
     GameObject* debugSelect;
     ZelCommButtonView* skip;
+    GameObject* winBanner;
 };
 
 Ui BuildCanvas() {
@@ -257,34 +304,42 @@ Ui BuildCanvas() {
     safeArea->AddComponent<ZelIphoneXAdaptor>();
     engine::Transform* hud = safeArea->transform();
 
-    // The level number under a small caption, between the two button pairs of the top bar.
-    GameObject* caption = UiBuild::Placed("LevelCaption", hud, {0.0f, -52.0f}, {240.0f, 36.0f}, {0.5f, 1.0f});
-    UiBuild::AddText(caption, "LEVEL", 26, {1, 1, 1, 0.85f});
-    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", hud, {0.0f, -100.0f}, {300.0f, 80.0f}, {0.5f, 1.0f});
-    engine::Text* title = UiBuild::AddText(titleGo, "", 64, UiPalette::Label);
-
-    const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f};
-    ZelCommButtonView* setting = BuildRoundButton(hud, "SettingBtn", topLeft, {74.0f, -90.0f}, kSettingColor);
+    // The top bar: two buttons at each side and the coin counter between them.
+    const Vector2 topLeft{0.0f, 1.0f}, topRight{1.0f, 1.0f}, top{0.5f, 1.0f};
+    ZelCommButtonView* setting = BuildRoundButton(hud, "SettingBtn", topLeft, {70.0f, -kBarY}, kSettingColor);
     BuildGearIcon(setting->transform(), kSettingColor);
-    ZelCommButtonView* levels = BuildRoundButton(hud, "SelectLevelBtn", topLeft, {184.0f, -90.0f}, UiPalette::Action);
+    ZelCommButtonView* levels = BuildRoundButton(hud, "SelectLevelBtn", topLeft, {178.0f, -kBarY}, UiPalette::Action);
     BuildGridIcon(levels->transform());
-    ZelCommButtonView* reset = BuildRoundButton(hud, "ResetBtn", topRight, {-184.0f, -90.0f}, UiPalette::Confirm);
+    ZelCommButtonView* reset = BuildRoundButton(hud, "ResetBtn", topRight, {-178.0f, -kBarY}, UiPalette::Confirm);
     BuildResetIcon(reset->transform(), UiPalette::Confirm);
-    ZelCommButtonView* unlock = BuildRoundButton(hud, "UnlockBallBtn", topRight, {-74.0f, -90.0f}, UiPalette::Reward);
+    ZelCommButtonView* unlock = BuildRoundButton(hud, "UnlockBallBtn", topRight, {-70.0f, -kBarY}, UiPalette::Reward);
     BuildBallIcon(unlock->transform());
     GameObject* unlockTip = BuildUnlockBtnTip(unlock->transform());
+    BuildCoinCounter(hud, top, {0.0f, -kBarY});
 
-    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", topRight, {-118.0f, -200.0f}, {190.0f, 76.0f},
+    // The level title hangs from the screen's middle, as the board does (not from the safe
+    // area), so it sits just above the board on every shape and never in the top bar.
+    const Vector2 middle{0.5f, 0.5f};
+    GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
+    UiBuild::AddText(caption, "LEVEL", 22, {1, 1, 1, 0.9f});
+    GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
+    engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
+
+    // The video and developer buttons below the board, in the bottom corners.
+    const Vector2 bottomLeft{0.0f, 0.0f}, bottomRight{1.0f, 0.0f};
+    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-125.0f, 62.0f}, {190.0f, 76.0f},
                                               UiPalette::Reward, "Skip", true);
 
-    ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", topLeft, {118.0f, -200.0f},
+    ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
     debugSelect->gameObject()->SetActive(false);
+
+    GameObject* winBanner = BuildWinBanner(canvas);
 
     GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
     ZelDialogManager::CreateIn(popups->transform());
 
-    return {input, title, unlockTip, debugSelect->gameObject(), skip};
+    return {input, title, unlockTip, debugSelect->gameObject(), skip, winBanner};
 }
 
 void BuildGameScene() {
@@ -307,6 +362,7 @@ void BuildGameScene() {
     manager->DebugSelectBtn = ui.debugSelect;
     manager->RvSkipBtn = ui.skip;
     manager->FinishParticle = finish;
+    manager->WinBanner = ui.winBanner;
     manager->m_MainCam = camera;
     managerGo->SetActive(true);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the built player in a virtual X display on level 1, on a 15-container level and once per
-# ball skin, saves a screenshot and a state snapshot of each under build/screenshots/ and checks
-# every screenshot with shotcheck (not blank; each ball's screen point shows its colour).
+# Runs the built player in a virtual X display on level 1 and on a 15-container level on a 9:16
+# phone, a tall 9:19.5 phone, a 3:4 tablet and a landscape window, once per ball skin, and
+# through the first level's moves (a played move, a finished container, the win), saves a
+# screenshot and a state snapshot of each under build/screenshots/ and checks every board
+# screenshot with shotcheck (not blank; each ball's screen point shows its colour).
 # Builds nothing: it needs build/ballsort and build/tools/shotcheck/shotcheck (BALLSORT_BUILD
 # names another build folder). Exits non-zero when a run or a check fails.
 #
@@ -25,15 +27,30 @@ mkdir -p "$out"
 # The phone answers its permission dialog by itself, as nobody taps it here.
 echo '{"permissions": {"answer": "allow"}}' >"$out/phone.json"
 
-# name level ball-skin
-cases=("level1 1 1" "level200 200 1")
+# The taps of the first level's solution, containers numbered from 0; "moves N" plays the first N.
+solution=(0 2 0 2 1 0 1 2 1 0 1 2)
+moves() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    printf '{"tap": "_Balls/BallContainerControl_%d"}\n{"wait": 0.5}\n' "${solution[$i]}"
+  done
+}
+
+# name level ball-skin window taps check: two taps play a move, a third lifts the next ball;
+# "check" runs shotcheck, "look" only keeps the shot (the win's burst and banner cover the balls
+# on purpose).
+cases=("level1 1 1 540x960 0 check" "level200 200 1 540x960 0 check"
+  "level1_tall 1 1 540x1170 0 check" "level200_tall 200 1 540x1170 0 check"
+  "level1_tablet 1 1 768x1024 0 check" "level200_tablet 200 1 768x1024 0 check"
+  "level200_landscape 200 1 960x540 0 check"
+  "level1_move 1 1 540x960 2 check" "level1_lift 1 1 540x960 3 look" "level1_finished 1 1 540x960 10 check" "level1_win 1 1 540x960 12 look")
 for skin in $(seq 1 12); do
-  cases+=("$(printf 'skin%02d 200 %d' "$skin" "$skin")")
+  cases+=("$(printf 'skin%02d 200 %d 540x960 0 check' "$skin" "$skin")")
 done
 
 failed=0
 for entry in "${cases[@]}"; do
-  read -r name level skin <<<"$entry"
+  read -r name level skin window taps check <<<"$entry"
   data=$out/data/$name
   mkdir -p "$data"
   # Tutorial step 12 is past the last tutorial press, so level 1 opens without the tutorial; the
@@ -41,22 +58,23 @@ for entry in "${cases[@]}"; do
   sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
     INSERT OR REPLACE INTO prefs VALUES ('curLevel', $level), ('CurFtueStep', 12), ('CurSkinForball', $skin),
     ('GamePolicyAgreed', 1);"
-  cat >"$out/$name.jsonl" <<JSON
-{"wait_for": "_Balls/BallInfoControl", "timeout": 30}
-{"wait": 1.0}
-{"dump": "$out/$name.json"}
-{"screenshot": "$out/$name.png"}
-{"quit": true}
-JSON
+  {
+    printf '{"wait_for": "_Balls/BallInfoControl", "timeout": 30}\n{"wait": 1.0}\n'
+    moves "$taps"
+    # The win shot is taken inside the win sequence, at its celebration.
+    if [ "$taps" -eq 12 ]; then printf '{"wait": 0.4}\n'; elif [ "$taps" -gt 0 ]; then printf '{"wait": 1.0}\n'; fi
+    printf '{"dump": "%s"}\n{"screenshot": "%s"}\n{"quit": true}\n' "$out/$name.json" "$out/$name.png"
+  } >"$out/$name.jsonl"
   if ! SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1280x1400x24" \
-      "$player" --window 540x960 --data-dir "$data" --device "$out/phone.json" --script "$out/$name.jsonl" --log "$out/$name.log" \
+      "$player" --window "$window" --data-dir "$data" --device "$out/phone.json" --script "$out/$name.jsonl" \
+      --log "$out/$name.log" \
       >"$out/$name.out" 2>&1; then
     echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
     tail -n 5 "$out/$name.out" >&2 || true
     failed=1
     continue
   fi
-  if ! "$shotcheck" "$out/$name.json" "$out/$name.png"; then
+  if [ "$check" = check ] && ! "$shotcheck" "$out/$name.json" "$out/$name.png"; then
     echo "screenshots: $name: the screenshot check failed" >&2
     failed=1
   fi

@@ -52,6 +52,7 @@ void UiBuild::AddScaledCanvas(GameObject* pObject, int pSortingOrder) {
     auto* scaler = pObject->AddComponent<engine::CanvasScaler>();
     scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({GameCanvasReferenceWidth, GameCanvasReferenceHeight});
-    scaler->SetScreenMatchMode(engine::ScreenMatchMode::MatchWidthOrHeight);
-    scaler->SetMatchWidthOrHeight(1.0f);
+    // The whole reference area stays in view: tall phones fit its width, tablets and landscape
+    // windows its height.
+    scaler->SetScreenMatchMode(engine::ScreenMatchMode::Expand);
 }

@@ -7,10 +7,10 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
-// UI layout size of the game scene's canvas. The canvas scales with the screen height, as the
-// perspective view of the board does, so UI points stay over the same board points on every
-// portrait aspect ratio.
-inline constexpr float GameCanvasReferenceWidth = 720.0f;
+// UI layout size of the game scene's canvas. The whole area stays in view on every screen, and
+// the board camera keeps the same scale (GameBoardFraming), so UI points stay over the same
+// board points on every shape. The width leaves a margin beside a five-container row.
+inline constexpr float GameCanvasReferenceWidth = 760.0f;
 inline constexpr float GameCanvasReferenceHeight = 1280.0f;
 
 namespace engine {
@@ -38,7 +38,7 @@ public:
     static engine::Text* AddText(engine::GameObject* pObject, const std::string& pText, int pSize, engine::Color pColor,
                                  engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter);
 
-    // Makes pObject a canvas sorted at pSortingOrder that scales with the screen height from
-    // the game's reference resolution.
+    // Makes pObject a canvas sorted at pSortingOrder that scales from the game's reference
+    // resolution so that the whole reference area stays in view.
     static void AddScaledCanvas(engine::GameObject* pObject, int pSortingOrder = 0);
 };

@@ -22,10 +22,10 @@ constexpr const char* kContainerKey = "UnlockedSkinType_container";
 class SkinStoreTest : public StoreFixture {
 protected:
     static std::string Stored(const char* pKey) { return engine::Prefs::GetString(pKey, "<missing>"); }
-    static std::vector<std::string> Errors(const LogCapture& pLog) {
+    static std::vector<std::string> Lines(const LogCapture& pLog, engine::LogLevel pLevel) {
         std::vector<std::string> out;
         for (const auto& [level, text] : pLog.lines)
-            if (level == engine::LogLevel::Error) out.push_back(text);
+            if (level == pLevel) out.push_back(text);
         return out;
     }
 };
@@ -37,15 +37,18 @@ TEST_F(SkinStoreTest, FirstStartUnlocksSkinOneOfEachTypeAndTheSecondOnlyLogs) {
     EXPECT_EQ(Stored(kContainerKey), "tag_1,");
     EXPECT_EQ(data.GetCurSkinByType(GameData::BallType), 1);
     EXPECT_EQ(data.GetCurSkinByType(GameData::ContainerType), 1);
-    EXPECT_EQ(Errors(first), (std::vector<std::string>{"当前解锁皮肤类型ball: tag_1, 总共解锁了：tag_1,",
-                                                       "当前解锁皮肤类型container: tag_1, 总共解锁了：tag_1,"}));
+    // Both lines report the normal path: information, not errors.
+    EXPECT_EQ(Lines(first, engine::LogLevel::Info), (std::vector<std::string>{"当前解锁皮肤类型ball: tag_1, 总共解锁了：tag_1,",
+                                                                           "当前解锁皮肤类型container: tag_1, 总共解锁了：tag_1,"}));
+    EXPECT_TRUE(Lines(first, engine::LogLevel::Error).empty());
 
     LogCapture second;
     data.InitSkinData();
     EXPECT_EQ(Stored(kBallKey), "tag_1,");
     EXPECT_EQ(Stored(kContainerKey), "tag_1,");
-    EXPECT_EQ(Errors(second),
+    EXPECT_EQ(Lines(second, engine::LogLevel::Info),
               (std::vector<std::string>{"皮肤已经解锁类型ball里: 1", "皮肤已经解锁类型container里: 1"}));
+    EXPECT_TRUE(Lines(second, engine::LogLevel::Error).empty());
 }
 
 TEST_F(SkinStoreTest, InitGameUnlocksTheStarterSkins) {

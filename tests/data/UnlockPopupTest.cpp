@@ -136,29 +136,36 @@ TEST_F(UnlockPopupTest, PriceFollowsUnlockedBallSkinsAndTheTable) {
     struct Case {
         std::vector<int> balls;
         const char* table;
+        int coins;
         int price;
         bool gray;
     };
     const Case cases[] = {
-        {{1}, "Unlock Ball Price,10", 10, false},
-        {{1, 5}, "Unlock Ball Price,10", 60, false},
-        {{1, 5, 7}, "Unlock Ball Price,300", 400, false},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Unlock Ball Price,10", 510, false},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "Unlock Ball Price,10", 560, true},
+        {{1}, "Unlock Ball Price,10", 1000, 10, false},
+        {{1, 5}, "Unlock Ball Price,10", 1000, 60, false},
+        {{1, 5, 7}, "Unlock Ball Price,300", 1000, 400, false},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "Unlock Ball Price,10", 1000, 510, false},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "Unlock Ball Price,10", 1000, 560, true},
+        // Too few coins: the button looks disabled; exactly enough: it does not.
+        {{1, 5}, "Unlock Ball Price,10", 59, 60, true},
+        {{1, 5}, "Unlock Ball Price,10", 60, 60, false},
         // Without the row, or with a cell that is no number, the screen keeps its base of 10.
-        {{1, 5}, "Other,1", 60, false},
-        {{1, 5}, "Unlock Ball Price,ten", 60, false},
+        {{1, 5}, "Other,1", 1000, 60, false},
+        {{1, 5}, "Unlock Ball Price,ten", 1000, 60, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + ", " + std::to_string(c.balls.size()) + " ball skins");
+        SCOPED_TRACE(std::string(c.table) + ", " + std::to_string(c.balls.size()) + " ball skins, " +
+                     std::to_string(c.coins) + " coins");
         LogCapture log;
         SetTable(c.table);
-        Store(c.balls, 0);
+        Store(c.balls, c.coins);
         GameUnlockPopup* popup = Open();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->UnlockCostCoin, c.price);
         EXPECT_EQ(TextOf(popup->UnlockPriceText), std::to_string(c.price));
         EXPECT_EQ(popup->UnlockBtn->material() == popup->GrayMat, c.gray);
+        const engine::Color shown = popup->UnlockBtn->color();
+        EXPECT_EQ(shown.r == shown.g && shown.g == shown.b, c.gray) << "a disabled button is drawn without colour";
         engine::Object::Destroy(popup->gameObject());
         Frames(1);
     }

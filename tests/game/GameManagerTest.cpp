@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -84,6 +86,15 @@ protected:
         Frames(1);
         engine::Input::FeedPointerButton(false);
         Frames(30);
+    }
+
+    // A tap at pAt followed by only pFrames frames, so the ball animation it starts still runs.
+    void PressBriefly(engine::Vector2 pAt, int pFrames) {
+        engine::Input::FeedPointerPosition(pAt);
+        engine::Input::FeedPointerButton(true);
+        Frames(1);
+        engine::Input::FeedPointerButton(false);
+        Frames(pFrames);
     }
 
     // Presses on pFrom, slides up and over to pTo in small steps and releases there.
@@ -243,15 +254,78 @@ TEST_F(GameManagerTest, BoardSolvedWhenBuiltCountsOnlyAfterACompletedMove) {
     EXPECT_EQ(GameData::Instance().CurLevel(), 4);
 }
 
-TEST_F(GameManagerTest, DeveloperKeyStoresTheNextLevel) {
-    SetLevel(5, {{1}, {}});
-    GameManager* gm = Play(5);
-    engine::Input::FeedKey("R", true);
-    Frames(1);
-    engine::Input::FeedKey("R", false);
-    Frames(1);
-    EXPECT_EQ(GameData::Instance().CurLevel(), 6);
-    EXPECT_EQ(gm->CurPlayLevel, 5);
+TEST_F(GameManagerTest, DeveloperKeyStoresTheNextLevelInDebugBuildsOnly) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug build" : "release build");
+        Restart();
+        GlobalSettingData::Instance().isDebugMode = debug;
+        SetLevel(5, {{1}, {}});
+        GameManager* gm = Play(5);
+        engine::Input::FeedKey("R", true);
+        Frames(1);
+        engine::Input::FeedKey("R", false);
+        Frames(1);
+        EXPECT_EQ(GameData::Instance().CurLevel(), debug ? 6 : 5);
+        EXPECT_EQ(GameData::Instance().CurCoins(), 0) << "nothing is paid before a result screen closes";
+        EXPECT_EQ(gm->CurPlayLevel, 5);
+    }
+    GlobalSettingData::Instance().isDebugMode = false;
+}
+
+TEST_F(GameManagerTest, NextLevelStopsAtTheLastLevelNumber) {
+    const std::pair<int, int> cases[] = {{5, 6}, {0, 1}, {-7, 1}, {INT_MIN, 1}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const auto& [level, next] : cases) EXPECT_EQ(GameManager::NextLevelAfter(level), next) << level;
+
+    SetLevel(2, {{1}, {}});
+    GameManager* gm = Play(2);
+    gm->CurPlayLevel = INT_MAX;
+    gm->MoveToNextLevel();
+    EXPECT_EQ(GameData::Instance().CurLevel(), INT_MAX);
+}
+
+TEST_F(GameManagerTest, RebuildDuringABallAnimationLeavesInputOnAndTheNewBoardAlone) {
+    struct Case {
+        const char* what;
+        std::vector<int> settledTaps;
+        int briefPress;
+        const char* rebuild;
+    };
+    const Case cases[] = {
+        {"lifting, reset", {}, 0, "ResetBtn"},
+        {"dropping back, reset", {0}, 0, "ResetBtn"},
+        {"moving, reset", {0}, 2, "ResetBtn"},
+        {"moving, level select", {0}, 2, "select"},
+        {"moving, restart from settings", {0}, 1, "SettingResetBtn"},
+    };
+    for (const Case& c : cases) {
+        for (int framesInFlight : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.what) + ", frames in flight " + std::to_string(framesInFlight));
+            Restart();
+            SetLevel(2, kMixedBoard);
+            GameManager* gm = Play(2);
+            for (int t : c.settledTaps) Tap(t);
+            PressBriefly(PointOf(c.briefPress), framesInFlight);
+            if (std::string(c.rebuild) == "select")
+                gm->OnSelectLevelEvent(2);
+            else
+                gm->OnBtnClickEvent(c.rebuild);
+            Frames(40);
+
+            EXPECT_TRUE(gm->OperationStatus());
+            EXPECT_EQ(Counts(), (std::vector<int>{2, 1, 0, 4}));
+            EXPECT_EQ(Lifted(), std::vector<bool>(4, false));
+            for (int v = 0; v < 4; ++v) {
+                const auto& balls = View(v)->AllBalls;
+                for (std::size_t b = 0; b < balls.size(); ++b)
+                    EXPECT_EQ(balls[b]->transform()->localPosition(), engine::Vector3(0, float(b + 1), 0))
+                        << "container " << v << " ball " << b;
+            }
+            // The new board plays.
+            Tap(0);
+            Tap(2);
+            EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 1, 4}));
+        }
+    }
 }
 
 TEST_F(GameManagerTest, LayoutAndGroundFollowTheContainerCount) {
@@ -553,6 +627,49 @@ TEST_F(GameManagerTest, ReleaseDoesNothingAndALiftActsAtTouchDown) {
     gm->ProcessPressEvent(true, PointOf(0));
     EXPECT_EQ(gm->SelectedIndex(), 0);
     EXPECT_EQ(GameData::Instance().LevelPlayedStep, 1);
+}
+
+TEST_F(GameManagerTest, ContainersShowSelectionFullnessAndFinish) {
+    // 0 holds three reds, 1 a red on top of blue, 2 is full and mixed.
+    SetLevel(2, {{1, 1, 1}, {2, 1}, {3, 3, 1, 3}});
+    GameManager* gm = Play(2);
+    auto glowing = [this](int pView) { return View(pView)->SelectGlow->activeSelf(); };
+
+    Tap(1);
+    EXPECT_TRUE(glowing(1));
+    EXPECT_FALSE(glowing(0));
+
+    // A full container shakes and comes back exactly to its place.
+    const engine::Vector3 rest = View(2)->transform()->localPosition();
+    engine::Input::FeedPointerPosition(PointOf(2));
+    engine::Input::FeedPointerButton(true);
+    Frames(1);
+    engine::Input::FeedPointerButton(false);
+    Frames(6);
+    EXPECT_GT(std::abs(View(2)->transform()->localPosition().x - rest.x), 0.01f) << "shaking";
+    Frames(40);
+    EXPECT_EQ(View(2)->transform()->localPosition(), rest);
+    EXPECT_FALSE(glowing(1)) << "the ball dropped back";
+
+    // Four reds finish container 0: it wears its band only once the ball has landed.
+    Tap(1);
+    engine::Input::FeedPointerPosition(PointOf(0));
+    engine::Input::FeedPointerButton(true);
+    Frames(1);
+    engine::Input::FeedPointerButton(false);
+    EXPECT_FALSE(View(0)->ShowsFinishCap());
+    Frames(40);
+    EXPECT_TRUE(View(0)->ShowsFinishCap());
+    EXPECT_FALSE(View(1)->ShowsFinishCap());
+
+    // Lifting its top ball takes the band off; dropping it back puts it on again.
+    Tap(0);
+    EXPECT_FALSE(View(0)->ShowsFinishCap());
+    EXPECT_TRUE(glowing(0));
+    Tap(0);
+    EXPECT_TRUE(View(0)->ShowsFinishCap());
+    EXPECT_FALSE(glowing(0));
+    EXPECT_TRUE(gm->OperationStatus());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
+#include "data/GlobalSettingData.h"
 #include "data/GameUnlockTemplates.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -123,11 +124,13 @@ TEST_F(MainButtonsTest, MainScreenShowsItsButtonsTitleAndBadge) {
     EXPECT_EQ(engine::SceneQuery::ShownText(gm->CurLevelTitle->gameObject()), "4");
 }
 
-TEST_F(MainButtonsTest, DeveloperKeyAdvancesAndOpensTheResultScreen) {
+TEST_F(MainButtonsTest, DeveloperKeyAdvancesAndOpensTheResultScreenInDebugBuilds) {
+    GlobalSettingData::Instance().isDebugMode = true;
     engine::Input::FeedKey("R", true);
     Frames(1);
     engine::Input::FeedKey("R", false);
     Frames(1);
+    GlobalSettingData::Instance().isDebugMode = false;
     EXPECT_EQ(GameData::Instance().CurLevel(), 5);
     EXPECT_EQ(Popups(), std::vector<std::string>{"GameResultPopup"});
     EXPECT_EQ(GameManager::Instance->CurPlayLevel, 4);

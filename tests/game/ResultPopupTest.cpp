@@ -89,6 +89,13 @@ protected:
         return ZelDialogManager::Instance->CreatePopup<GameResultPopup>(GameResultPopup::TemplatePath);
     }
 
+    // The game scene started again on the same stored data, as the next start of the game
+    // after a quit or a kill; pSettle lets it run its first frames.
+    void StartAgain(bool pSettle) {
+        engine::World::Get().LoadSceneNow(GameSceneIndex);
+        Frames(pSettle ? 30 : 2);
+    }
+
     static engine::EventSystem* Events() { return engine::EventSystem::current(); }
     static int Coins() { return GameData::Instance().CurCoins(); }
     static bool IsOpen() { return ZelDialogManager::Instance->hasPopup(); }
@@ -168,6 +175,10 @@ TEST_F(ResultPopupTest, CoinsArePaidExactlyOnceOnEveryPath) {
             EXPECT_EQ(paid, beforeClose) << "closing adds nothing more";
         }
         EXPECT_EQ(m_Selected, std::vector<int>{6});
+        // A later start finds nothing left to pay.
+        StartAgain(false);
+        EXPECT_EQ(Coins() - before, paid);
+        EXPECT_FALSE(engine::Prefs::HasKey(GameResultPopup::PendingRewardKey));
 
         const bool skinWon = c.act == Act::GiftVideo || c.act == Act::GiftThenCoin;
         EXPECT_EQ(data.UnlockedSkinCount(GameData::ContainerType), containerSkins + (skinWon ? 1 : 0));
@@ -179,6 +190,73 @@ TEST_F(ResultPopupTest, CoinsArePaidExactlyOnceOnEveryPath) {
             EXPECT_TRUE(GameManager::Instance->UnlockBtnTip->activeSelf()) << "the unlock button's badge shows";
         }
     }
+}
+
+TEST_F(ResultPopupTest, ScreenThatNeverClosedPaysAtTheNextStartExactlyOnce) {
+    enum class Stop { WhileOpen, AfterMultiplier, AfterGift, AfterPaymentBeforeForgetting };
+    struct Case {
+        const char* what;
+        Stop stop;
+        int progress;
+        int minTotal, maxTotal;
+    } const cases[] = {
+        {"stopped while waiting for a tap", Stop::WhileOpen, 0, 15, 15},
+        {"stopped after the multiplier paid", Stop::AfterMultiplier, 0, 30, 150},
+        {"stopped after the gift paid", Stop::AfterGift, 90, 15, 15},
+        {"stopped between paying and forgetting the reward", Stop::AfterPaymentBeforeForgetting, 0, 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Settings("15", "20%");
+        GameResultPopup* popup = Open(c.progress);
+        ASSERT_NE(popup, nullptr);
+        const int before = Coins();
+        Frames(kUntilSettled);
+        const std::string pending = engine::Prefs::GetString(GameResultPopup::PendingRewardKey);
+        EXPECT_FALSE(pending.empty()) << "the reward is kept while the screen is open";
+        if (c.stop == Stop::AfterMultiplier) popup->OnRvCoinEvent(true);
+        if (c.stop == Stop::AfterGift) popup->OnRvGiftEvent(true);
+        if (c.stop == Stop::AfterPaymentBeforeForgetting) {
+            GameData::Instance().AddCoins(15);
+            engine::Prefs::SetString(GameResultPopup::PendingRewardKey, pending);
+        }
+        Frames(180);
+
+        StartAgain(true);
+        const int total = Coins() - before;
+        EXPECT_GE(total, c.minTotal);
+        EXPECT_LE(total, c.maxTotal);
+        EXPECT_FALSE(IsOpen());
+        EXPECT_FALSE(engine::Prefs::HasKey(GameResultPopup::PendingRewardKey));
+        StartAgain(true);
+        EXPECT_EQ(Coins() - before, total) << "a second start pays nothing";
+    }
+}
+
+TEST_F(ResultPopupTest, WinStoppedBeforeTheScreenOpensStillPays) {
+    Settings("15", "10%");
+    GameData& data = GameData::Instance();
+    data.SetCurLevel(3);
+    StartAgain(false);
+    auto press = [this](int pContainer) {
+        GameBallContainerControl* view = GameManager::Instance->m_AllContainerCtrl.at(pContainer).Get();
+        engine::Input::FeedPointerPosition(*engine::SceneQuery::ScreenPoint(view->gameObject()));
+        engine::Input::FeedPointerButton(true);
+        Frames(1);
+        engine::Input::FeedPointerButton(false);
+        Frames(30);
+    };
+    press(1);
+    press(0);
+    ASSERT_EQ(data.CurLevel(), 4);
+    ASSERT_FALSE(IsOpen()) << "still in the win sequence";
+
+    StartAgain(true);
+    EXPECT_EQ(Coins(), 15);
+    EXPECT_EQ(GameManager::Instance->CurPlayLevel, 4);
+    StartAgain(true);
+    EXPECT_EQ(Coins(), 15);
 }
 
 TEST_F(ResultPopupTest, AllUnlockedGiftHidesTheNewSkinTip) {
@@ -240,6 +318,8 @@ TEST_F(ResultPopupTest, CoinGainIsANumberOrAnInclusiveRange) {
             seen.insert(popup->RewardCoin);
             EXPECT_EQ(popup->GainCointText.Get()->text(), "+" + std::to_string(popup->RewardCoin));
             engine::Object::Destroy(popup->gameObject());
+            // Each opening stands for a new win, which draws its own reward.
+            GameResultPopup::ClearPendingReward();
             Frames(1);
         }
         EXPECT_EQ(*seen.begin(), c.min);
@@ -308,11 +388,15 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
         EXPECT_FALSE(view->EnableShake);
         last[i] = view->SelfAnim->GetCurrentAnimatorStateInfo(0);
     }
-    double opened = -1;
+    double opened = -1, bannerUntil = -1;
     while (engine::Time::time() - won < 2.5) {
         Frames(1);
         const double t = engine::Time::time() - won;
         if (opened < 0 && IsOpen()) opened = t;
+        if (gm->WinBanner->activeSelf()) bannerUntil = t;
+        if (t > 0.6 && t < 1.7) {
+            EXPECT_TRUE(gm->WinBanner->activeSelf()) << "the level-complete ribbon shows, t " << t;
+        }
         if (opened < 0) {
             EXPECT_FALSE(Events()->enabled()) << "UI input stays off until the screen opens, t " << t;
         }
@@ -326,6 +410,7 @@ TEST_F(ResultPopupTest, WinSequenceReplaysEveryContainerThenOpensTheScreen) {
     }
     const double frame = 1.0 / 60.0 + 1e-6;
     EXPECT_NEAR(opened, 2.0, frame);
+    EXPECT_LE(bannerUntil, opened) << "the ribbon is gone when the result screen opens";
     EXPECT_EQ(ZelDialogManager::Instance->TrackedTemplateNames(), std::vector<std::string>{"GameResultPopup"});
     for (std::size_t i = 0; i < count; ++i) {
         SCOPED_TRACE("container " + std::to_string(i));

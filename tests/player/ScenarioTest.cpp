@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,41 @@ TEST(Scenario, ResultScreenPaysTheLevelOnceAndStartsLevelTwo) {
 }
 
 
+TEST(Scenario, QuitWithTheResultScreenOpenPaysTheLevelAtTheNextStartOnce) {
+    TempDir dir;
+    SeedConsent(dir.File("data"));
+    const std::string shown = dir.File("shown.json");
+    dir.Write("win.jsonl", "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n" + WinLevelOne() + "{\"wait_for\": \"GameResultPopup\", \"timeout\": 10}\n{\"wait\": 3.5}\n"
+                           "{\"dump\": \"" + shown + "\"}\n{\"quit\": true}\n");
+    ASSERT_EQ(RunProcess(BALLSORT_PLAYER, {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("win.jsonl")},
+                         dir.File("stderr.txt")),
+              0)
+        << dir.Read("stderr.txt");
+    const nlohmann::json s1 = dir.ReadJson("shown.json");
+    ASSERT_TRUE(s1.is_object()) << dir.Read("stderr.txt");
+    EXPECT_EQ(s1["game"]["coins"], 0);
+    const std::string reward = ShownText(s1, "GainCointText");
+    ASSERT_EQ(reward.rfind('+', 0), 0u) << reward;
+    const int coins = std::stoi(reward.substr(1));
+
+    for (const char* start : {"next start", "the start after"}) {
+        SCOPED_TRACE(start);
+        const std::string state = dir.File("state.json");
+        dir.Write("start.jsonl",
+                  "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n{\"wait\": 1}\n{\"dump\": \"" + state + "\"}\n");
+        ASSERT_EQ(RunProcess(BALLSORT_PLAYER,
+                             {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("start.jsonl")},
+                             dir.File("stderr.txt")),
+                  0)
+            << dir.Read("stderr.txt");
+        const nlohmann::json s = dir.ReadJson("state.json");
+        ASSERT_TRUE(s.is_object()) << dir.Read("stderr.txt");
+        EXPECT_EQ(s["game"]["coins"], coins);
+        EXPECT_EQ(s["game"]["level"], 2);
+        EXPECT_EQ(s["game"]["popups"], nlohmann::json::array());
+    }
+}
+
 // The first active object named pName in a dump's "objects", or null.
 const nlohmann::json* FindObject(const nlohmann::json& pState, const std::string& pName) {
     for (const auto& object : pState["objects"])
@@ -180,3 +216,34 @@ TEST(Scenario, UnlockScreenPagesSnapAfterADragReleasedBetweenThem) {
 }
 
 }  // namespace
+
+TEST(Scenario, NormalStartsLogNoWarningsOrErrors) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::string script;
+    } starts[] = {{"first start", AgreeAndStart() + "{\"wait\": 1}\n"},
+                  {"second start", "{\"wait_for\": \"GameManager\", \"timeout\": 10}\n{\"wait\": 1}\n"}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        const std::string log = dir.File(std::string(start.what) + ".log");
+        dir.Write("start.jsonl", start.script);
+        const int code = RunProcess(BALLSORT_PLAYER,
+                                    {"--headless", "--data-dir", dir.File("data"), "--script", dir.File("start.jsonl"),
+                                     "--log", log},
+                                    dir.File("stderr.txt"));
+        ASSERT_EQ(code, 0) << dir.Read("stderr.txt");
+        std::istringstream lines(dir.Read(std::string(start.what) + ".log"));
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            // The store platform's SDK layer writes all its lines at error level, by its contract.
+            const bool storeSdk = line.find("] ZelPlatformSdkManager ->") != std::string::npos ||
+                                  line.find("] XiaoMiSdkTool ->") != std::string::npos ||
+                                  line.find("] XiaoMiLogin ->") != std::string::npos;
+            if (storeSdk) continue;
+            EXPECT_EQ(line.rfind("[warning]", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+        }
+        EXPECT_GT(count, 0) << "the log was written";
+    }
+}

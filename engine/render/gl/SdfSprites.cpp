@@ -20,7 +20,8 @@ constexpr ShapeName kShapes[] = {
     {"circle", SdfShape::Circle},       {"ring", SdfShape::Ring},      {"star", SdfShape::Star},
     {"check", SdfShape::Check},         {"arrow", SdfShape::Arrow},    {"lock", SdfShape::Lock},
     {"cross", SdfShape::Cross},         {"plus", SdfShape::Plus},      {"triangle", SdfShape::Triangle},
-    {"heart", SdfShape::Heart},
+    {"heart", SdfShape::Heart},         {"gear", SdfShape::Gear},      {"refresh", SdfShape::Refresh},
+    {"grid", SdfShape::Grid},
 };
 
 bool ParseFloat(std::string_view pText, float& pOut) {
@@ -56,6 +57,8 @@ void ApplyShapeDefaults(SdfStyle& pStyle, std::string_view pName) {
     switch (pStyle.Shape) {
         case SdfShape::RoundRect: pStyle.Radius = pName == "pill" ? -1.0f : pName == "rect" ? 0.0f : 16.0f; break;
         case SdfShape::Ring: pStyle.Width = 8; break;
+        case SdfShape::Gear: pStyle.Points = 8; break;
+        case SdfShape::Refresh: pStyle.Width = 8; break;
         case SdfShape::Check:
         case SdfShape::Cross:
         case SdfShape::Plus:

@@ -11,7 +11,7 @@ namespace engine {
 class Material;
 
 // Shapes drawn from a signed distance instead of from pixels.
-enum class SdfShape { RoundRect, Circle, Ring, Star, Check, Arrow, Lock, Cross, Plus, Triangle, Heart };
+enum class SdfShape { RoundRect, Circle, Ring, Star, Check, Arrow, Lock, Cross, Plus, Triangle, Heart, Gear, Refresh, Grid };
 
 // The look of a procedural sprite. Lengths are in sprite pixels, like sprite borders, so an
 // image's pixels-per-unit scales them the same way.

@@ -131,6 +131,31 @@ float lockShape(vec2 p, float h) {
     return min(max(body, -hole), shackle);
 }
 
+// A cog: a disc whose edge rises into n flat-topped teeth, with a round hole.
+float gear(vec2 p, float h, float n) {
+    float a = atan(p.y, p.x);
+    float teeth = clamp(cos(a * n) * 2.5, -1.0, 1.0);
+    float body = (length(p) - h * (0.76 + 0.14 * teeth)) * 0.8;
+    return max(body, h * 0.3 - length(p));
+}
+
+// A circular arrow turning clockwise: a ring open at the upper right, an arrow head at the
+// end of the arc near the top.
+float refreshArrow(vec2 p, float h, float w) {
+    float radius = h * 0.62;
+    float a = degrees(atan(p.y, p.x));
+    vec2 head = radius * vec2(cos(radians(80.0)), sin(radians(80.0)));
+    vec2 tail = radius * vec2(cos(radians(10.0)), sin(radians(10.0)));
+    float arc = (a > 10.0 && a < 80.0) ? min(length(p - head), length(p - tail)) - w : abs(length(p) - radius) - w;
+    vec2 along = vec2(sin(radians(80.0)), -cos(radians(80.0)));
+    vec2 out_ = vec2(cos(radians(80.0)), sin(radians(80.0)));
+    float tip = triangle(p, head + along * 0.42 * h, head + out_ * 0.3 * h, head - out_ * 0.3 * h) - 0.04 * h;
+    return min(arc, tip);
+}
+
+// Four rounded squares in a two by two grid.
+float grid(vec2 p, float h) { return box(abs(p) - vec2(0.42 * h), vec2(0.33 * h), 0.12 * h); }
+
 float shape(int kind, vec2 p) {
     vec2 half_size = v_shape.yz;
     float h = min(half_size.x, half_size.y);
@@ -150,6 +175,9 @@ float shape(int kind, vec2 p) {
     if (kind == 10) return min(segment(p, vec2(-0.7, 0.0) * h, vec2(0.7, 0.0) * h),
                                segment(p, vec2(0.0, -0.7) * h, vec2(0.0, 0.7) * h)) - w;
     if (kind == 11) return triangle(p, vec2(0.74, 0.0) * h, vec2(-0.5, 0.78) * h, vec2(-0.5, -0.78) * h) - 0.1 * h;
+    if (kind == 13) return gear(p, h, v_extra.w);
+    if (kind == 14) return refreshArrow(p, h, w);
+    if (kind == 15) return grid(p, h);
     return heart(p, h);
 }
 

@@ -255,6 +255,12 @@ TEST_F(UiDrawOrderTest, ProceduralSpriteNamesGiveTheirShapeAndStyle) {
     EXPECT_EQ(SdfSprites::Parse("sdf:ring")->Width, 8) << "shapes have a default stroke";
     EXPECT_LT(SdfSprites::Parse("sdf:pill")->Radius, 0) << "a pill is fully round";
     EXPECT_EQ(SdfSprites::Parse("sdf:star?n=6&inner=0.4")->Points, 6);
+    // The drawn icons of the main screen.
+    EXPECT_EQ(SdfSprites::Parse("sdf:gear")->Shape, SdfShape::Gear);
+    EXPECT_EQ(SdfSprites::Parse("sdf:gear")->Points, 8) << "a cog has eight teeth unless told";
+    EXPECT_EQ(SdfSprites::Parse("sdf:refresh")->Shape, SdfShape::Refresh);
+    EXPECT_EQ(SdfSprites::Parse("sdf:refresh")->Width, 8);
+    EXPECT_EQ(SdfSprites::Parse("sdf:grid")->Shape, SdfShape::Grid);
 
     LogCapture log;
     auto lenient = SdfSprites::Parse("sdf:circle?w=abc&bogus=1&outline=2");
