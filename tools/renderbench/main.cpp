@@ -63,9 +63,11 @@
 #include "engine/player/EngineSystems.h"
 #include "engine/player/Runner.h"
 #include "game/GameBallInfoControl.h"
+#include "game/GameResultPopup.h"
 #include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"
+#include "ui/ZelDialogManager.h"
 
 namespace {
 
@@ -297,7 +299,7 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     return result;
 }
 
-// The player's own loop at rest: pScreen is "main", "result" (opened with the R key) or
+// The player's own loop at rest: pScreen is "main", "result" (the result screen of a won level) or
 // "skin" (the ball skin screen, from its button). Measures the process's CPU time over
 // kRestSeconds, kSettleSeconds of game time after the screen appeared, in cores (all threads).
 std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::string& pData, double pStartNs,
@@ -309,8 +311,9 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
         std::ofstream out(script);
         out << R"({"wait_for": "_Balls/BallInfoControl", "timeout": 30})" << "\n" << R"({"wait": 1.0})" << "\n";
         if (pScreen == "result") {
-            out << R"({"key": "R"})" << "\n";
-            waitFor = "GameResultPopup";
+            // Opened by the run itself once the board has been up a second (below), as a won
+            // level opens it.
+            waitFor = GameResultPopup::TemplatePath;
         } else if (pScreen == "skin") {
             out << R"({"tap": "UnlockBallBtn"})" << "\n";
             waitFor = "GameUnlockPopup";
@@ -326,6 +329,8 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     options.script = script;
     options.deviceProfile = profile;
 
+    double boardAt = -1;
+    bool resultOpened = false;
     double shownAt = -1, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
     int hook = -1;
     long long frames = 0;
@@ -346,6 +351,14 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
         hook = engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
             ++frames;
             double now = NowNs(CLOCK_MONOTONIC);
+            if (pScreen == "result" && !resultOpened) {
+                if (boardAt < 0 && engine::Automation::TargetPresent(GameBallInfoControl::TemplatePath))
+                    boardAt = engine::Time::time();
+                if (boardAt >= 0 && engine::Time::time() - boardAt >= 1.0 && ZelDialogManager::Instance) {
+                    resultOpened = true;
+                    ZelDialogManager::Instance->CreateNewDialog(GameResultPopup::TemplatePath, false, true);
+                }
+            }
             if (shownAt < 0) {
                 if (engine::Automation::TargetPresent(waitFor)) shownAt = engine::Time::time();
                 // A screen that never opens ends the run (reported as a failed measurement).
