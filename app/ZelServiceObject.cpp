@@ -1,6 +1,7 @@
 #include "app/ZelServiceObject.h"
 
 #include "ads/XiaoMiSdkTool.h"
+#include "ads/ZelAnalysisManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelMainController.h"
@@ -11,6 +12,7 @@ engine::GameObject* BuildServiceObject(engine::Transform* pParent) {
     engine::GameObject* serviceObject = engine::GameObject::Create("ZelServiceObject", pParent);
     serviceObject->SetActive(false);
     serviceObject->AddComponent<ZelBackEventService>();
+    serviceObject->AddComponent<ZelAnalysisManager>();
     serviceObject->AddComponent<ZelPlatformSdkManager>();
     engine::GameObject::Create("XiaoMiSdkTool", serviceObject->transform())->AddComponent<XiaoMiSdkTool>();
     // Last, so that every service it starts is already on the object.

@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "media/GameLocalization.h"
 #include "ui/ComFlyIconTool.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelScrollRectHelper.h"
@@ -41,17 +42,6 @@ constexpr int kMaxBurstCoins = 7;
 constexpr float kBurstSpread = 80;
 constexpr float kBurstMinDelay = 0.1f;
 constexpr float kBurstMaxDelay = 0.3f;
-
-// Player-visible wording of the screen's text keys, shown until the localised texts exist;
-// an unknown key shows as itself.
-std::string UnlockText(const std::string& pKey) {
-    static const std::map<std::string, std::string> kWording = {
-        {"txt_unlock_title_ball", "Ball Skins"},
-        {"txt_unlock_title_container", "Tube Skins"},
-    };
-    const auto found = kWording.find(pKey);
-    return found == kWording.end() ? pKey : found->second;
-}
 
 std::optional<int> ParseInt(std::string_view pText) {
     while (!pText.empty() && (pText.front() == ' ' || pText.front() == '\t')) pText.remove_prefix(1);
@@ -289,7 +279,7 @@ void GameUnlockPopup::ApplyTab(int pIndex) {
     m_CurTab = pIndex;
     const auto type = m_TabTypeDic.find(pIndex);
     if (engine::Text* title = PageNameText.Get(); title && type != m_TabTypeDic.end())
-        title->SetText(UnlockText("txt_unlock_title_" + type->second));
+        title->SetText(GameLocalization::Get("txt_unlock_title_" + type->second));
 }
 
 void GameUnlockPopup::OnPageScrolled(int pIndex) {

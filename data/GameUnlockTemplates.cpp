@@ -146,7 +146,8 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
 
     GameObject* buy = UiBuild::Placed("UnlockBtn", panel, {-150, -400}, {270, 112});
     engine::Image* buyImage = UiBuild::AddImage(buy, UiPalette::ButtonSprite(), UiPalette::Confirm, true);
-    UiBuild::AddText(UiBuild::Placed("Label", buy->transform(), {0, 24}, {250, 40}), "Random ball", 28, UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Label", buy->transform(), {0, 24}, {250, 40}), "txt_unlock_random_ball",
+                              28, UiPalette::Label);
     UiBuild::AddImage(UiBuild::Placed("CoinIcon", buy->transform(), {-42, -20}, {40, 40}), UiPalette::CoinSprite(),
                       UiPalette::Coin);
     engine::Text* price = UiBuild::AddText(UiBuild::Placed("UnlockPriceText", buy->transform(), {45, -20}, {110, 44}),

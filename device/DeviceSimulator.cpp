@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "device/AnalyticsClient.h"
 #include "device/DeviceClock.h"
 #include "device/DeviceGameCenter.h"
 #include "device/GameVibratorPlugin.h"
@@ -83,6 +84,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     DevicePermissions::Register();
     DeviceGameCenter::Register();
     GameVibratorPlugin::Register();
+    AnalyticsClient::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
         if (!S().profile.Merge(pArg, pError)) return false;
         if (pArg.contains("safe_area")) ApplySafeArea();
@@ -93,6 +95,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
 void DeviceSimulator::Start() {
     ApplySafeArea();
     SetSnapshotKey("vibrations", [] { return GameVibratorPlugin::VibrationsJson(); });
+    SetSnapshotKey("analytics", [] { return AnalyticsClient::Snapshot(); });
     GameVibratorPlugin::SetShowCue(S().profile.Entry("vibration_cue").is_boolean() && S().profile.Entry("vibration_cue").get<bool>());
     DeviceClock::Publish(engine::Time::time());
     engine::World::Get().AddPhaseHook(engine::FramePhase::AfterUpdate, [] {
@@ -126,6 +129,8 @@ void DeviceSimulator::Shutdown() {
     }
     for (auto& [name, worker] : workers) worker->Stop();
     workers.clear();
+    // What is still queued is sent now; whatever a kill leaves is sent at the next start.
+    AnalyticsClient::Close();
     engine::Application::SetUrlOpener({});
     engine::Automation::UnregisterCommand("device");
     engine::StateSnapshot::RemoveProvider("device");

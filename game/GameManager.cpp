@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/ZelAnalysisManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
@@ -36,6 +37,7 @@
 #include "game/GameBallInfoControl.h"
 #include "game/GameOperationControl.h"
 #include "game/GameResultPopup.h"
+#include "media/GameLocalization.h"
 #include "media/GameSoundBank.h"
 #include "media/ZelSoundManager.h"
 #include "ui/ZelDialogManager.h"
@@ -142,6 +144,7 @@ void GameManager::Start() {
     m_Subscribed = true;
     if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
 
+    SendSessionEvents("GameLogin");
     if (ZelSoundManager* sound = ZelSoundManager::Instance) {
         sound->MuteSoundByLayer(SoundLayer::Music, !GameData::Instance().EnableBgMusic());
         // The effects switch is restored the same way, or effects switched off would sound
@@ -151,6 +154,18 @@ void GameManager::Start() {
     }
 
     StartRoutine(PrepareRoutine());
+}
+
+void GameManager::OnApplicationQuit() { SendSessionEvents("GameLogout"); }
+
+void GameManager::SendSessionEvents(const std::string& pEvent) {
+    ZelAnalysisManager* analysis = ZelAnalysisManager::Instance;
+    if (!analysis) return;
+    const GameData& data = GameData::Instance();
+    analysis->SendEventByValue(pEvent, "SessionNum_" + std::to_string(data.SessionNum()));
+    analysis->SendEventByValue(pEvent, "TotalTime_" + std::to_string(data.TotalTime()));
+    analysis->SendEventByValue(pEvent, "Coin_" + std::to_string(data.CurCoins()));
+    analysis->SendEventByValue(pEvent, "PlayedTime_" + std::to_string(GameData::PlayedTime));
 }
 
 void GameManager::OnDestroy() {
@@ -224,6 +239,9 @@ void GameManager::CreateModels() {
     GameData& data = GameData::Instance();
     data.LevelPlayedTime = 0;
     data.LevelPlayedStep = 0;
+    // Full-screen ad events name the level on whose board they happen.
+    if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance)
+        analysis->CurFullScreenAdPlace = "Level_" + std::to_string(CurPlayLevel);
     UpdateUis();
     ApplyWaterMaterial();
 
@@ -297,11 +315,14 @@ void GameManager::OnSelectLevelEvent(int tLevel) {
 }
 
 void GameManager::OnBtnClickEvent(const std::string& pName) {
+    ZelAnalysisManager* analysis = ZelAnalysisManager::Instance;
     if (pName == "SettingBtn") {
+        if (analysis) analysis->SendEvent("Main_SettingBtn_Clicked");
         OpenPopup("GameSettingPopup");
     } else if (pName == "SelectLevelBtn") {
         OpenPopup("GameStartPopup");
     } else if (pName == "ResetBtn" || pName == "SettingResetBtn") {
+        if (analysis) analysis->SendEvent(pName == "ResetBtn" ? "Main_ResetBtn_Clicked" : "Setting_ResetBtn_Clicked");
         CreateModels();
     } else if (pName == "UnlockBallBtn") {
         OpenPopup("GameUnlockPopup");
@@ -368,10 +389,16 @@ void GameManager::CheckAllFinished() {
 
 void GameManager::SendLevelFinished(bool pByRv) {
     const GameData& data = GameData::Instance();
-    engine::Log::Info("LevelFinished Level_" + std::to_string(CurPlayLevel) + ": SessionNum_" +
-                      std::to_string(data.SessionNum()) + ", UsedTime_" +
-                      std::to_string(static_cast<long>(std::lround(data.LevelPlayedTime))) + ", StepNum_" +
-                      std::to_string(data.LevelPlayedStep) + ", Reason_" + (pByRv ? "Rv" : "Played"));
+    ZelAnalysisManager* analysis = ZelAnalysisManager::Instance;
+    if (!analysis) return;
+    const std::string level = "Level_" + std::to_string(CurPlayLevel);
+    const std::string values[] = {
+        GameLocalization::FormatText("{0}_{1}", {"SessionNum", data.SessionNum()}),
+        GameLocalization::FormatText("{0}_{1:F0}", {"UsedTime", data.LevelPlayedTime}),
+        GameLocalization::FormatText("{0}_{1}", {"StepNum", data.LevelPlayedStep}),
+        GameLocalization::FormatText("{0}_{1}", {"Reason", pByRv ? "Rv" : "Played"}),
+    };
+    for (const std::string& value : values) analysis->SendEventByDic("LevelFinished", {{level, value}});
 }
 
 void GameManager::SetUiInput(bool pEnabled) {

@@ -87,9 +87,11 @@ public:
     // Once every container view is finished: reports the level, stores the next one and starts
     // the win sequence (ignored while one runs).
     void CheckAllFinished();
-    // Writes the report of the finished level CurPlayLevel to the log: session, seconds and
-    // steps on the board, and "Rv" (skipped by video, pByRv) or "Played".
+    // The four "LevelFinished" events of the level just played (won, or skipped with a video).
     void SendLevelFinished(bool pByRv);
+    // The four session events ("GameLogin" or "GameLogout"): session count, total time, coins
+    // and played time.
+    void SendSessionEvents(const std::string& pEvent);
     // True from a won level until its result screen has closed.
     bool IsShowingFinishEffect() const { return m_ShowingFinishEffect; }
     // Stores CurPlayLevel + 1 as the level to play next; CurPlayLevel stays.
@@ -130,6 +132,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationQuit() override;
 
 private:
     static std::mt19937& Random();

@@ -27,6 +27,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
+#include "media/GameLocalization.h"
 #include "ui/ComFlyIconTool.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
@@ -51,17 +52,6 @@ constexpr int kMaxBurstCoins = 7;
 constexpr float kBurstSpread = 80;
 constexpr float kBurstMinDelay = 0.1f;
 constexpr float kBurstMaxDelay = 0.4f;
-
-// Player-visible wording of the screen's text keys until localised texts exist; an unknown key
-// shows as itself.
-std::string ResultText(const std::string& pKey) {
-    static const std::map<std::string, std::string> kWording = {
-        {"txt_mainpage_title", "Level"},
-        {"txt_result_tap_continue", "Tap to continue"},
-    };
-    const auto found = kWording.find(pKey);
-    return found == kWording.end() ? pKey : found->second;
-}
 
 std::string_view Trimmed(std::string_view pText) {
     while (!pText.empty() && (pText.front() == ' ' || pText.front() == '\t')) pText.remove_prefix(1);
@@ -140,7 +130,8 @@ void GameResultPopup::ProcessStart() {
     }
 
     ReadSettings();
-    SetText(LevelTitleText.Get(), ResultText("txt_mainpage_title") + " " + std::to_string(CurLevel));
+    SetText(LevelTitleText.Get(),
+            GameLocalization::FormatText("{0} {1}", {GameLocalization::Get("txt_mainpage_title"), CurLevel}));
     SetShown(CenterUiParent.Get(), true);
     UpdateUis();
 
@@ -151,7 +142,7 @@ void GameResultPopup::ProcessStart() {
     m_ToProgress = m_CurProgress + GiftFillSpeed;
     const int shown = std::clamp(m_CurProgress, 0, 100);
     if (engine::Image* bar = FillPrgressImage.Get()) bar->SetFillAmount(static_cast<float>(shown) / 100.0f);
-    SetText(FillProgressText.Get(), std::to_string(shown) + "%");
+    SetText(FillProgressText.Get(), GameLocalization::Format("txt_percent", {shown}));
 
     SetAlpha(GainCoinCanvas.Get(), 0);
     SetAlpha(GainGiftCanvas.Get(), 0);
@@ -279,7 +270,8 @@ engine::Routine GameResultPopup::ShowFillEffect() {
         if (engine::Image* image = bar.Get()) image->SetFillAmount(pValue / 100.0f);
     });
     engine::Tweens::Value(this, from, to, 0.6f, [label](float pValue) {
-        if (engine::Text* text = label.Get()) text->SetText(std::to_string(static_cast<int>(std::lround(pValue))) + "%");
+        if (engine::Text* text = label.Get())
+            text->SetText(GameLocalization::Format("txt_percent", {static_cast<int>(std::lround(pValue))}));
     });
     co_await engine::WaitSeconds{0.3f};
 
@@ -349,7 +341,7 @@ engine::Routine GameResultPopup::GetMoreCointByRv() {
     if (engine::Transform* line = ContinueUiTrans.Get()) {
         line->gameObject()->SetActive(true);
         if (auto* text = line->gameObject()->GetComponentInChildren<engine::Text>(true))
-            text->SetText(ResultText("txt_result_tap_continue"));
+            text->SetText(GameLocalization::Get("txt_result_tap_continue"));
     }
     SetBusy(false);
 }

@@ -44,14 +44,15 @@ engine::Text* BuildCoinAmount(const std::string& pName, engine::Transform* pPare
 // A rewarded-video button: a play mark and a label on a pill. The advertising layer replaces
 // the plain common button with its ad button.
 ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition,
-                                    const std::string& pLabel, Color pColor) {
+                                    const std::string& pLabelKey, Color pColor) {
     GameObject* button = UiBuild::Placed(pName, pParent, pPosition, {360, 112});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     GameObject* play = UiBuild::Placed("PlayIcon", button->transform(), {-122, 0}, {62, 62});
     UiBuild::AddImage(play, UiPalette::Sdf("circle", {62, 62}), {1, 1, 1, 0.3f});
     UiBuild::AddImage(UiBuild::Placed("Triangle", play->transform(), {3, 0}, {30, 30}),
                       UiPalette::Sdf("triangle", {30, 30}), UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabel, 38, UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabelKey, 38,
+                              UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -128,9 +129,10 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     GameObject* coinBlock = UiBuild::Stretched("GainCoinUiParent", panel);
     auto* coinCanvas = coinBlock->AddComponent<engine::CanvasGroup>();
     ZelCommButtonView* multiButton =
-        BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "x2 ~ x10", UiPalette::Reward);
+        BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "txt_result_multi_coin", UiPalette::Reward);
     GameObject* factorRow = UiBuild::Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
-    UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "x", 72, UiPalette::Reward);
+    UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "\u00D7", 72,
+                     UiPalette::Reward);
     engine::Text* factorText = UiBuild::AddText(
         UiBuild::Placed("MultiFactorText", factorRow->transform(), {30, 0}, {140, 120}), "2", 110, UiPalette::Reward);
     GameObject* multiRow = nullptr;
@@ -144,15 +146,15 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     BuildGiftIcon(giftBlock->transform(), {0, -85});
     GameObject* giftTextUi = UiBuild::Placed("GiftText", giftBlock->transform(), {0, -180}, {560, 50});
     auto* giftTextCanvas = giftTextUi->AddComponent<engine::CanvasGroup>();
-    UiBuild::AddText(giftTextUi, "A new tube skin is waiting!", 32, UiPalette::Body);
+    UiBuild::AddLocalizedText(giftTextUi, "txt_result_gift_tip", 32, UiPalette::Body);
     ZelCommButtonView* giftButton =
-        BuildVideoButton("RvGiftBtn", giftBlock->transform(), {0, -265}, "Open", UiPalette::Confirm);
+        BuildVideoButton("RvGiftBtn", giftBlock->transform(), {0, -265}, "txt_result_gift_open", UiPalette::Confirm);
     giftBlock->SetActive(false);
 
     // The tap-to-continue line; the screen sets its local y by whether the multiplier is offered.
     GameObject* continueRoot = UiBuild::Placed("ContinueRoot", panel, {0, -250}, {10, 10});
     GameObject* continueLine = UiBuild::Placed("ContinueUiTrans", continueRoot->transform(), {0, -115}, {560, 50});
-    UiBuild::AddText(continueLine, "Tap to continue", 32, UiPalette::Body);
+    UiBuild::AddLocalizedText(continueLine, "txt_result_tap_continue", 32, UiPalette::Body);
 
     // Unlocked-skin block: replaces the main block after the gift video.
     GameObject* unlock = UiBuild::Stretched("UnlockCanvas", panel);
@@ -161,7 +163,7 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     UiBuild::AddImage(unlockStar,
                       UiPalette::Sdf("star?n=5&inner=0.5&outline=6&oc=ffffff&shadow=8&gloss=0.35", {170, 170}), kStar);
     GameObject* tip = UiBuild::Placed("UnlockedTipUi", unlock->transform(), {0, 290}, {560, 90});
-    UiBuild::AddText(tip, "New tube skin!", 56, UiPalette::Title);
+    UiBuild::AddLocalizedText(tip, "txt_result_new_skin", 56, UiPalette::Title);
     GameObject* halo = UiBuild::Placed("Halo", unlock->transform(), {0, 80}, {280, 280});
     UiBuild::AddImage(halo, UiPalette::Sdf("circle?grad=0.3", {280, 280}), {1.0f, 0.86f, 0.45f, 0.55f});
     GameObject* icon = UiBuild::Placed("UnlockIconImage", unlock->transform(), {0, 80}, {90, 160});

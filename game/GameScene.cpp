@@ -234,17 +234,21 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 
 // A pill button with a label; pPlayMark puts a video mark before it.
 ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
-                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabel,
+                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabelKey,
                                    bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
-    const float labelX = pPlayMark ? 18.0f : 0.0f;
+    // With a video mark the label takes the room right of it, so a long word never runs under it.
+    const float labelLeft = pPlayMark ? 60.0f : 20.0f;
+    const float labelRight = pPlayMark ? 12.0f : 20.0f;
+    const float labelX = (labelLeft - labelRight) / 2;
     if (pPlayMark) {
         AddShape(button->transform(), "PlayMark", "circle", {-pSize.x / 2 + 34, 0}, {44, 44}, {1, 1, 1, 0.3f});
         AddShape(button->transform(), "Triangle", "triangle", {-pSize.x / 2 + 36, 0}, {22, 22}, UiPalette::Label);
     }
-    GameObject* label = UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - 40, pSize.y});
-    UiBuild::AddText(label, pLabel, 32, UiPalette::Label);
+    GameObject* label =
+        UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - labelLeft - labelRight, pSize.y});
+    UiBuild::AddLocalizedText(label, pLabelKey, 32, UiPalette::Label);
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
@@ -271,7 +275,7 @@ GameObject* BuildWinBanner(engine::Transform* pCanvas) {
         AddShape(banner->transform(), "Star", "star?n=5&inner=0.45&outline=3&oc=ffffff", {side * (size.x / 2 - 54), 4},
                  {58, 58}, {1.0f, 0.93f, 0.45f, 1});
     GameObject* label = UiBuild::Placed("Label", banner->transform(), {0, 2}, {size.x - 180, size.y});
-    UiBuild::AddText(label, "LEVEL COMPLETE", 40, UiPalette::Label);
+    UiBuild::AddLocalizedText(label, "txt_mainpage_level_complete", 40, UiPalette::Label);
     banner->SetActive(false);
     return banner;
 }
@@ -321,17 +325,17 @@ Ui BuildCanvas() {
     // area), so it sits just above the board on every shape and never in the top bar.
     const Vector2 middle{0.5f, 0.5f};
     GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
-    UiBuild::AddText(caption, "LEVEL", 22, {1, 1, 1, 0.9f});
+    UiBuild::AddLocalizedText(caption, "txt_mainpage_level_caption", 22, {1, 1, 1, 0.9f});
     GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
     engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomLeft{0.0f, 0.0f}, bottomRight{1.0f, 0.0f};
-    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-125.0f, 62.0f}, {190.0f, 76.0f},
-                                              UiPalette::Reward, "Skip", true);
+    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-140.0f, 62.0f}, {220.0f, 76.0f},
+                                              UiPalette::Reward, "txt_btn_skip", true);
 
     ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
-                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "Debug", false);
+                                                     {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "txt_btn_debug", false);
     debugSelect->gameObject()->SetActive(false);
 
     GameObject* winBanner = BuildWinBanner(canvas);

@@ -1,5 +1,6 @@
 #include "game/GameSetup.h"
 
+#include "ads/UmengAnalysisControl.h"
 #include "app/GameBootSnapshot.h"
 #include "app/GamePolicyTemplates.h"
 #include "app/GameStartScene.h"
@@ -28,6 +29,7 @@ int SetUpGame() {
     RegisterGameScene();
     GameSnapshot::Register();
     GameBootSnapshot::Register();
+    UmengAnalysisControl::RegisterTemplates();
     // The start scene's boot creates the service object and loads the game scene.
     return StartSceneIndex;
 }

@@ -1,5 +1,6 @@
 #include "media/GameShakeToogleBtn.h"
 
+#include "ads/ZelAnalysisManager.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@ void GameShakeToogleBtn::ShowLook(bool pOn) {
 void GameShakeToogleBtn::OnBtnClickEvent() {
     ZelCommButtonView::OnBtnClickEvent();
     engine::Log::Info("Setting_VibrateBtn_Clicked");
+    if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance) analysis->SendEvent("Setting_VibrateBtn_Clicked");
     GameData& data = gameData();
     data.SetEnableShake(!data.EnableShake());
     ShowLook(data.EnableShake());

@@ -1,5 +1,6 @@
 #include "media/ZelAudioToggleBtn.h"
 
+#include "ads/ZelAnalysisManager.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -46,4 +47,6 @@ void ZelAudioToggleBtn::OnBtnClickEvent() {
     const engine::GameObject* on = enableUi.Get();
     const bool shownOn = on && on->activeSelf();
     engine::Log::Info(std::string("Setting_popup_sound: Action_") + (shownOn ? "on" : "off"));
+    if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance)
+        analysis->SendEventByDic("Setting_popup_sound", {{"Action", shownOn ? "on" : "off"}});
 }

@@ -4,8 +4,13 @@
 # through the first level's moves (a played move, a finished container, the win), saves a
 # screenshot and a state snapshot of each under build/screenshots/ and checks every board
 # screenshot with shotcheck (not blank; each ball's screen point shows its colour).
-# Builds nothing: it needs build/ballsort and build/tools/shotcheck/shotcheck (BALLSORT_BUILD
-# names another build folder). Exits non-zero when a run or a check fails.
+# Then, once per language the game ships, it plays level 1 to its win with the player's system
+# language set and takes the main screen, the result screen and the skin screen; each is checked
+# not to be blank and, through its snapshot, to show no raw text key and no character that no
+# font draws (textfit --snapshot).
+# Builds nothing: it needs build/ballsort, build/tools/shotcheck/shotcheck and
+# build/tools/textfit/textfit (BALLSORT_BUILD names another build folder). Exits non-zero when
+# a run or a check fails.
 #
 # Every ball on the board wears the current ball skin, so the skins are covered by one run per
 # skin with "CurSkinForball" seeded, all on level 200: fifteen containers and all fourteen
@@ -15,8 +20,9 @@ cd "$(dirname "$0")/.."
 build=${BALLSORT_BUILD:-build}
 player=$build/ballsort
 shotcheck=$build/tools/shotcheck/shotcheck
+textfit=$build/tools/textfit/textfit
 out=$build/screenshots
-for tool in "$player" "$shotcheck"; do
+for tool in "$player" "$shotcheck" "$textfit"; do
   if [ ! -x "$tool" ]; then
     echo "screenshots: $tool is missing; build first" >&2
     exit 2
@@ -79,8 +85,69 @@ for entry in "${cases[@]}"; do
     failed=1
   fi
 done
+# One run per language: main screen, result screen of level 1, skin screen.
+languages=(English ChineseSimplified ChineseTraditional Japanese Korean Russian French Italian German Spanish
+  Portuguese)
+shots=0
+for language in "${languages[@]}"; do
+  name=lang-$language
+  data=$out/data/$name
+  mkdir -p "$data"
+  sqlite3 "$data/prefs.sqlite3" "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);
+    INSERT OR REPLACE INTO prefs VALUES ('curLevel', 1), ('CurFtueStep', 12), ('GamePolicyAgreed', 1);"
+  {
+    echo '{"wait_for": "_Balls/BallInfoControl", "timeout": 30}'
+    echo '{"wait": 1.0}'
+    echo "{\"dump\": \"$out/$name-main.json\"}"
+    echo "{\"screenshot\": \"$out/$name-main.png\"}"
+    # Level 1 solved: containers 1 to 3 from the left.
+    for container in 1 3 1 3 2 1 2 3 2 1 2 3; do
+      echo "{\"tap\": \"_Balls/BallContainerControl_$((container - 1))\"}"
+      echo '{"wait": 0.5}'
+    done
+    echo '{"wait_for": "GameResultPopup", "timeout": 15}'
+    # The screen takes input once its opening and progress fill are over.
+    echo '{"wait": 3.5}'
+    echo "{\"dump\": \"$out/$name-result.json\"}"
+    echo "{\"screenshot\": \"$out/$name-result.png\"}"
+    echo '{"tap": "GrayBgBtn"}'
+    echo '{"wait_gone": "GameResultPopup", "timeout": 10}'
+    echo '{"wait": 1.0}'
+    echo '{"tap": "UnlockBallBtn"}'
+    echo '{"wait_for": "GameUnlockPopup", "timeout": 10}'
+    echo '{"wait": 1.5}'
+    echo "{\"dump\": \"$out/$name-skin.json\"}"
+    echo "{\"screenshot\": \"$out/$name-skin.png\"}"
+    echo '{"quit": true}'
+  } >"$out/$name.jsonl"
+  if ! SDL_AUDIODRIVER=dummy timeout 180 xvfb-run -a -s "-screen 0 1280x1400x24" \
+      "$player" --window 540x960 --data-dir "$data" --device "$out/phone.json" --system-language "$language" \
+      --script "$out/$name.jsonl" \
+      --log "$out/$name.log" >"$out/$name.out" 2>&1; then
+    echo "screenshots: $name: the player failed (see $out/$name.out and $out/$name.log)" >&2
+    tail -n 5 "$out/$name.out" >&2 || true
+    failed=1
+    continue
+  fi
+  for screen in main result skin; do
+    shots=$((shots + 1))
+    # Popups dim the board, so only the main screen's balls are held to their colours.
+    balls=(--no-balls)
+    [ "$screen" = main ] && balls=()
+    if ! "$shotcheck" "${balls[@]}" "$out/$name-$screen.json" "$out/$name-$screen.png" >"$out/$name-$screen.check" 2>&1; then
+      cat "$out/$name-$screen.check" >&2
+      echo "screenshots: $name-$screen: the screenshot check failed" >&2
+      failed=1
+    fi
+    if ! "$textfit" --snapshot "$out/$name-$screen.json" --language "$language"; then
+      echo "screenshots: $name-$screen: the text check failed" >&2
+      failed=1
+    fi
+  done
+done
+
 if [ "$failed" -ne 0 ]; then
   echo "screenshots: FAILED" >&2
   exit 1
 fi
-echo "screenshots: all ${#cases[@]} screenshots passed ($out)"
+echo "screenshots: all $((${#cases[@]} + shots)) screenshots passed ($out)"

@@ -5,6 +5,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "media/GameUILocalizeView.h"
 
 using engine::GameObject;
 using engine::Vector2;
@@ -44,6 +45,13 @@ engine::Text* UiBuild::AddText(GameObject* pObject, const std::string& pText, in
     text->SetAlignment(pAlignment);
     text->SetWrap(false);
     text->SetRaycastTarget(false);
+    return text;
+}
+
+engine::Text* UiBuild::AddLocalizedText(GameObject* pObject, const std::string& pKey, int pSize, engine::Color pColor,
+                                        engine::TextAnchor pAlignment) {
+    engine::Text* text = AddText(pObject, pKey, pSize, pColor, pAlignment);
+    pObject->AddComponent<GameUILocalizeView>(pKey);
     return text;
 }
 

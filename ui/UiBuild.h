@@ -38,6 +38,11 @@ public:
     static engine::Text* AddText(engine::GameObject* pObject, const std::string& pText, int pSize, engine::Color pColor,
                                  engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter);
 
+    // Adds a one-line Text like AddText that shows the text of pKey in the player's language.
+    static engine::Text* AddLocalizedText(engine::GameObject* pObject, const std::string& pKey, int pSize,
+                                          engine::Color pColor,
+                                          engine::TextAnchor pAlignment = engine::TextAnchor::MiddleCenter);
+
     // Makes pObject a canvas sorted at pSortingOrder that scales from the game's reference
     // resolution so that the whole reference area stays in view.
     static void AddScaledCanvas(engine::GameObject* pObject, int pSortingOrder = 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ads/ZelAnalysisManager.h"
 #include "app/ZelEvents.h"
 #include "data/ZelKeys.h"
 #include "engine/core/Log.h"
@@ -94,6 +95,8 @@ void ZelCurrencyBarControl::AddValue(float pValue, bool pSave, float pEffectDela
         const std::string key = ZelKeys::GetSpendCountKey(CurrencyName);
         const int count = std::max(0, engine::Prefs::GetInt(key, 0));
         engine::Prefs::SetInt(key, count == INT_MAX ? count : count + 1);
+        if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance)
+            analysis->SendEventByDic("spend_diamond", {{"Count", std::to_string(engine::Prefs::GetInt(key, 0))}});
     }
 }
 

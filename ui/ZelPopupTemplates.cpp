@@ -22,10 +22,10 @@ constexpr int kOwnCanvasSortingOrder = 100;
 
 GameObject* BuildConfirmPopup(engine::Transform* pParent) {
     ZelPopupFrame frame =
-        BuildPopupFrame(ZelConfirmPopup::TemplatePath, pParent, {560, 380}, "Are you sure?", true);
+        BuildPopupFrame(ZelConfirmPopup::TemplatePath, pParent, {560, 380}, "txt_confirm_title", true);
     engine::Transform* panel = frame.Panel->transform();
-    BuildPopupButton(panel, "NoBtn", "No", {-130, -100}, {220, 96}, UiPalette::Cancel, "BaseClosePop");
-    BuildPopupButton(panel, "YesBtn", "Yes", {130, -100}, {220, 96}, UiPalette::Confirm, "BaseClosePop", "YesBtn");
+    BuildPopupButton(panel, "NoBtn", "txt_btn_no", {-130, -100}, {220, 96}, UiPalette::Cancel, "BaseClosePop");
+    BuildPopupButton(panel, "YesBtn", "txt_btn_yes", {130, -100}, {220, 96}, UiPalette::Confirm, "BaseClosePop", "YesBtn");
     FinishPopupFrame<ZelConfirmPopup>(frame, [](ZelConfirmPopup& pPopup) { pPopup.popupKey = "ZelConfirmPopup"; });
     return frame.Root;
 }
@@ -33,7 +33,7 @@ GameObject* BuildConfirmPopup(engine::Transform* pParent) {
 }  // namespace
 
 ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pParent, Vector2 pPanelSize,
-                              const std::string& pTitle, bool pOwnCanvas) {
+                              const std::string& pTitleKey, bool pOwnCanvas) {
     ZelPopupFrame frame;
     frame.Root = UiBuild::Stretched(pName, pParent);
     frame.Root->SetActive(false);
@@ -56,16 +56,18 @@ ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pPare
 
     GameObject* title =
         UiBuild::Placed("Title", frame.Panel->transform(), {0, -80}, {pPanelSize.x - 60, 90}, {0.5f, 1.0f});
-    frame.Title = UiBuild::AddText(title, pTitle, 44, UiPalette::Title);
+    // A screen that writes its own title passes no key.
+    frame.Title = pTitleKey.empty() ? UiBuild::AddText(title, "", 44, UiPalette::Title)
+                                    : UiBuild::AddLocalizedText(title, pTitleKey, 44, UiPalette::Title);
     return frame;
 }
 
-GameObject* BuildPopupButton(engine::Transform* pParent, const std::string& pName, const std::string& pLabel,
+GameObject* BuildPopupButton(engine::Transform* pParent, const std::string& pName, const std::string& pLabelKey,
                              Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pBroadcastName,
                              const std::string& pChildName) {
     GameObject* button = UiBuild::Placed(pName, pParent, pPosition, pSize);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
-    UiBuild::AddText(UiBuild::Stretched("Label", button->transform()), pLabel, 40, UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), pLabelKey, 40, UiPalette::Label);
 
     auto* view = button->AddComponent<ZelCommButtonView>();
     view->buttonName = pBroadcastName;

@@ -27,14 +27,15 @@ struct ZelPopupFrame {
 };
 
 // Builds the skeleton named pName under pParent with a panel of pPanelSize UI units. With
-// pOwnCanvas the root carries a canvas of its own, so it also shows at the scene root.
+// pOwnCanvas the root carries a canvas of its own, so it also shows at the scene root. The
+// title shows the text of pTitleKey; with no key it starts empty for the screen to fill.
 ZelPopupFrame BuildPopupFrame(const std::string& pName, engine::Transform* pParent, engine::Vector2 pPanelSize,
-                              const std::string& pTitle, bool pOwnCanvas = false);
+                              const std::string& pTitleKey, bool pOwnCanvas = false);
 
-// A rounded common button named pName with a centred label, placed at pPosition (UI units from
+// A rounded common button named pName with a centred label (the text of pLabelKey), placed at pPosition (UI units from
 // its parent's centre). A click first calls ClickChildBtn(pChildName) on the popup above it
 // when pChildName is given, then broadcasts pBroadcastName.
-engine::GameObject* BuildPopupButton(engine::Transform* pParent, const std::string& pName, const std::string& pLabel,
+engine::GameObject* BuildPopupButton(engine::Transform* pParent, const std::string& pName, const std::string& pLabelKey,
                                      engine::Vector2 pPosition, engine::Vector2 pSize, engine::Color pColor,
                                      const std::string& pBroadcastName, const std::string& pChildName = "");
 

@@ -406,6 +406,12 @@ GlyphInfo FontLibrary::Glyph(FontFace* pFont, char32_t pCodepoint) {
     return info;
 }
 
+bool FontLibrary::HasGlyph(FontFace* pFont, char32_t pCodepoint) {
+    if (!pFont) return false;
+    const GlyphInfo info = Glyph(pFont, pCodepoint);
+    return info.Font && info.Font->shared->font && TTF_GlyphIsProvided32(info.Font->shared->font, Uint32(pCodepoint));
+}
+
 const char* FontLibrary::ScriptTag(char32_t c) {
     struct Range {
         char32_t from, to;

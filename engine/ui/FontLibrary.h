@@ -56,6 +56,9 @@ public:
     // Metrics of a character in a font from Open, taken from a fallback font when that one
     // lacks it (cached). A character no font has gets the font's missing-glyph box.
     static GlyphInfo Glyph(FontFace* pFont, char32_t pCodepoint);
+    // True when the font or a fallback draws the character, false when it would show as the
+    // missing-glyph box.
+    static bool HasGlyph(FontFace* pFont, char32_t pCodepoint);
     // The font that shapes a run of letters (the one having its first letter) and the run's
     // advance as shaped (cached). Only Font and Advance are filled.
     static GlyphInfo Run(FontFace* pFont, const std::u32string& pRun);

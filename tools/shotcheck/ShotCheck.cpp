@@ -239,6 +239,7 @@ ShotCheck::Report ShotCheck::Run(const nlohmann::json& pSnapshot, const ShotImag
                                        double(pOptions.minLumaStdDev), double(c.dominantShare * 100),
                                        double(pOptions.maxDominantShare * 100)));
 
+    if (!pOptions.checkBalls) return report;
     std::string error;
     auto expected = ExpectedBalls(pSnapshot, error);
     if (!expected) {

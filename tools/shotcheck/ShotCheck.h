@@ -55,6 +55,8 @@ public:
         int minDistinctColors = 48;
         float minLumaStdDev = 6;
         float maxDominantShare = 0.9f;
+        // Off for screens that cover the board (popups): only the picture's content is checked.
+        bool checkBalls = true;
     };
 
     struct Report {

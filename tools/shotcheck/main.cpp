@@ -11,11 +11,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: shotcheck [--min-match SHARE] [--radius SHARE] [--drop SHARE] [--verbose] SNAPSHOT.json SHOT.png\n"
+    "usage: shotcheck [--min-match SHARE] [--radius SHARE] [--drop SHARE] [--verbose] [--no-balls] SNAPSHOT.json SHOT.png\n"
     "  --min-match  share of balls that must show their colour, 0..1 (default 0.8)\n"
     "  --radius     radius of the sampled disc, share of the slot spacing (default 0.4)\n"
     "  --drop       the disc's drop below the ball's point, share of the slot spacing (default 0.35)\n"
     "  --verbose    print what was seen at every ball\n"
+    "  --no-balls   check only that the picture is not blank (a popup covers the board)\n"
     "exit: 0 passed, 1 a check failed, 2 bad arguments or unreadable input\n";
 
 int Usage(const std::string& pError) {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
             if (value < 0 || value > 1) return Usage(arg + " is a share from 0 to 1");
             (arg == "--min-match" ? options.minMatchShare : arg == "--radius" ? options.radiusShare : options.dropShare) =
                 float(value);
+        } else if (arg == "--no-balls") {
+            options.checkBalls = false;
         } else if (arg == "--verbose") {
             verbose = true;
         } else if (arg == "--help" || arg == "-h") {

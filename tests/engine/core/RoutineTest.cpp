@@ -92,8 +92,9 @@ TEST_F(RoutineTest, StopsWhenStoppedOrOwnerDestroyedOrDeactivated) {
         int before = r->ticks;
         c.stop(r, h);
         Frames(3);
-        if (World::Get().FindActiveByName("r") || std::string(c.name) == "SetActive(false)")
+        if (World::Get().FindActiveByName("r") || std::string(c.name) == "SetActive(false)") {
             EXPECT_EQ(r->ticks, before) << c.name;
+        }
         EXPECT_EQ(World::Get().RoutineCount(), 0u) << c.name;
     }
 }

@@ -107,7 +107,9 @@ TEST(MeshTest, GeosphereIsRoundWithEvenTriangles) {
         Mesh m = Mesh::Geosphere(0.5f, level);
         EXPECT_EQ(m.triangleCount(), 20 << (2 * level));
         for (const Vector3& v : m.vertices) ASSERT_NEAR(glm::length(v), 0.5f, 1e-5f);
-        if (level == 4) EXPECT_NEAR(SignedVolume(m), 4.0f / 3 * Pi * 0.125f, 4.0f / 3 * Pi * 0.125f * 0.01f);
+        if (level == 4) {
+            EXPECT_NEAR(SignedVolume(m), 4.0f / 3 * Pi * 0.125f, 4.0f / 3 * Pi * 0.125f * 0.01f);
+        }
         // Away from the poles texture u runs the short way across every triangle, also across
         // the seam (no triangle runs backwards over the whole texture).
         for (size_t i = 0; level >= 2 && i < m.indices.size(); i += 3) {
@@ -117,7 +119,9 @@ TEST(MeshTest, GeosphereIsRoundWithEvenTriangles) {
                 hi = std::max(hi, m.uvs[m.indices[i + k]].x);
                 top = std::max(top, std::abs(m.vertices[m.indices[i + k]].y) / 0.5f);
             }
-            if (top < 0.8f) ASSERT_LE(hi - lo, 0.25f) << "triangle " << i / 3;
+            if (top < 0.8f) {
+                ASSERT_LE(hi - lo, 0.25f) << "triangle " << i / 3;
+            }
         }
     }
     EXPECT_EQ(Mesh::Geosphere(1, 9).triangleCount(), 20 << 10) << "clamped to 5 subdivisions";

@@ -1,0 +1,51 @@
+#include "ads/GameAnalysisCatalogue.h"
+
+const std::vector<GameAnalysisEvent>& GameAnalysisCatalogue() {
+    static const std::vector<GameAnalysisEvent> kEvents = {
+        {"GameLogin", "label",
+         "four events: SessionNum_{n}, TotalTime_{minutes}, Coin_{coins}, PlayedTime_{minutes}", "GameManager",
+         "the game scene starts"},
+        {"GameLogout", "label", "the same four labels, as they are at quit", "GameManager", "the application quits"},
+        {"Main_SettingBtn_Clicked", "plain", "", "GameManager", "the main screen's settings button is clicked"},
+        {"Main_ResetBtn_Clicked", "plain", "", "GameManager", "the main screen's reset button is clicked"},
+        {"Setting_ResetBtn_Clicked", "plain", "", "GameManager", "the settings screen's reset button is clicked"},
+        {"Setting_VibrateBtn_Clicked", "plain", "", "GameShakeToogleBtn", "the vibration toggle is clicked"},
+        {"Setting_popup_sound", "attributes", "Action -> on / off (the toggle's look after the click)",
+         "ZelAudioToggleBtn", "a sound toggle is clicked"},
+        {"spend_diamond", "attributes", "Count -> the new SpendCount_Gem", "ZelCurrencyBarControl",
+         "a negative amount of Gem is added and saved"},
+        {"LevelFinished", "attributes",
+         "four events, key Level_{level}: SessionNum_{n}, UsedTime_{seconds, rounded}, StepNum_{steps}, "
+         "Reason_Played / Reason_Rv",
+         "GameManager", "a level is won or skipped"},
+        {"BannerAds", "attributes", "Request -> Request", "GameAnalysicTool.SendRequesetBannerEvent",
+         "a banner is asked for at the first ad level"},
+        {"BannerAds", "attributes", "Loaded -> Loaded", "GameAnalysicTool.SendShowBannerEvent",
+         "a banner is reported loaded"},
+        {"BannerAds", "attributes", "Cliked -> Clicked", "GameAnalysicTool.SendClickedBannerEvent",
+         "a banner is reported clicked"},
+        {"Banner_closed", "attributes", "Position -> CurBannerAdPlace", "GameAnalysicTool.SendCloseBannerEvent",
+         "a banner is reported closed"},
+        {"RewardVideoAds", "attributes", "RvBtnClicked -> the button's AnalysisKey", "rewarded-video button",
+         "a rewarded-video button is clicked"},
+        {"RewardVideoAds", "attributes", "Showed -> CurRvAdPlace", "GameAnalysicTool.SendRvShowedEvent",
+         "a rewarded video is reported shown"},
+        {"RewardVideoAds", "attributes", "Cliked -> CurRvAdPlace", "GameAnalysicTool.SendRvClickEvent",
+         "a rewarded video is reported clicked"},
+        {"RewardVideoAds", "attributes", "Rewarded / NotReward -> CurRvAdPlace", "GameAnalysicTool.SendRvResultEvent",
+         "every rewarded-video outcome"},
+        {"FullScreenAds", "attributes",
+         "two events: {place} -> CurFullScreenAdPlace ({place}: Main_ResetBtn, Setting_ResetBtn or LevelChanged), "
+         "then Play -> CurFullScreenAdPlace",
+         "GameManager, GameAnalysicTool.SendFuScPlayEvent", "just before an interstitial or full-screen video"},
+        {"FullScreenAds", "attributes", "Showed -> CurFullScreenAdPlace", "GameAnalysicTool.SendFuScShowedEvent",
+         "an interstitial or full-screen video is reported shown"},
+        {"FullScreenAds", "attributes", "Clicked -> CurFullScreenAdPlace", "GameAnalysicTool.SendFuScClickedEvent",
+         "an interstitial or full-screen video is reported clicked"},
+        {"FullScreenAds", "attributes", "Skiped -> CurFullScreenAdPlace", "GameAnalysicTool.SendFuScSkipedEvent",
+         "a full-screen video is reported skipped"},
+        {"FullScreenAds", "attributes", "Complete -> CurFullScreenAdPlace", "GameAnalysicTool.SendFuScSuccessEvent",
+         "never: nothing calls it"},
+    };
+    return kEvents;
+}
