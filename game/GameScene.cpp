@@ -1,7 +1,10 @@
 #include "game/GameScene.h"
 
 #include <memory>
+#include <vector>
 
+#include "ads/GameAutoBanner.h"
+#include "ads/ZelAdsBtnRv.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -234,9 +237,8 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 }
 
 // A pill button with a label; pPlayMark puts a video mark before it.
-ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
-                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabelKey,
-                                   bool pPlayMark) {
+GameObject* BuildPillLook(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor, Vector2 pPosition,
+                          Vector2 pSize, Color pColor, const std::string& pLabelKey, bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     // With a video mark the label takes the room right of it, so a long word never runs under it.
@@ -250,9 +252,7 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
     GameObject* label =
         UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - labelLeft - labelRight, pSize.y});
     UiBuild::AddLocalizedText(label, pLabelKey, 32, UiPalette::Label);
-    auto* view = button->AddComponent<ZelCommButtonView>();
-    view->buttonName = pName;
-    return view;
+    return button;
 }
 
 // The coin counter of the top bar: a coin and the balance on a dark pill.
@@ -288,6 +288,7 @@ struct Ui {
     GameObject* debugSelect;
     ZelCommButtonView* skip;
     GameObject* winBanner;
+    std::vector<GameObject*> debugRow;
 };
 
 Ui BuildCanvas() {
@@ -332,17 +333,19 @@ Ui BuildCanvas() {
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomRight{1.0f, 0.0f};
-    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-140.0f, 62.0f}, {220.0f, 76.0f},
-                                              UiPalette::Reward, "txt_btn_skip", true);
+    // The skip button pays by rewarded video: its look follows the video's readiness.
+    GameObject* skipLook = BuildPillLook(hud, "RvSkipBtn", bottomRight, {-140.0f, 62.0f}, {220.0f, 76.0f},
+                                         UiPalette::Reward, "txt_btn_skip", true);
+    ZelCommButtonView* skip = ZelAdsBtnRv::Dress(skipLook, {220.0f, 76.0f}, "RvSkipBtn");
 
-    GameObject* debugSelect = BuildDebugTools(hud);
+    ZelDebugTools debug = BuildDebugTools(hud);
 
     GameObject* winBanner = BuildWinBanner(canvas);
 
     GameObject* popups = UiBuild::Stretched("PopupRoot", canvas);
     ZelDialogManager::CreateIn(popups->transform());
 
-    return {input, title, unlockTip, debugSelect, skip, winBanner};
+    return {input, title, unlockTip, debug.levelSelect, skip, winBanner, debug.row};
 }
 
 void BuildGameScene() {
@@ -363,10 +366,17 @@ void BuildGameScene() {
     manager->CurLevelTitle = ui.title;
     manager->UnlockBtnTip = ui.unlockTip;
     manager->DebugSelectBtn = ui.debugSelect;
+    manager->DebugToolButtons = ui.debugRow;
     manager->RvSkipBtn = ui.skip;
     manager->FinishParticle = finish;
     manager->WinBanner = ui.winBanner;
     manager->m_MainCam = camera;
+    // Keeps a banner up once banners begin, and brings it back a minute after the player
+    // closes it; the level controller switches it on with its first banner request.
+    GameObject* autoBanner = GameObject::Create("GameAutoBanner");
+    autoBanner->SetActive(false);
+    autoBanner->AddComponent<GameAutoBanner>();
+    manager->AutoBanner = autoBanner;
     managerGo->SetActive(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "data/GlobalSettingData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -177,13 +178,15 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
 
     BuildPopupButton(panel, "SettingResetBtn", "Restart level", {0, -80}, {440, 100}, UiPalette::Confirm,
                      "SettingResetBtn", "SettingResetBtn");
-    // The skip offer plays a rewarded video; until the video button exists it is a plain button.
+    // The skip offer plays a rewarded video under a key of its own, so the main screen's skip
+    // button does not skip a second time on the same outcome.
     GameObject* skip =
         BuildPopupButton(panel, "SettingRvSkipBtn", "Skip level", {0, -200}, {440, 100}, UiPalette::Reward, "");
-    skip->GetComponent<ZelCommButtonView>()->buttonName = "SettingRvSkipBtn";
     GameObject* play = UiBuild::Placed("PlayIcon", skip->transform(), {-170, 0}, {52, 52});
     UiBuild::AddImage(play, UiPalette::Sdf("circle", {52, 52}), {1, 1, 1, 0.3f});
     AddShape(play->transform(), "Triangle", "triangle", {3, 0}, {24, 24}, UiPalette::Label);
+    engine::Object::DestroyImmediate(skip->GetComponent<ZelCommButtonView>());
+    ZelAdsBtnRv::Dress(skip, {440, 100}, "SettingRvSkipBtn");
 
     struct Link {
         const char* name;

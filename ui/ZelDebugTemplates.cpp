@@ -80,20 +80,22 @@ GameObject* BuildLevelSelect(engine::Transform* pHud) {
     return button;
 }
 
-void BuildWipe(engine::Transform* pHud) {
+GameObject* BuildWipe(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugResetBtn", -kRoundGap);
     BuildBinIcon(button->transform());
     button->AddComponent<ZelResetButton>()->buttonName = "DebugResetBtn";
+    return button;
 }
 
-void BuildStoreRefresh(engine::Transform* pHud) {
+GameObject* BuildStoreRefresh(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugGodBtn", 0.0f);
     GameObject* coin = UiBuild::Placed("Coin", button->transform(), {0, 0}, {38, 38});
     UiBuild::AddImage(coin, UiPalette::CoinSprite(), UiPalette::Coin);
     button->AddComponent<ZelGodButton>()->buttonName = "DebugGodBtn";
+    return button;
 }
 
-void BuildCrashTest(engine::Transform* pHud) {
+GameObject* BuildCrashTest(engine::Transform* pHud) {
     GameObject* button = RoundBase(pHud, "DebugCrashBtn", kRoundGap);
     BuildWarningIcon(button->transform());
     // The countdown runs on a band across the screen above the row, shown once it starts.
@@ -104,6 +106,7 @@ void BuildCrashTest(engine::Transform* pHud) {
     UiBuild::AddText(text, "", 25, UiPalette::Label);
     band->SetActive(false);
     button->AddComponent<ZelCrashButton>()->buttonName = "DebugCrashBtn";
+    return button;
 }
 
 void BuildVersionDisplays(engine::Transform* pHud) {
@@ -134,11 +137,10 @@ void RegisterDebugTemplates() {
     });
 }
 
-GameObject* BuildDebugTools(engine::Transform* pHud) {
-    GameObject* levelSelect = BuildLevelSelect(pHud);
-    BuildWipe(pHud);
-    BuildStoreRefresh(pHud);
-    BuildCrashTest(pHud);
+ZelDebugTools BuildDebugTools(engine::Transform* pHud) {
+    ZelDebugTools tools;
+    tools.levelSelect = BuildLevelSelect(pHud);
+    tools.row = {BuildWipe(pHud), BuildStoreRefresh(pHud), BuildCrashTest(pHud)};
     BuildVersionDisplays(pHud);
-    return levelSelect;
+    return tools;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -15,5 +16,10 @@ void RegisterDebugTemplates();
 // store refresh "DebugGodBtn" and the crash test "DebugCrashBtn" in the row below the board,
 // each showing itself only in a debug build, and in every build the hidden version display
 // "VersionView" over the middle of the top bar and the version label "VersionText" under its
-// right-hand end. Returns the level-select button.
-engine::GameObject* BuildDebugTools(engine::Transform* pHud);
+// right-hand end.
+struct ZelDebugTools {
+    engine::GameObject* levelSelect = nullptr;
+    // The wipe, store refresh and crash test, in the row below the board.
+    std::vector<engine::GameObject*> row;
+};
+ZelDebugTools BuildDebugTools(engine::Transform* pHud);
