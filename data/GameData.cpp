@@ -69,7 +69,13 @@ std::optional<std::chrono::system_clock::time_point> ParseLocalTime(const std::s
     local.tm_isdst = -1;
     const std::time_t t = std::mktime(&local);
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(t);
+    // The clock counts in small units from 1970 and reaches only a few centuries either way; a
+    // date past that can't be a real install time.
+    using Clock = std::chrono::system_clock;
+    constexpr auto kEarliest = std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::min().time_since_epoch());
+    constexpr auto kLatest = std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max().time_since_epoch());
+    if (t <= kEarliest.count() || t >= kLatest.count()) return std::nullopt;
+    return Clock::from_time_t(t);
 }
 
 // A decimal 32-bit integer with optional surrounding spaces and sign; nullopt otherwise.
@@ -118,16 +124,20 @@ GameData::GameData()
     for (const auto& [count, rows] : kRowSizes) ContainerPosDic[count] = LayoutFor(rows);
 }
 
-int GameData::SessionNum() const { return engine::Prefs::GetInt(kSessionNumKey, 0); }
+int GameData::SessionNum() const { return std::max(0, engine::Prefs::GetInt(kSessionNumKey, 0)); }
 void GameData::SetSessionNum(int pValue) { engine::Prefs::SetInt(kSessionNumKey, pValue); }
 
-int GameData::TotalTime() const { return engine::Prefs::GetInt(kTotalTimeKey, 0); }
+int GameData::TotalTime() const { return std::max(0, engine::Prefs::GetInt(kTotalTimeKey, 0)); }
 void GameData::SetTotalTime(int pValue) { engine::Prefs::SetInt(kTotalTimeKey, pValue); }
 
 std::chrono::system_clock::time_point GameData::InstallTime() const {
     const auto now = std::chrono::system_clock::now();
     if (!engine::Prefs::HasKey(InstallTimeTimeKey)) return now;
-    return ParseLocalTime(engine::Prefs::GetString(InstallTimeTimeKey)).value_or(now);
+    const std::string stored = engine::Prefs::GetString(InstallTimeTimeKey);
+    if (const auto parsed = ParseLocalTime(stored)) return *parsed;
+    engine::Log::Warning(std::string("\"") + InstallTimeTimeKey + "\" holds \"" + stored.substr(0, 40) +
+                         "\", not a date and time this clock can hold; the current time is used");
+    return now;
 }
 
 std::string GameData::VersionCode() const { return engine::Prefs::GetString(kVersionCodeKey, "0.0.1"); }
@@ -167,17 +177,25 @@ int GameData::CurCoins() const { return std::max(0, engine::Prefs::GetInt(kCurCo
 bool GameData::HaveNewContainer() const { return GetBool(kHaveNewContainerKey, false); }
 void GameData::SetHaveNewContainer(bool pValue) { SetBool(kHaveNewContainerKey, pValue); }
 
-int GameData::UnlockContainerProgress() const { return engine::Prefs::GetInt(kUnlockContainerProgressKey, 0); }
+// A stored value outside 0..99 (edited by hand, or written by an older build) is read back into
+// range, so every sum made with it stays small.
+int GameData::UnlockContainerProgress() const {
+    return std::clamp(engine::Prefs::GetInt(kUnlockContainerProgressKey, 0), 0, 99);
+}
 void GameData::SetUnlockContainerProgress(int pValue) { engine::Prefs::SetInt(kUnlockContainerProgressKey, pValue); }
 
 void GameData::AddCoins(std::int32_t pAmount) {
-    const long long sum = static_cast<long long>(CurCoins()) + pAmount;
-    engine::Prefs::SetInt(kCurCoinsKey,
-                          static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max())));
+    engine::Prefs::SetInt(kCurCoinsKey, std::max(0, SaturatingAdd(CurCoins(), pAmount)));
+}
+
+std::int32_t GameData::SaturatingAdd(std::int32_t pValue, std::int32_t pAmount) {
+    const long long sum = static_cast<long long>(pValue) + pAmount;
+    return static_cast<std::int32_t>(std::clamp<long long>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()));
 }
 
 void GameData::InitGame() {
-    SetSessionNum(SessionNum() + 1);
+    SetSessionNum(SaturatingAdd(SessionNum(), 1));
     InitGLD();
     InitSkinData();
 }
@@ -246,7 +264,8 @@ int GameData::MaxSkins(const std::string& pType) {
 }
 
 int GameData::NextBallSkinPrice(int pBasePrice) const {
-    return UnlockedSkinCount(BallType) * 50 + pBasePrice - 50;
+    // The base price comes from the level table, so the sum is held at the 32-bit limits.
+    return SaturatingAdd((UnlockedSkinCount(BallType) - 1) * 50, pBasePrice);
 }
 
 bool GameData::UnlockHintShown(int pBasePrice) const {
@@ -259,8 +278,7 @@ bool GameData::AddUnlockContainerProgress(int pPercent) {
         engine::Log::Warning("container unlock progress: negative step " + std::to_string(pPercent) + " counts as 0");
         pPercent = 0;
     }
-    // A stored value outside 0..99 (edited by hand) is brought back into range first.
-    const long long current = std::clamp(UnlockContainerProgress(), 0, 99);
+    const long long current = UnlockContainerProgress();
     const long long sum = current + pPercent;
     SetUnlockContainerProgress(static_cast<int>(sum % 100));
     return sum >= 100;
@@ -279,7 +297,7 @@ int GameData::WinRandomContainerSkin(std::mt19937& pRandom) {
 }
 
 void GameData::InitCommonData() {
-    SetSessionNum(SessionNum() + 1);
+    SetSessionNum(SaturatingAdd(SessionNum(), 1));
     if (!engine::Prefs::HasKey(InstallTimeTimeKey))
         engine::Prefs::SetString(InstallTimeTimeKey, FormatLocalTime(std::chrono::system_clock::now()));
 }
@@ -299,6 +317,16 @@ void GameData::InitGLD() {
     LevelGld_101_200.Init(LevelGldFile_101_200);
     AddLevelRows(LevelGld_101_200, 0, LevelGldFile_101_200);
 
+    // Levels run 1, 2, 3 and so on; a number far past the others (or a level whose rows were all
+    // skipped) leaves levels without rows, which the level controller plays as random levels.
+    const long long missing = static_cast<long long>(m_MaxLevel) - static_cast<long long>(AllLevelDic.size());
+    if (!AllLevelDic.empty() && missing > 0) {
+        std::int32_t first = 1;
+        while (AllLevelDic.count(first) != 0) ++first;
+        engine::Log::Warning("Level tables: " + std::to_string(missing) + " of the levels 1 to " + std::to_string(m_MaxLevel) +
+                             " have no rows (the first is level " + std::to_string(first) +
+                             "); they are played as random levels");
+    }
     for (const auto& [level, rows] : AllLevelDic)
         if (rows.size() > 15)
             engine::Log::Warning("Level " + std::to_string(level) + " has " + std::to_string(rows.size()) +

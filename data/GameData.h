@@ -77,10 +77,10 @@ public:
     static inline std::string CurRvPlace;
     static inline std::string CurRvType;
 
-    // Process starts counted by InitGame.
+    // Process starts counted by InitGame; never below 0, held at the 32-bit limit.
     int SessionNum() const;
     void SetSessionNum(int pValue);
-    // Minutes of game-scene time over all runs.
+    // Minutes of game-scene time over all runs; never below 0, held at the 32-bit limit.
     int TotalTime() const;
     void SetTotalTime(int pValue);
     // When this installation first ran InitCommonData; now when not stored or unreadable.
@@ -112,7 +112,7 @@ public:
     int CurCoins() const;
     bool HaveNewContainer() const;
     void SetHaveNewContainer(bool pValue);
-    // Container-unlock progress in percent.
+    // Container-unlock progress in percent, 0..99 whatever is stored.
     int UnlockContainerProgress() const;
     void SetUnlockContainerProgress(int pValue);
 
@@ -151,6 +151,9 @@ public:
 
     // Stores the balance plus pAmount (which may be negative), clamped to 0..2147483647.
     void AddCoins(std::int32_t pAmount);
+    // pValue + pAmount, held at the 32-bit limits instead of wrapping: every counter and sum of
+    // stored values goes through here.
+    static std::int32_t SaturatingAdd(std::int32_t pValue, std::int32_t pAmount);
     std::int32_t MaxLevel() const { return m_MaxLevel; }
 
     // Start-up entry, once per process: counts the session, loads the level tables and

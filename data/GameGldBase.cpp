@@ -80,7 +80,6 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
         if (pText[i] == '\r' && i + 1 < n && pText[i + 1] == '\n') i += 2;
         else ++i;
     };
-    bool warnedOpenQuote = false;
     while (i < n) {
         Row row;
         if (atLineEnd()) {
@@ -91,6 +90,7 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
         while (true) {
             std::string cell;
             if (i < n && pText[i] == '"') {
+                const std::size_t quote = i;
                 ++i;
                 bool closed = false;
                 while (i < n) {
@@ -113,9 +113,13 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
                     cell += ch;
                     ++i;
                 }
-                if (!closed && !warnedOpenQuote) {
-                    engine::Log::Warning("CSV [" + pName + "] ends inside a quoted cell; the cell runs to the end");
-                    warnedOpenQuote = true;
+                if (!closed) {
+                    // A quote left open would swallow every later row into one cell. It is taken
+                    // as an ordinary character instead, so only its own cell is odd.
+                    engine::Log::Warning("CSV [" + pName + "] row " + std::to_string(rows.size()) +
+                                         ": a quote is never closed; it is read as an ordinary character");
+                    i = quote;
+                    cell.clear();
                 }
             }
             // Unquoted text, or text after a closing quote, runs to the next comma or line end.

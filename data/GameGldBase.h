@@ -37,6 +37,7 @@ public:
     // Splits CSV text into rows: one row per line (CR, LF or CR LF); cells split at commas and
     // kept untrimmed; a cell opening with a quote runs to its closing quote and may hold commas,
     // doubled quotes (one quote) and line ends (kept as CR LF); an empty line is a row with no
-    // cells. pName names the text in the warning about a quote left open.
+    // cells. A quote that is never closed is an ordinary character of its cell, with a warning
+    // naming pName and the row.
     static std::vector<Row> ParseCsv(std::string_view pText, const std::string& pName);
 };

@@ -5,6 +5,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextAssets.h"
 #include "engine/platform/Application.h"
@@ -33,6 +34,12 @@ int DefaultDraw() {
 // where it happened, since the text may hold store credentials.
 // Anything but an object comes back as null, with pWhere saying why.
 json ParseQuietly(const std::string& pText, std::string& pWhere) {
+    // Nesting is bounded before parsing: a deep value would overflow the stack of any reader
+    // that walks it.
+    if (engine::JsonText::NestingDepth(pText, engine::JsonText::kDefaultMaxDepth) > engine::JsonText::kDefaultMaxDepth) {
+        pWhere = "nested deeper than " + std::to_string(engine::JsonText::kDefaultMaxDepth) + " levels";
+        return json();
+    }
     try {
         json parsed = json::parse(pText);
         if (parsed.is_object()) return parsed;

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/java/JavaRegistry.h"
 #include "engine/platform/Files.h"
@@ -106,7 +107,9 @@ void ReadCollector(ClientState& pState) {
     size_t start = 0;
     while (start < complete) {
         const size_t end = content.find('\n', start);
-        const auto event = nlohmann::json::parse(content.substr(start, end - start), nullptr, false);
+        std::string why;
+        const auto read = engine::JsonText::Parse(std::string_view(content).substr(start, end - start), why);
+        const nlohmann::json event = read ? *read : nlohmann::json();
         start = end + 1;
         if (!event.is_object() || !event.contains("id") || !event["id"].is_number_integer()) continue;
         pState.written.insert(event["id"].get<std::int64_t>());
@@ -141,8 +144,11 @@ int SendBatch(ClientState& pState) {
     std::vector<nlohmann::json> added;
     for (const auto& [id, body] : batch) {
         if (pState.written.count(id)) continue;
-        nlohmann::json event = nlohmann::json::parse(body, nullptr, false);
-        if (!event.is_object()) event = nlohmann::json::object({{"unreadable", body}});
+        // The queue is a file on disk: read with the nesting limit, since the line is written
+        // out again below.
+        std::string why;
+        auto read = engine::JsonText::Parse(body, why);
+        nlohmann::json event = read && read->is_object() ? std::move(*read) : nlohmann::json::object({{"unreadable", body}});
         nlohmann::json line = {{"id", id}};
         line.update(event);
         lines += line.dump() + "\n";

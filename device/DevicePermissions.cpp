@@ -1,9 +1,11 @@
 #include "device/DevicePermissions.h"
 
 #include <memory>
+#include <optional>
 
 #include "device/DeviceOverlay.h"
 #include "device/DeviceSimulator.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/java/JavaParam.h"
@@ -26,8 +28,10 @@ std::string RememberedFile() { return engine::Files::PersistentDataPath() + "/de
 
 nlohmann::json Remembered() {
     const auto text = engine::Files::ReadAll(RememberedFile());
-    nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json::object();
-    return parsed.is_object() ? parsed : nlohmann::json::object();
+    if (!text) return nlohmann::json::object();
+    std::string why;
+    const std::optional<nlohmann::json> parsed = engine::JsonText::Parse(*text, why);
+    return parsed && parsed->is_object() ? *parsed : nlohmann::json::object();
 }
 
 void Remember(const std::vector<std::string>& pNames, int pAnswer) {

@@ -1,7 +1,10 @@
 #include "device/DeviceProfile.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "engine/core/JsonText.h"
 
 namespace device {
 
@@ -39,8 +42,10 @@ bool DeviceProfile::Load(const std::string& pPath, std::string& pError) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    json parsed = json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::string why;
+    const std::optional<json> read = engine::JsonText::Parse(text.str(), why);
+    const json parsed = read ? *read : json();
+    if (!parsed.is_object()) {
         pError = "device profile " + pPath + ": not a JSON object; a healthy phone is simulated";
         return false;
     }

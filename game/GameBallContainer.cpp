@@ -1,5 +1,6 @@
 #include "game/GameBallContainer.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 nlohmann::ordered_json GameBallContainer::ToJson() const {
@@ -20,7 +21,7 @@ std::optional<GameBallContainer> GameBallContainer::FromJson(const nlohmann::jso
     GameBallContainer container;
     if (auto it = pJson.find("IsSelect"); it != pJson.end()) {
         if (!it->is_boolean()) {
-            pError = pWhere + ".IsSelect is not true or false: " + it->dump();
+            pError = pWhere + ".IsSelect is not true or false: " + engine::JsonText::Brief(*it);
             return std::nullopt;
         }
         container.IsSelect = it->get<bool>();
@@ -46,21 +47,25 @@ std::string GameBallContainer::BoardToJson(const GameBoard& pBoard) {
     return out.dump();
 }
 
+namespace {
+constexpr int kMaxRecordDepth = 16;
+}  // namespace
+
 std::optional<GameBoard> GameBallContainer::BoardFromJson(std::string_view pText) {
-    const auto json = nlohmann::json::parse(pText, nullptr, false);
     std::string error;
-    if (json.is_discarded()) {
-        error = "text is not JSON";
-    } else if (!json.is_array()) {
-        error = "the board is not an array";
-    } else {
-        GameBoard board;
-        board.reserve(json.size());
-        for (std::size_t i = 0; i < json.size() && error.empty(); ++i) {
-            auto container = FromJson(json[i], "board[" + std::to_string(i) + "]", error);
-            if (container) board.push_back(std::make_shared<GameBallContainer>(std::move(*container)));
+    // A record is a board three levels deep; anything nested far deeper is damage, not a board.
+    if (const auto json = engine::JsonText::Parse(pText, error, kMaxRecordDepth)) {
+        if (!json->is_array()) {
+            error = "the board is not an array";
+        } else {
+            GameBoard board;
+            board.reserve(json->size());
+            for (std::size_t i = 0; i < json->size() && error.empty(); ++i) {
+                auto container = FromJson((*json)[i], "board[" + std::to_string(i) + "]", error);
+                if (container) board.push_back(std::make_shared<GameBallContainer>(std::move(*container)));
+            }
+            if (error.empty()) return board;
         }
-        if (error.empty()) return board;
     }
     engine::Log::Error("Board record unreadable: " + error);
     return std::nullopt;

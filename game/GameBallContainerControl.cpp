@@ -245,7 +245,7 @@ bool GameBallContainerControl::IsFinished() const {
 
 void GameBallContainerControl::SetFirstBallUpDown(bool pUp) {
     if (AllBalls.empty() || !SelfContainer || SelfContainer->IsSelect == pUp) return;
-    GameData::Instance().LevelPlayedStep += 1;
+    GameData::Instance().LevelPlayedStep = GameData::SaturatingAdd(GameData::Instance().LevelPlayedStep, 1);
     SelfContainer->IsSelect = pUp;
 
     int top = int(AllBalls.size()) - 1;
@@ -318,7 +318,7 @@ void GameBallContainerControl::MoveBall(GameBallContainerControl* pFromContain) 
         engine::Log::Warning("container view " + name() + ": " + pFromContain->name() + " has no ball to move");
         return;
     }
-    GameData::Instance().LevelPlayedStep += 1;
+    GameData::Instance().LevelPlayedStep = GameData::SaturatingAdd(GameData::Instance().LevelPlayedStep, 1);
 
     engine::Weak<GameBallInfoControl> ball = pFromContain->AllBalls.back();
     engine::Transform* bt = ball->transform();

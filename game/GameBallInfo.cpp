@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/core/JsonText.h"
+
 nlohmann::ordered_json GameBallInfo::ToJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["TypeIndex"] = TypeIndex;
@@ -25,7 +27,7 @@ std::optional<GameBallInfo> GameBallInfo::FromJson(const nlohmann::json& pJson, 
             ok = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
         }
         if (!ok) {
-            pError = pWhere + ".TypeIndex is not a 32-bit integer: " + it->dump();
+            pError = pWhere + ".TypeIndex is not a 32-bit integer: " + engine::JsonText::Brief(*it);
             return std::nullopt;
         }
         ball.TypeIndex = static_cast<std::int32_t>(it->get<std::int64_t>());

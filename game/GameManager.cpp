@@ -203,8 +203,8 @@ void GameManager::Update() {
     m_TimeCount += dt;
     if (m_TimeCount > 60.0f) {
         m_TimeCount = 0;
-        data.SetTotalTime(data.TotalTime() + 1);
-        GameData::PlayedTime += 1;
+        data.SetTotalTime(GameData::SaturatingAdd(data.TotalTime(), 1));
+        GameData::PlayedTime = GameData::SaturatingAdd(GameData::PlayedTime, 1);
     }
     data.LevelPlayedTime += dt;
     // A developer shortcut: every desktop player has a keyboard, so it answers in debug builds only.
@@ -217,14 +217,22 @@ void GameManager::Update() {
 GameBoard GameManager::ChooseBoard(int pLevel) {
     GameData& data = GameData::Instance();
     if (pLevel > data.m_MaxLevel) return GetDataByRandom(pLevel);
-    if (pLevel != 1) return data.GetContainerByLevel(pLevel);
-    const bool tutorialFinished = data.CurFtueStep() >= static_cast<int>(data.FtueStepList.size());
-    if (!tutorialFinished && engine::Files::Exists(m_FtueRecordFilePath())) {
-        if (auto board = ReadBoardRecord(m_FtueRecordFilePath())) return *board;
-        engine::Log::Warning("Tutorial record " + m_FtueRecordFilePath() +
-                             " can't be read as a board; level 1 comes from the level table");
+    if (pLevel == 1) {
+        const bool tutorialFinished = data.CurFtueStep() >= static_cast<int>(data.FtueStepList.size());
+        if (!tutorialFinished && engine::Files::Exists(m_FtueRecordFilePath())) {
+            if (auto board = ReadBoardRecord(m_FtueRecordFilePath())) return *board;
+            engine::Log::Warning("Tutorial record " + m_FtueRecordFilePath() +
+                                 " can't be read as a board; level 1 comes from the level table");
+        }
     }
-    return data.GetContainerByLevel(1);
+    GameBoard board = data.GetContainerByLevel(pLevel);
+    // A level the tables lost (a gap in the numbers, rows skipped as unreadable) would leave the
+    // player on a board that can never be built; it is played as a random level instead.
+    if (board.empty() && pLevel >= 1) {
+        engine::Log::Warning("Level " + std::to_string(pLevel) + " has no rows in the level tables; it is played as a random level");
+        return GetDataByRandom(pLevel);
+    }
+    return board;
 }
 
 void GameManager::CreateModels() {
@@ -354,7 +362,7 @@ void GameManager::OnRefreshUis() {
     bool show = data.HaveNewContainer();
     if (unlocked <= GameData::MaxBallSkins - 1 && !show) {
         const auto price = UnlockBallPrice();
-        show = price && data.CurCoins() >= unlocked * 50 + *price - 50;
+        show = price && data.CurCoins() >= GameData::SaturatingAdd((unlocked - 1) * 50, *price);
     }
     if (UnlockBtnTip) UnlockBtnTip->SetActive(show);
     if (!show) {

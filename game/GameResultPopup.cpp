@@ -138,8 +138,9 @@ void GameResultPopup::ProcessStart() {
     Subscribe();
     m_EventSystem = engine::EventSystem::current();
 
+    // Both are in range (progress 0..99, speed 0..100), so the sum can't overflow.
     m_CurProgress = data.UnlockContainerProgress();
-    m_ToProgress = m_CurProgress + GiftFillSpeed;
+    m_ToProgress = m_CurProgress + std::clamp(GiftFillSpeed, 0, 100);
     const int shown = std::clamp(m_CurProgress, 0, 100);
     if (engine::Image* bar = FillPrgressImage.Get()) bar->SetFillAmount(static_cast<float>(shown) / 100.0f);
     SetText(FillProgressText.Get(), GameLocalization::Format("txt_percent", {shown}));
@@ -246,6 +247,11 @@ void GameResultPopup::ReadSettings() {
         if (GiftFillSpeed < 0) {
             engine::Log::Warning(std::string("level table setting \"") + kFillSpeedKey + "\" is negative; using 0");
             GiftFillSpeed = 0;
+        }
+        // More than a full bar per level can't be shown and would overflow the sum.
+        if (GiftFillSpeed > 100) {
+            engine::Log::Warning(std::string("level table setting \"") + kFillSpeedKey + "\" is above 100%; using 100%");
+            GiftFillSpeed = 100;
         }
     } else {
         engine::Log::Warning(std::string("level table has no \"") + kFillSpeedKey + "\"; the bar fills by " +

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and runs with.
+# Installs every Debian package the project builds, tests and runs with (clang, its sanitizer and
+# libFuzzer runtimes and llvm-symbolizer are for the fuzz preset).
 # Runs apt-get update first when something is missing; asks for root through sudo only
 # when not root.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
   libfontconfig-dev fonts-noto-cjk
   xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,15 +1,18 @@
 #include "engine/platform/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -221,6 +224,34 @@ bool Files::Delete(const std::string& pPath) {
     if (::unlink(pPath.c_str()) == 0 || errno == ENOENT) return true;
     Log::Error("Files: cannot delete '" + pPath + "': " + ErrnoText(errno));
     return false;
+}
+
+int Files::RemoveStaleTemporaries(const std::string& pFolder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(pFolder, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        // ".<name>.tmp-<pid>-<n>", the form CreateTempBeside gives.
+        const std::string name = it->path().filename().string();
+        const std::size_t tag = name.rfind(".tmp-");
+        if (name.size() < 2 || name[0] != '.' || tag == std::string::npos || tag < 2) continue;
+        const std::string_view rest = std::string_view(name).substr(tag + 5);
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash == 0 || dash + 1 >= rest.size()) continue;
+        const auto digits = [](std::string_view pText) {
+            return !pText.empty() && std::all_of(pText.begin(), pText.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        // A writer still running (another instance on the same folder) keeps its file.
+        if (pid == getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0)
+        Log::Info("removed " + std::to_string(removed) + " temporary file(s) left in " + pFolder + " by an interrupted write");
+    return removed;
 }
 
 }  // namespace engine

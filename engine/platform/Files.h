@@ -22,6 +22,10 @@ public:
     static bool WriteAtomic(const std::string& pPath, const std::string& pContents);
     // Removes a file; true when it is gone afterwards (also when it never existed).
     static bool Delete(const std::string& pPath);
+    // Removes the temporary files WriteAtomic left in pFolder when a process was killed between
+    // writing and renaming them: only names of its own form whose writing process is gone.
+    // Returns how many were removed.
+    static int RemoveStaleTemporaries(const std::string& pFolder);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -43,6 +46,8 @@ struct PrefsState {
     Store disk;
     Store memory;
     bool warnedMemory = false;
+    // Keys whose stored value could not be read as asked, each reported once per store.
+    std::set<std::string> warnedKeys;
 };
 
 PrefsState& State() {
@@ -180,23 +185,64 @@ bool OpenMemory(Store& pStore) {
     return ok;
 }
 
-// Failures that say nothing about the file itself (another process holds it, the disk is
-// full, memory ran out) leave it in place; anything else means this file is unusable.
-bool IsFileAtFault(int pCode) {
+// Only a file that is really damaged is moved aside. Every other failure (read-only file or
+// folder, another process holding it, a full disk, no memory, no permission) says nothing about
+// the progress inside, which must stay where it is.
+bool IsFileDamaged(int pCode) {
     switch (pCode & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
-            return false;
-        default:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
             return true;
+        default:
+            return false;
     }
 }
 
 bool PathExists(const std::string& pPath) { return ::access(pPath.c_str(), F_OK) == 0; }
+
+// Something other than a file (a folder, a device) where the store belongs holds no store.
+bool IsNotAFile(const std::string& pPath) {
+    struct stat info {};
+    return ::stat(pPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// Copies what the file at pPath holds into the in-memory store, for a run that can read its
+// progress but not write it. A WAL file whose journal can't be opened read-only is read as it
+// stands on disk (immutable), which can miss only its last unmerged commits.
+bool CopyIntoMemory(const std::string& pPath, Store& pMemory, OpenFailure& pFailure) {
+    for (const bool immutable : {false, true}) {
+        sqlite3* source = nullptr;
+        std::string name = pPath;
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+        if (immutable) {
+            name = "file:" + pPath + "?immutable=1";
+            flags |= SQLITE_OPEN_URI;
+        }
+        int rc = sqlite3_open_v2(name.c_str(), &source, flags, nullptr);
+        std::optional<std::string> check;
+        if (rc == SQLITE_OK) check = PragmaText(source, "PRAGMA quick_check", pFailure);
+        if (check && *check != "ok") pFailure = {SQLITE_CORRUPT, "integrity check failed: " + *check};
+        bool copied = false;
+        if (check && *check == "ok") {
+            sqlite3_backup* backup = sqlite3_backup_init(pMemory.db, "main", source, "main");
+            if (backup) {
+                rc = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+                copied = rc == SQLITE_DONE;
+            }
+            if (!copied) pFailure = {sqlite3_errcode(pMemory.db), ErrorText(pMemory.db, sqlite3_errcode(pMemory.db))};
+        } else if (rc != SQLITE_OK) {
+            pFailure = {rc, ErrorText(source, rc)};
+        }
+        sqlite3_close(source);
+        if (copied) {
+            // The copy brings the file's table (or none, for an empty file); the prepared
+            // statements follow the new schema on their next use.
+            return Exec(pMemory.db, kCreateTable, pFailure);
+        }
+    }
+    return false;
+}
 
 // Renames the broken database (and the journals that belong to it) to the first free
 // prefs.sqlite3.corrupt-<n>, so a fresh store can start while the old data is kept for a look.
@@ -297,9 +343,10 @@ void Write(const std::string& pKey, Bind pBind) {
     }
 }
 
-// Looks pKey up and hands its value column to pRead; pFallback when absent or unreadable.
+// Looks pKey up and hands its value column to pRead; pFallback when absent or unreadable. A
+// stored value pRead can't use (nullopt) is reported once per key, and never replaced here.
 template <typename T, typename Read>
-T ReadValue(const std::string& pKey, T pFallback, Read pRead) {
+T ReadValue(const std::string& pKey, T pFallback, const char* pWanted, Read pRead) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     Store* store = Active(s);
@@ -307,11 +354,50 @@ T ReadValue(const std::string& pKey, T pFallback, Read pRead) {
     StatementUse use(store->get);
     BindKey(store->get, pKey);
     int rc = sqlite3_step(store->get);
-    if (rc == SQLITE_ROW) return pRead(store->get, std::move(pFallback));
+    if (rc == SQLITE_ROW) {
+        std::optional<T> value = pRead(store->get);
+        if (value) return std::move(*value);
+        if (s.warnedKeys.insert(pKey).second) {
+            std::string stored = sqlite3_column_type(store->get, 0) == SQLITE_TEXT
+                                     ? "the text \"" + ColumnText(store->get, 0).substr(0, 40) + "\""
+                                     : std::string("a value of SQLite type ") +
+                                           (sqlite3_column_type(store->get, 0) == SQLITE_BLOB ? "BLOB" : "NULL");
+            Log::Warning("Prefs: '" + pKey + "' holds " + stored + ", not " + pWanted +
+                         "; it reads as the default and is kept as it is");
+        }
+        return pFallback;
+    }
     if (rc != SQLITE_DONE) {
         Log::Error("Prefs: cannot read '" + pKey + "': " + ErrorText(store->db, rc));
     }
     return pFallback;
+}
+
+std::string_view Trimmed(std::string_view pText) {
+    while (!pText.empty() && (pText.front() == ' ' || pText.front() == '\t')) pText.remove_prefix(1);
+    while (!pText.empty() && (pText.back() == ' ' || pText.back() == '\t')) pText.remove_suffix(1);
+    return pText;
+}
+
+// A number written as text (by hand, or by a tool that stores every value as text): a decimal
+// integer, or a finite decimal number.
+std::optional<double> NumberInText(const std::string& pText, std::optional<long long>& pInteger) {
+    std::string_view text = Trimmed(pText);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    long long integer = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), integer);
+    if (ec == std::errc() && end == text.data() + text.size()) {
+        pInteger = integer;
+        return static_cast<double>(integer);
+    }
+    double real = 0;
+    auto [realEnd, realEc] = std::from_chars(text.data(), text.data() + text.size(), real);
+    if (realEc != std::errc() || realEnd != text.data() + text.size() || !std::isfinite(real)) return std::nullopt;
+    // An integer past 64 bits saturates like any other huge number.
+    if (ec == std::errc::result_out_of_range && end == text.data() + text.size())
+        pInteger = text.starts_with('-') ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return real;
 }
 
 void RunKeyStatement(sqlite3_stmt* Store::*pWhich, const std::string* pKey, const char* pWhat) {
@@ -336,6 +422,7 @@ bool Prefs::Open(const std::string& pFolder) {
     s.disk.Close();
     s.memory.Close();
     s.warnedMemory = false;
+    s.warnedKeys.clear();
     if (!Files::EnsureFolder(pFolder)) {
         Log::Error("Prefs: no folder '" + pFolder + "' for the store; settings stay in memory");
         return false;
@@ -343,11 +430,29 @@ bool Prefs::Open(const std::string& pFolder) {
     std::string path = pFolder + "/" + kFileName;
     OpenFailure failure;
     if (OpenFile(path, s.disk, failure)) return true;
-    Log::Error("Prefs: cannot use '" + path + "': " + failure.text);
-    if (!IsFileAtFault(failure.code)) {
-        Log::Error("Prefs: leaving '" + path + "' as it is; settings stay in memory");
-        return false;
+    if (IsNotAFile(path)) failure = {SQLITE_NOTADB, "'" + path + "' is not a file"};
+    if (!IsFileDamaged(failure.code)) {
+        // Progress the file holds is kept: read into memory when it can be read, and the file
+        // itself never touched, so nothing this run does can replace it with defaults.
+        s.warnedMemory = true;
+        if (!OpenMemory(s.memory)) return false;
+        OpenFailure readFailure;
+        if (PathExists(path) && CopyIntoMemory(path, s.memory, readFailure)) {
+            Log::Error("Prefs: cannot write '" + path + "' (" + failure.text +
+                       "); the settings it holds are used and this run's changes are kept in memory only");
+            return false;
+        }
+        if (IsFileDamaged(readFailure.code)) {
+            failure = readFailure;
+        } else {
+            Log::Error("Prefs: cannot use '" + path + "' (" + failure.text +
+                       "); the file is left as it is and settings stay in memory");
+            return false;
+        }
+        s.memory.Close();
+        s.warnedMemory = false;
     }
+    Log::Error("Prefs: cannot use '" + path + "': " + failure.text);
     std::string aside;
     if (!PathExists(path) && !PathExists(path + "-wal")) {
         Log::Error("Prefs: cannot create '" + path + "'; settings stay in memory");
@@ -381,11 +486,17 @@ void Prefs::SetInt(const std::string& pKey, int pValue) {
 }
 
 int Prefs::GetInt(const std::string& pKey, int pDefault) {
-    return ReadValue(pKey, pDefault, [](sqlite3_stmt* pStmt, int pFallback) {
+    return ReadValue(pKey, pDefault, "an integer", [](sqlite3_stmt* pStmt) -> std::optional<int> {
         switch (sqlite3_column_type(pStmt, 0)) {
             case SQLITE_INTEGER: return ToInt(sqlite3_column_int64(pStmt, 0));
             case SQLITE_FLOAT: return TruncateToInt(sqlite3_column_double(pStmt, 0));
-            default: return pFallback;
+            case SQLITE_TEXT: {
+                std::optional<long long> integer;
+                std::optional<double> number = NumberInText(ColumnText(pStmt, 0), integer);
+                if (!number) return std::nullopt;
+                return integer ? ToInt(*integer) : TruncateToInt(*number);
+            }
+            default: return std::nullopt;
         }
     });
 }
@@ -399,11 +510,17 @@ void Prefs::SetFloat(const std::string& pKey, float pValue) {
 }
 
 float Prefs::GetFloat(const std::string& pKey, float pDefault) {
-    return ReadValue(pKey, pDefault, [](sqlite3_stmt* pStmt, float pFallback) {
+    return ReadValue(pKey, pDefault, "a number", [](sqlite3_stmt* pStmt) -> std::optional<float> {
         switch (sqlite3_column_type(pStmt, 0)) {
             case SQLITE_INTEGER: return static_cast<float>(sqlite3_column_int64(pStmt, 0));
             case SQLITE_FLOAT: return ToFloat(sqlite3_column_double(pStmt, 0));
-            default: return pFallback;
+            case SQLITE_TEXT: {
+                std::optional<long long> integer;
+                std::optional<double> number = NumberInText(ColumnText(pStmt, 0), integer);
+                if (!number) return std::nullopt;
+                return ToFloat(*number);
+            }
+            default: return std::nullopt;
         }
     });
 }
@@ -415,14 +532,19 @@ void Prefs::SetString(const std::string& pKey, const std::string& pValue) {
 }
 
 std::string Prefs::GetString(const std::string& pKey, const std::string& pDefault) {
-    return ReadValue(pKey, pDefault, [](sqlite3_stmt* pStmt, std::string pFallback) {
-        if (sqlite3_column_type(pStmt, 0) == SQLITE_TEXT) return ColumnText(pStmt, 0);
-        return pFallback;
+    return ReadValue(pKey, pDefault, "a text", [](sqlite3_stmt* pStmt) -> std::optional<std::string> {
+        switch (sqlite3_column_type(pStmt, 0)) {
+            case SQLITE_TEXT: return ColumnText(pStmt, 0);
+            // A number stored where a text belongs reads as the number written out.
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: return ColumnText(pStmt, 0);
+            default: return std::nullopt;
+        }
     });
 }
 
 bool Prefs::HasKey(const std::string& pKey) {
-    return ReadValue(pKey, false, [](sqlite3_stmt*, bool) { return true; });
+    return ReadValue(pKey, false, "a value", [](sqlite3_stmt*) -> std::optional<bool> { return true; });
 }
 
 void Prefs::DeleteKey(const std::string& pKey) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -46,7 +47,11 @@ GameObject* FindTarget(const json& pTarget) {
         return nullptr;
     }
     if (pTarget.is_object() && pTarget.contains("name") && pTarget["name"].is_string()) {
-        int index = pTarget.value("index", 0);
+        int index = 0;
+        if (auto it = pTarget.find("index"); it != pTarget.end()) {
+            if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000) return nullptr;
+            index = static_cast<int>(it->get<long long>());
+        }
         return World::Get().FindActiveByName(pTarget["name"].get<std::string>(), index);
     }
     return nullptr;
@@ -85,12 +90,13 @@ bool Automation::LoadText(const std::string& pText, std::string& pError) {
         ++number;
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
-        json c = json::parse(line, nullptr, false);
-        if (c.is_discarded() || !c.is_object() || CommandName(c).empty()) {
-            pError = "script line " + std::to_string(number) + " is not a known command: " + line;
+        std::string why;
+        std::optional<json> c = JsonText::Parse(line, why);
+        if (!c || !c->is_object() || CommandName(*c).empty()) {
+            pError = "script line " + std::to_string(number) + " is not a known command: " + JsonText::Excerpt(line);
             return false;
         }
-        m_Commands.push_back(std::move(c));
+        m_Commands.push_back(std::move(*c));
         m_Lines.push_back(number);
     }
     return true;
@@ -98,7 +104,7 @@ bool Automation::LoadText(const std::string& pText, std::string& pError) {
 
 std::string Automation::Describe() const {
     if (m_Index >= m_Commands.size()) return "end of script";
-    return "line " + std::to_string(m_Lines[m_Index]) + " " + m_Commands[m_Index].dump();
+    return "line " + std::to_string(m_Lines[m_Index]) + " " + JsonText::Brief(m_Commands[m_Index]);
 }
 
 void Automation::Fail(const std::string& pWhy) {
@@ -125,12 +131,12 @@ bool Automation::ResolveTarget(const json& pTarget, Vector2& pOut, std::string& 
     }
     GameObject* g = FindTarget(pTarget);
     if (!g) {
-        pError = "no active object " + pTarget.dump();
+        pError = "no active object " + JsonText::Brief(pTarget);
         return false;
     }
     auto p = SceneQuery::ScreenPoint(g);
     if (!p) {
-        pError = "the object " + pTarget.dump() + " has no place on the screen";
+        pError = "the object " + JsonText::Brief(pTarget) + " has no place on the screen";
         return false;
     }
     pOut = *p;
@@ -138,6 +144,15 @@ bool Automation::ResolveTarget(const json& pTarget, Vector2& pOut, std::string& 
 }
 
 void Automation::BeforeFrame() {
+    // A step whose arguments have the wrong shape fails like any other step, never aborts.
+    try {
+        RunDueCommands();
+    } catch (const json::exception& e) {
+        Fail(std::string("malformed arguments: ") + e.what());
+    }
+}
+
+void Automation::RunDueCommands() {
     while (!m_Failed && m_Index < m_Commands.size()) {
         const json& c = m_Commands[m_Index];
         std::string name = CommandName(c);
@@ -185,6 +200,8 @@ void Automation::BeforeFrame() {
             if (m_Stage == 0) {
                 if (!arg.is_object() || !arg.contains("from") || !arg.contains("to"))
                     return Fail("drag needs from and to");
+                if (arg.contains("seconds") && Seconds(arg["seconds"]) < 0)
+                    return Fail("drag seconds must be a number of seconds");
                 if (!ResolveTarget(arg["from"], m_From, err) || !ResolveTarget(arg["to"], m_To, err)) return Fail(err);
                 Input::FeedPointerPosition(m_From);
                 Input::FeedPointerButton(true);
@@ -193,7 +210,7 @@ void Automation::BeforeFrame() {
                 return;
             }
             if (m_Stage == 1) {
-                double s = std::max(0.0, arg.value("seconds", 0.3));
+                double s = arg.contains("seconds") ? Seconds(arg["seconds"]) : 0.3;
                 double f = s <= 0 ? 1.0 : std::min(1.0, (Time::time() - m_StartTime) / s);
                 Input::FeedPointerPosition(m_From + (m_To - m_From) * float(f));
                 if (f >= 1.0) m_Stage = 2;
@@ -219,6 +236,7 @@ void Automation::BeforeFrame() {
         }
         if (name == "wait_for" || name == "wait_gone") {
             double timeout = c.contains("timeout") ? Seconds(c["timeout"]) : 10.0;
+            if (timeout < 0) return Fail(name + " timeout must be a number of seconds");
             if (m_Stage == 0) {
                 m_StartTime = Time::time();
                 m_Stage = 1;

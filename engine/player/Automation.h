@@ -45,6 +45,7 @@ public:
 
 private:
     void Fail(const std::string& pWhy);
+    void RunDueCommands();
     void Next();
     std::string Describe() const;
 

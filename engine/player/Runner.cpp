@@ -68,6 +68,7 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
     if (!pOptions.dataDir.empty()) Files::SetPersistentDataPath(pOptions.dataDir);
     if (!Files::EnsureFolder(Files::PersistentDataPath()))
         Log::Error("can't create the data folder " + Files::PersistentDataPath());
+    Files::RemoveStaleTemporaries(Files::PersistentDataPath());
     Prefs::Open(Files::PersistentDataPath());
 
     if (!pOptions.systemLanguage.empty()) {

@@ -297,7 +297,9 @@ bool FontLibrary::Init() {
 
 void FontLibrary::Preload() {
     FontState& s = State();
-    if (s.tried || s.preload.joinable()) return;
+    // The helper thread writes the state it prepares, tried included: while it may run, only
+    // the thread handle (main-thread owned) is looked at.
+    if (s.preload.joinable() || s.tried) return;
     RegisterExitStep();
     // fontconfig's start (reading its configuration and caches) and the default face's lookup
     // are what take the time. The face itself opens at its first use, which in a game comes

@@ -135,4 +135,70 @@ TEST_F(GameDataTest, InstallTimeIsStoredOnceAndParsedBack) {
     EXPECT_EQ(data.InstallTime(), std::chrono::system_clock::from_time_t(std::mktime(&expected)));
 }
 
+TEST_F(GameDataTest, CountersAndStoredValuesAtTheLimitsStayInRange) {
+    LogCapture log;
+    struct Case {
+        int stored;
+        int afterStart;
+    };
+    for (const Case c : {Case{INT_MAX, INT_MAX}, Case{INT_MAX - 1, INT_MAX}, Case{-5, 1}, Case{INT_MIN, 1}}) {
+        engine::Prefs::SetInt("GameSessionNum", c.stored);
+        data.InitGame();
+        EXPECT_EQ(engine::Prefs::GetInt("GameSessionNum"), c.afterStart) << c.stored;
+        engine::Prefs::SetInt("GameSessionNum", c.stored);
+        data.InitCommonData();
+        EXPECT_EQ(engine::Prefs::GetInt("GameSessionNum"), c.afterStart) << c.stored;
+    }
+    engine::Prefs::SetInt("GameTotalTime", -3);
+    EXPECT_EQ(data.TotalTime(), 0);
+    EXPECT_EQ(GameData::SaturatingAdd(INT_MAX, 1), INT_MAX);
+    EXPECT_EQ(GameData::SaturatingAdd(INT_MIN, -1), INT_MIN);
+    EXPECT_EQ(GameData::SaturatingAdd(-4, 6), 2);
+
+    struct Progress {
+        int stored;
+        int read;
+        int step;
+        bool gift;
+        int after;
+    };
+    for (const Progress c : {Progress{INT_MAX, 99, 20, true, 19}, Progress{INT_MIN, 0, 20, false, 20},
+                             Progress{-50, 0, 30, false, 30}, Progress{100, 99, 1, true, 0},
+                             Progress{50, 50, INT_MAX, true, (50 + INT_MAX % 100) % 100}}) {
+        engine::Prefs::SetInt("UnlockContainerProgress", c.stored);
+        EXPECT_EQ(data.UnlockContainerProgress(), c.read) << c.stored;
+        EXPECT_EQ(data.AddUnlockContainerProgress(c.step), c.gift) << c.stored;
+        EXPECT_EQ(data.UnlockContainerProgress(), c.after) << c.stored;
+    }
+}
+
+TEST_F(GameDataTest, StoredTextIsReadAsItsNumberAndAnUnreadableValueIsKept) {
+    // A store seeded by hand or by another tool as text.
+    engine::Prefs::SetString("curLevel", "57");
+    EXPECT_EQ(data.CurLevel(), 57);
+    data.SetCurLevel(data.CurLevel() + 1);
+    EXPECT_EQ(engine::Prefs::GetInt("curLevel"), 58);
+
+    LogCapture log;
+    engine::Prefs::SetString("GameCointNum", "lots");
+    EXPECT_EQ(data.CurCoins(), 0);
+    EXPECT_EQ(data.CurCoins(), 0);
+    EXPECT_EQ(engine::Prefs::GetString("GameCointNum"), "lots") << "reading never replaces the stored value";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].second.find("GameCointNum"), std::string::npos) << log.lines[0].second;
+}
+
+TEST_F(GameDataTest, InstallTimeOutsideTheClocksRangeReadsAsNow) {
+    for (const char* stored : {"9999-12-31 23:59:59", "1000-01-01 00:00:00", "2300-01-01 00:00:00", "not a date"}) {
+        LogCapture log;
+        engine::Prefs::SetString(GameData::InstallTimeTimeKey, stored);
+        const auto before = std::chrono::system_clock::now();
+        const auto read = data.InstallTime();
+        EXPECT_GE(read, before) << stored;
+        EXPECT_LE(read, std::chrono::system_clock::now()) << stored;
+        EXPECT_EQ(log.lines.size(), 1u) << stored;
+        EXPECT_EQ(engine::Prefs::GetString(GameData::InstallTimeTimeKey), stored);
+    }
+}
+
 }  // namespace

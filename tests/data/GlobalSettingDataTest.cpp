@@ -182,6 +182,32 @@ TEST_F(GlobalSettingDataTest, BrokenSettingsOrAppInfoGiveOneClearErrorAndNoSecre
     }
 }
 
+TEST_F(GlobalSettingDataTest, DeeplyNestedSettingsOrAppInfoAreRefusedWithoutAQuote) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string settings = R"({"allPlatformItems": [{"curPlatform": "XiaoMi", "isSelected": true}]})";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"allPlatformItems": )" + deep + "}", "{}"},
+        {settings, R"({"XiaoMi": {"AppKey": "TOP-SECRET-KEY", "Channels": )" + deep + "}}"},
+    };
+    for (const auto& [settingsText, appInfoText] : cases) {
+        Restart();
+        TempDir overlay;
+        engine::TextAssets::SetOverlayRoot(overlay.path());
+        overlay.Write("GlobalSettingData.json", settingsText);
+        overlay.Write("appInfo.json", appInfoText);
+        engine::TextAssets::SetRoot(overlay.path());
+        GlobalSettingData::Unload();
+        LogCapture log;
+        GlobalSettingData::Instance().AppInfoData();
+        EXPECT_TRUE(log.Contains("nested deeper than 64 levels"));
+        for (const auto& [level, line] : log.lines) {
+            EXPECT_LT(line.size(), 300u);
+            EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        }
+        engine::TextAssets::SetRoot(BALLSORT_ASSETS_DIR);
+    }
+}
+
 TEST_F(GlobalSettingDataTest, EditorRunForgetsAChannelDrawnUnderAnotherPlatform) {
     engine::Prefs::SetString("GameCurChanelId", "old");
     engine::Prefs::SetString("LastSelectPlatform", "Vivo");

@@ -73,9 +73,13 @@ TEST_F(LevelTableTest, CsvSplitsCellsLinesAndQuotes) {
         for (auto& row : GameGldBase::ParseCsv(c.text, "case")) rows.push_back(row);
         EXPECT_EQ(rows, c.rows) << c.text;
     }
+    // A quote never closed stays in its own cell instead of swallowing the rows after it.
     LogCapture log;
-    EXPECT_EQ(GameGldBase::ParseCsv("a,\"open,\nstill", "case"), (Rows{{"a", "open,\r\nstill"}}));
-    EXPECT_TRUE(log.Contains("ends inside a quoted cell"));
+    EXPECT_EQ(GameGldBase::ParseCsv("a,\"open,\nstill", "case"), (Rows{{"a", "\"open", ""}, {"still"}}));
+    EXPECT_EQ(GameGldBase::ParseCsv("x\n5,\"3,3\n6,1,1,1,1", "case"),
+              (Rows{{"x"}, {"5", "\"3", "3"}, {"6", "1", "1", "1", "1"}}));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.Contains("CSV [case] row 1: a quote is never closed"));
 }
 
 TEST_F(LevelTableTest, CellAndKeySearchWarnAndAnswerNothing) {
@@ -288,6 +292,29 @@ TEST(GameBetterList, GrowsByDoublingAndKeepsItsBufferWhenCleared) {
     EXPECT_EQ(list[64], 0);
     EXPECT_EQ(list[-1], 0);
     EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST_F(LevelTableTest, DamagedRowsCostOnlyThemselves) {
+    std::string first = "Unlock Ball Price,100\nLevelName\n1,1,1,1,1\n2,\"3,3,3,3\n";
+    for (int level = 3; level <= 52; ++level) first += std::to_string(level) + ",4,4,4,4\n";
+    first += "2147483647,5,5,5,5\n";
+    Write("_GLD/BallGLD - Level", first);
+    Write("_GLD/BallGLD - Level_101_200", "");
+    LogCapture log;
+    GameData data;
+    data.InitGLD();
+    // The open quote costs level 2 one odd cell, not the fifty levels after it.
+    for (int level = 3; level <= 52; ++level)
+        EXPECT_EQ(Colours(data.GetContainerByLevel(level)), (std::vector<std::vector<int>>{{4, 4, 4, 4}})) << level;
+    EXPECT_TRUE(log.Contains("CSV [_GLD/BallGLD - Level] row 3: a quote is never closed"));
+    EXPECT_EQ(Colours(data.GetContainerByLevel(2)), (std::vector<std::vector<int>>{{3, 3, 3}}));
+    EXPECT_TRUE(log.Contains("\"\"3\" is not a colour id"));
+    // The far level number is kept, and the levels it leaves without rows are named once.
+    EXPECT_EQ(data.MaxLevel(), 2147483647);
+    int gapLines = 0;
+    for (const auto& [level, text] : log.lines) gapLines += text.find("have no rows") != std::string::npos;
+    EXPECT_EQ(gapLines, 1);
+    EXPECT_TRUE(log.Contains("2147483594 of the levels 1 to 2147483647 have no rows (the first is level 53)"));
 }
 
 }  // namespace

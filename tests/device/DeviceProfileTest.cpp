@@ -46,6 +46,14 @@ TEST(DeviceProfile, UnreadableOrBrokenFilesKeepTheDefaults) {
         EXPECT_NE(error.find(dir.File(name)), std::string::npos) << error;
         EXPECT_EQ(profile.Entry("login")["codes"], json::array({0})) << name;
     }
+    // A profile nested past any real one is refused like a broken one, not walked.
+    dir.Write("deep.json", "{\"login\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    {
+        device::DeviceProfile deep;
+        std::string error;
+        EXPECT_FALSE(deep.Load(dir.File("deep.json"), error));
+        EXPECT_EQ(deep.Entry("login")["codes"], json::array({0}));
+    }
     device::DeviceProfile profile;
     std::string error;
     EXPECT_FALSE(profile.Load(dir.File("missing.json"), error));

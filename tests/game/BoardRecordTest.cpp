@@ -84,4 +84,21 @@ TEST(BoardRecord, MalformedTextGivesNothingAndOneErrorLine) {
     }
 }
 
+TEST(BoardRecord, DeeplyNestedRecordIsUnreadableWithOneShortLine) {
+    // A damaged or hostile record nested hundreds of thousands of levels deep, in the places
+    // where the reader would quote the offending value.
+    const std::string deep(200000, '[');
+    const std::string cases[] = {
+        deep + std::string(200000, ']'),
+        R"([{"IsSelect":)" + deep + std::string(200000, ']') + "}]",
+        R"([{"AllBalls":[{"TypeIndex":)" + deep + std::string(200000, ']') + "}]}]",
+    };
+    for (const std::string& text : cases) {
+        LogCapture log;
+        EXPECT_FALSE(GameBallContainer::BoardFromJson(text));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_LT(log.lines[0].second.size(), 300u);
+    }
+}
+
 }  // namespace

@@ -359,6 +359,28 @@ TEST_F(GameManagerTest, LayoutAndGroundFollowTheContainerCount) {
     }
 }
 
+TEST_F(GameManagerTest, LevelsTheTablesLackArePlayedAsRandomLevels) {
+    SetLevel(1, {{1, 1}, {1, 1}});
+    SetLevel(2147483647, {{2, 2}, {2}});
+    for (int level : {2, 1000, 2147483646}) {
+        SCOPED_TRACE(level);
+        LogCapture log;
+        GameManager* gm = Play(level);
+        EXPECT_GE(gm->AllBallContainers.size(), 10u);
+        EXPECT_LE(gm->AllBallContainers.size(), 15u);
+        EXPECT_EQ(gm->m_AllContainerCtrl.size(), gm->AllBallContainers.size());
+        EXPECT_EQ(gm->m_LastRandomLevel(), level);
+        EXPECT_TRUE(log.Contains("it is played as a random level"));
+        // The same board again on a restart of the level, as for any random level.
+        const std::string board = BoardJson();
+        gm->OnSelectLevelEvent(level);
+        EXPECT_EQ(BoardJson(), board);
+    }
+    // A level the tables have is still played from them.
+    Play(2147483647);
+    EXPECT_EQ(Counts(), (std::vector<int>{2, 1}));
+}
+
 TEST_F(GameManagerTest, EmptyLevelKeepsThePreviousBoard) {
     SetLevel(2, {{1, 1}, {1}});
     GameManager* gm = Play(2);

@@ -169,6 +169,19 @@ TEST_F(RandomLevelTest, DeletedRecordMakesANewBoard) {
     EXPECT_EQ(gm->m_LastRandomLevel(), 201);
 }
 
+TEST_F(RandomLevelTest, UnreadableRecordIsTreatedAsMissing) {
+    GameManager* gm = NewController();
+    gm->GetDataByRandom(201);
+    const std::string deep(200000, '[');
+    const std::string damaged[] = {"", "{\"IsSelect\":", R"([{"IsSelect":)" + deep + std::string(200000, ']') + "}]"};
+    for (const std::string& text : damaged) {
+        m_Dir.Write("rlrec.rec", text);
+        const GameBoard board = gm->GetDataByRandom(201);
+        EXPECT_GE(CheckGeneratedBoard(board), 1);
+        EXPECT_EQ(Record(), Json(board)) << "a fresh record replaces the damaged one";
+    }
+}
+
 TEST_F(RandomLevelTest, SeedingRepeatsTheSameBoards) {
     GameManager::SeedRandom(99);
     const std::string a = Json(GameManager::GetDataByNum(13, 2));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -282,6 +284,9 @@ TEST_F(ResultPopupTest, ProgressFillsToAtMostAFullBarAndWraps) {
     } const cases[] = {
         {"20%", 90, 1.0f, true, 10},  {"10%", 0, 0.1f, false, 10}, {"5%", 95, 1.0f, true, 0},
         {"10%", 89, 0.99f, false, 99}, {"abc%", 40, 0.4f, false, 40}, {" 30 % ", 10, 0.4f, false, 40},
+        // Stored or table values at the limits of their range.
+        {"20%", INT_MAX, 1.0f, true, 19}, {"20%", -50, 0.2f, false, 20}, {"20%", INT_MIN, 0.2f, false, 20},
+        {"2147483647%", 50, 1.0f, true, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fill) + " from " + std::to_string(c.progress));

@@ -75,3 +75,35 @@ TEST(Automation, ExitCodesTellFailuresApart) {
         EXPECT_EQ(RunScene(dir, c.script, c.extra), c.code) << c.what << ": " << dir.Read("stderr.txt");
     }
 }
+
+TEST(Automation, MalformedStepFailsWithItsLineNumber) {
+    const std::string deepTarget = std::string(60, '[') + std::string(60, ']');
+    const std::string steps[] = {
+        R"({"tap": {"name": "Button", "index": "a"}})",
+        R"({"tap": {"name": "Button", "index": -1}})",
+        R"({"tap": {"name": "Button", "index": 1e300}})",
+        R"({"down": {"name": 5}})",
+        R"({"tap": [1]})",
+        R"({"tap": ["a", "b"]})",
+        R"({"tap": )" + deepTarget + "}",
+        R"({"drag": {"from": "Button", "to": [1, 2], "seconds": "x"}})",
+        R"({"drag": {"from": "Button", "to": 7}})",
+        R"({"drag": [1, 2]})",
+        R"({"wait": "x"})",
+        R"({"frames": "x"})",
+        R"({"frames": -1})",
+        R"({"key": 5})",
+        R"({"wait_for": "Never", "timeout": "x"})",
+        R"({"dump": 5})",
+        R"({"screenshot": {}})",
+    };
+    for (const std::string& step : steps) {
+        TempDir dir;
+        EXPECT_EQ(RunScene(dir, "{\"frames\": 1}\n" + step + "\n"), 3) << step << ": " << dir.Read("stderr.txt");
+        EXPECT_NE(dir.Read("stderr.txt").find("line 2"), std::string::npos) << step;
+    }
+    // Nesting past what any command needs is not read as a command at all.
+    TempDir dir;
+    EXPECT_EQ(RunScene(dir, "{\"tap\": " + std::string(100000, '[') + std::string(100000, ']') + "}\n"), 2);
+    EXPECT_LT(dir.Read("stderr.txt").size(), 400u);
+}

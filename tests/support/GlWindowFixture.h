@@ -1,11 +1,14 @@
 #pragma once
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
@@ -38,6 +41,22 @@ protected:
             m_Window.reset();
             GTEST_SKIP() << "the display gives no OpenGL ES 3.0 window";
         }
+        KeepGlDriverLoaded();
+    }
+
+    // The GL driver module (Mesa's *_dri.so) is unloaded again when the window closes, and the
+    // leak checker can't name the allocations it keeps until exit once its code is gone. Kept
+    // loaded, they carry its name, which tests/sanitizer/lsan.supp lists.
+    static void KeepGlDriverLoaded() {
+        std::vector<std::string> drivers;
+        dl_iterate_phdr(
+            [](dl_phdr_info* pInfo, size_t, void* pOut) {
+                const std::string name = pInfo->dlpi_name ? pInfo->dlpi_name : "";
+                if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(pOut)->push_back(name);
+                return 0;
+            },
+            &drivers);
+        for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     void TearDown() override {
         if (m_Window) m_Window->Shutdown();

@@ -208,14 +208,20 @@ TEST_F(PrefsTest, ValuesSeededByAnotherToolAreReadByTheirType) {
     auto real = [](double pValue) { return [pValue](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, pValue); }; };
     auto text = [](const char* pValue) { return [pValue](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, pValue, -1, SQLITE_STATIC); }; };
     const Case cases[] = {
-        {"integer", integer(42), 42, 42.0f, kTextDefault},
-        {"negative integer", integer(-3), -3, -3.0f, kTextDefault},
-        {"huge integer", integer(1LL << 40), kIntMax, 1099511627776.0f, kTextDefault},
-        {"huge negative integer", integer(-(1LL << 40)), kIntMin, -1099511627776.0f, kTextDefault},
-        {"real", real(2.75), 2, 2.75f, kTextDefault},
-        {"negative real", real(-2.75), -2, -2.75f, kTextDefault},
-        {"huge real", real(1e300), kIntMax, kInf, kTextDefault},
-        {"numeric text", text("12"), kIntDefault, kFloatDefault, "12"},
+        {"integer", integer(42), 42, 42.0f, "42"},
+        {"negative integer", integer(-3), -3, -3.0f, "-3"},
+        {"huge integer", integer(1LL << 40), kIntMax, 1099511627776.0f, "1099511627776"},
+        {"huge negative integer", integer(-(1LL << 40)), kIntMin, -1099511627776.0f, "-1099511627776"},
+        {"real", real(2.75), 2, 2.75f, "2.75"},
+        {"negative real", real(-2.75), -2, -2.75f, "-2.75"},
+        {"huge real", real(1e300), kIntMax, kInf, "1.0e+300"},
+        {"numeric text", text("12"), 12, 12.0f, "12"},
+        {"numeric text with blanks", text(" 57 "), 57, 57.0f, " 57 "},
+        {"negative numeric text", text("-4"), -4, -4.0f, "-4"},
+        {"decimal text", text("2.5"), 2, 2.5f, "2.5"},
+        {"huge numeric text", text("99999999999999999999"), kIntMax, 1e20f, "99999999999999999999"},
+        {"text with a number inside", text("12 coins"), kIntDefault, kFloatDefault, "12 coins"},
+        {"infinite text", text("inf"), kIntDefault, kFloatDefault, "inf"},
         {"chinese text", text("音效：开"), kIntDefault, kFloatDefault, "音效：开"},
         {"blob", [](sqlite3_stmt* s) { sqlite3_bind_blob(s, 2, "ab", 2, SQLITE_STATIC); }, kIntDefault,
          kFloatDefault, kTextDefault},
@@ -234,10 +240,19 @@ TEST_F(PrefsTest, ValuesSeededByAnotherToolAreReadByTheirType) {
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        const std::size_t warningsBefore = log.Lines(LogLevel::Warning).size();
         EXPECT_EQ(Prefs::HasKey(c.key), static_cast<bool>(c.bind));
         EXPECT_EQ(Prefs::GetInt(c.key, kIntDefault), c.asInt);
         EXPECT_EQ(Prefs::GetFloat(c.key, kFloatDefault), c.asFloat);
         EXPECT_EQ(Prefs::GetString(c.key, kTextDefault), c.asText);
+        // A value that can't be read as asked is named once, however often it is read.
+        const bool unreadable = c.bind && (c.asInt == kIntDefault || c.asText == kTextDefault);
+        EXPECT_EQ(Prefs::GetInt(c.key, kIntDefault), c.asInt);
+        const std::vector<std::string> warnings = log.Lines(LogLevel::Warning);
+        EXPECT_EQ(warnings.size() - warningsBefore, unreadable ? 1u : 0u);
+        if (unreadable && !warnings.empty()) {
+            EXPECT_NE(warnings.back().find(c.key), std::string::npos);
+        }
     }
     // The snapshot lists only the values it can type.
     EXPECT_EQ(Prefs::All().size(), std::size(cases) - 3);
@@ -315,6 +330,48 @@ TEST_F(PrefsTest, UnusableFileIsMovedAsideAndAFreshStoreStarted) {
             Prefs::Close();
         }
     }
+}
+
+// What a child process that may not write the store finds in it; one bit per failed check.
+int ChildReadsUnwritableStore(const fs::path& pFolder) {
+    // Root writes through any file mode; a child of a root test runs as nobody instead.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 1;
+    LogCapture log;
+    int failed = 0;
+    if (Prefs::Open(pFolder.string()) || Prefs::IsOpen()) failed |= 2;
+    if (Prefs::GetInt("curLevel") != 57 || Prefs::GetInt("GameCointNum") != 900) failed |= 4;
+    if (Prefs::GetString("UnlockedSkinType_ball") != "tag_1,tag_4,") failed |= 8;
+    Prefs::SetInt("curLevel", 58);
+    if (Prefs::GetInt("curLevel") != 58) failed |= 16;
+    const std::vector<std::string> errors = log.Lines(LogLevel::Error);
+    if (errors.size() != 1 || errors[0].find("cannot write") == std::string::npos) failed |= 32;
+    Prefs::Close();
+    return failed;
+}
+
+TEST_F(PrefsTest, UnwritableStoreKeepsItsProgressAndStaysInPlace) {
+    Prefs::SetInt("curLevel", 57);
+    Prefs::SetInt("GameCointNum", 900);
+    Prefs::SetString("UnlockedSkinType_ball", "tag_1,tag_4,");
+    Prefs::Close();
+    fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(ChildReadsUnwritableStore(m_folder));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(Prefs::Open(m_folder.string()));
+    EXPECT_EQ(Prefs::GetInt("curLevel"), 57) << "the read-only run's change stays out of the file";
+    EXPECT_EQ(Prefs::GetInt("GameCointNum"), 900);
 }
 
 TEST(PrefsWithoutStoreTest, CallsBeforeOpenUseMemoryAndWarnOnce) {

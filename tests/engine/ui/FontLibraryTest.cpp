@@ -100,3 +100,21 @@ TEST(FontLibraryTest, PreloadedFontsMatchFontsStartedOnDemand) {
     FontLibrary::Preload();
     EXPECT_EQ(FontLibrary::Open("", 24), face);
 }
+
+// A second preload while the first one's helper thread runs does nothing and touches nothing the
+// helper writes (the thread-sanitizer run checks the second half; the race it looks for shows
+// only now and then, hence the rounds).
+TEST(FontLibraryTest, PreloadAgainWhileItRunsIsHarmless) {
+    std::string file, again;
+    int index = 0, againIndex = -1;
+    if (!FontLibrary::Resolve("", file, index)) GTEST_SKIP() << "no font found through fontconfig";
+    for (int round = 0; round < 20; ++round) {
+        FontLibrary::Shutdown();
+        FontLibrary::Preload();
+        FontLibrary::Preload();
+        FontLibrary::Preload();
+        ASSERT_TRUE(FontLibrary::Resolve("", again, againIndex));
+        EXPECT_EQ(again, file);
+        EXPECT_EQ(againIndex, index);
+    }
+}
