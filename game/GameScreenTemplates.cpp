@@ -249,7 +249,7 @@ GameObject* BuildFtuePopup(engine::Transform* pParent) {
     auto* group = content->AddComponent<engine::CanvasGroup>();
     group->SetBlocksRaycasts(false);
 
-    GameObject* banner = UiBuild::Placed("TipBanner", content->transform(), {0, -320}, {640, 104}, {0.5f, 1});
+    GameObject* banner = UiBuild::Placed("TipBanner", content->transform(), {0, -332}, {640, 104}, {0.5f, 1});
     UiBuild::AddImage(banner, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
     GameObject* tipText = UiBuild::Placed("TipText", banner->transform(), {0, 0}, {600, 104});
     engine::Text* text = UiBuild::AddText(tipText, "", 32, UiPalette::Label);
