@@ -1,5 +1,6 @@
 #include "app/GameInitSceneManager.h"
 
+#include "ads/ZelAdsManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/GamePermissionRequest.h"
 #include "app/GamePolicyServicePopup.h"
@@ -53,8 +54,8 @@ engine::Routine GameInitSceneManager::ProcessStartGame() {
 
     Phase = BootPhase::Splash;
     AddSplashHandlers();
-    // The splash advertisement is asked for here once the ad manager exists; until then the
-    // wait is its initial length.
+    // No provider serves splash ads, so without a report the wait keeps its initial length.
+    if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowSplashAds();
     while (m_SplashAdsTime > 0) {
         m_SplashAdsTime -= engine::Time::deltaTime();
         co_await engine::WaitFrame{};

@@ -1,6 +1,8 @@
 #include "app/ZelServiceObject.h"
 
+#include "ads/UnionAdsControl.h"
 #include "ads/XiaoMiSdkTool.h"
+#include "ads/ZelAdsManager.h"
 #include "ads/ZelAnalysisManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/ZelBackEventService.h"
@@ -12,6 +14,9 @@ engine::GameObject* BuildServiceObject(engine::Transform* pParent) {
     engine::GameObject* serviceObject = engine::GameObject::Create("ZelServiceObject", pParent);
     serviceObject->SetActive(false);
     serviceObject->AddComponent<ZelBackEventService>();
+    // The ad manager finds its providers among the children of its object.
+    serviceObject->AddComponent<ZelAdsManager>();
+    engine::GameObject::Create("UnionAdsControl", serviceObject->transform())->AddComponent<UnionAdsControl>();
     serviceObject->AddComponent<ZelAnalysisManager>();
     serviceObject->AddComponent<ZelPlatformSdkManager>();
     engine::GameObject::Create("XiaoMiSdkTool", serviceObject->transform())->AddComponent<XiaoMiSdkTool>();

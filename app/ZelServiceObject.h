@@ -9,7 +9,8 @@ class Transform;
 inline constexpr const char* ServiceObjectTemplatePath = "ZelServiceObject";
 
 // Builds the persistent service object "ZelServiceObject": the back-key service, the
-// analytics manager, the store-platform SDK manager with its store tool "XiaoMiSdkTool" as a child, and the root
+// ad manager with its ad adapter "UnionAdsControl" as a child, the analytics manager, the
+// store-platform SDK manager with its store tool "XiaoMiSdkTool" as a child, and the root
 // controller, which wakes last and starts the others.
 engine::GameObject* BuildServiceObject(engine::Transform* pParent);
 // Registers BuildServiceObject as the template "ZelServiceObject".

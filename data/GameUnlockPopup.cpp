@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "app/GameEvents.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
@@ -110,6 +111,7 @@ void GameUnlockPopup::ProcessStart() {
     }
     InitUis();
     SelectTab(m_CurTab);
+    if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Add<&GameUnlockPopup::OnRvRewardEvent>(this);
     ZelEvents::refreshStoreItemEvent.Add<&GameUnlockPopup::UpdateUis>(this);
     m_Subscribed = true;
 }
@@ -365,7 +367,10 @@ void GameUnlockPopup::DetachPageScroll() {
 
 void GameUnlockPopup::ClosePopup() {
     if (!handleBackEvent) return;
-    if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+    if (m_Subscribed) {
+        ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+        if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Remove<&GameUnlockPopup::OnRvRewardEvent>(this);
+    }
     m_Subscribed = false;
     DetachPageScroll();
     ZelPopupBase::ClosePopup();
@@ -374,7 +379,10 @@ void GameUnlockPopup::ClosePopup() {
 void GameUnlockPopup::OnDestroy() {
     // Destroyed without closing (a scene change): nothing may call back into the screen, and
     // the input switched off by an unfinished unlock comes back.
-    if (m_Subscribed) ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+    if (m_Subscribed) {
+        ZelEvents::refreshStoreItemEvent.Remove<&GameUnlockPopup::UpdateUis>(this);
+        if (auto* video = dynamic_cast<ZelAdsBtnRv*>(RvBtn.Get())) video->OnRewardAc.Remove<&GameUnlockPopup::OnRvRewardEvent>(this);
+    }
     m_Subscribed = false;
     DetachPageScroll();
     if (m_Unlocking)

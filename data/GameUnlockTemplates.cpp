@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "data/GameUnlockPopItem.h"
 #include "data/GameUnlockPopup.h"
 #include "engine/anim/AnimationClip.h"
@@ -153,7 +154,7 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
     engine::Text* price = UiBuild::AddText(UiBuild::Placed("UnlockPriceText", buy->transform(), {45, -20}, {110, 44}),
                                            "0", 34, UiPalette::Label, engine::TextAnchor::MiddleLeft);
 
-    // The rewarded-video button; the advertising layer turns it into its ad button.
+    // The rewarded-video button: a play mark and the coins it pays.
     GameObject* video = UiBuild::Placed("RvBtn", panel, {150, -400}, {270, 112});
     UiBuild::AddImage(video, UiPalette::ButtonSprite(), UiPalette::Reward, true);
     UiBuild::AddImage(UiBuild::Placed("PlayIcon", video->transform(), {-80, 0}, {46, 46}), Shape("triangle", {46, 46}),
@@ -166,8 +167,7 @@ GameObject* BuildUnlockPopup(engine::Transform* pParent) {
     ZelCommButtonView* previousButton = AddPopupButton(previous, "PreBtn", popupRef);
     ZelCommButtonView* nextButton = AddPopupButton(next, "NextBtn", popupRef);
     AddPopupButton(buy, "UnlockBtn", popupRef);
-    auto* videoButton = video->AddComponent<ZelCommButtonView>();
-    videoButton->buttonName = "RvBtn";
+    ZelAdsBtnRv* videoButton = ZelAdsBtnRv::Dress(video, {270, 112}, "UnlockPopupRv");
 
     auto gray = std::make_shared<engine::Material>("UnlockBtnGray", engine::ShadingKind::Unlit);
     gray->SetColor(kGray);

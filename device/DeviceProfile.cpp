@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "device/DeviceAdMediation.h"
 #include "engine/core/JsonText.h"
 
 namespace device {
@@ -25,6 +26,8 @@ json DeviceProfile::Defaults() {
         {"tap_delay", 0.15},
         // "safe_area": {"left", "top", "right", "bottom"}: the edges of the display the phone
         // covers, in pixels; left out, none.
+        // The ad-mediation SDK: a healthy phone with good fill (entries in DeviceAdMediation).
+        {"ads", DeviceAdMediation::Defaults()},
     };
 }
 

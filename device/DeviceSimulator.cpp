@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "device/AnalyticsClient.h"
+#include "device/DeviceAdMediation.h"
 #include "device/DeviceClock.h"
 #include "device/DeviceGameCenter.h"
 #include "device/GameVibratorPlugin.h"
@@ -83,6 +84,7 @@ void DeviceSimulator::Install(const std::string& pProfilePath) {
     RegisterActivity();
     DevicePermissions::Register();
     DeviceGameCenter::Register();
+    DeviceAdMediation::Register();
     GameVibratorPlugin::Register();
     AnalyticsClient::Register();
     engine::Automation::RegisterCommand("device", [](const json& pArg, std::string& pError) {
@@ -137,6 +139,7 @@ void DeviceSimulator::Shutdown() {
     for (const char* c : {HostClass, ActivityClass, PermissionClass, DeviceGameCenter::ClassName,
                           DeviceGameCenter::AccountClass})
         engine::JavaRegistry::RemoveClass(c);
+    DeviceAdMediation::Unregister();
     DeviceOverlay::Forget();
     std::lock_guard lock(S().mutex);
     S().permissions.clear();

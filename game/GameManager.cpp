@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/AdsItemData.h"
+#include "ads/ZelAdsBtnRv.h"
+#include "ads/ZelAdsManager.h"
 #include "ads/ZelAnalysisManager.h"
 #include "ads/ZelPlatformSdkManager.h"
 #include "app/GameEvents.h"
@@ -17,6 +20,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -141,6 +145,16 @@ void GameManager::Start() {
     }
     GameEvents::SelectLevelAc.Add<&GameManager::OnSelectLevelEvent>(this);
     ZelEvents::refreshStoreItemEvent.Add<&GameManager::OnRefreshUis>(this);
+    ZelEvents::BannerShowEvent.Add<&GameManager::OnBannerShowEvent>(this);
+    ZelEvents::BannerClosedEvent.Add<&GameManager::OnBannerClosedEvent>(this);
+    ZelEvents::BannerFailedEvent.Add<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::BannerNotInitEvent.Add<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::fullScreenAdsResultAc.Add<&GameManager::OnFullScreenAdsReward>(this);
+    ZelEvents::pageAdsCloseEvent.Add<&GameManager::OnPageAdsClosed>(this);
+    if (auto* skip = dynamic_cast<ZelAdsBtnRv*>(RvSkipBtn)) {
+        skip->OnRewardAc.Add<&GameManager::OnSkipRvResultEvent>(this);
+        m_SkipButton = skip;
+    }
     m_Subscribed = true;
     if (ZelBackEventService* backKeys = ZelBackEventService::Instance) backKeys->AddListener(this);
 
@@ -176,6 +190,13 @@ void GameManager::OnDestroy() {
     ZelEvents::uiButtonClickEvent.Remove<&GameManager::OnBtnClickEvent>(this);
     GameEvents::SelectLevelAc.Remove<&GameManager::OnSelectLevelEvent>(this);
     ZelEvents::refreshStoreItemEvent.Remove<&GameManager::OnRefreshUis>(this);
+    ZelEvents::BannerShowEvent.Remove<&GameManager::OnBannerShowEvent>(this);
+    ZelEvents::BannerClosedEvent.Remove<&GameManager::OnBannerClosedEvent>(this);
+    ZelEvents::BannerFailedEvent.Remove<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::BannerNotInitEvent.Remove<&GameManager::OnBannerFailedEvent>(this);
+    ZelEvents::fullScreenAdsResultAc.Remove<&GameManager::OnFullScreenAdsReward>(this);
+    ZelEvents::pageAdsCloseEvent.Remove<&GameManager::OnPageAdsClosed>(this);
+    if (ZelAdsBtnRv* skip = m_SkipButton.Get()) skip->OnRewardAc.Remove<&GameManager::OnSkipRvResultEvent>(this);
     if (GameOperationControl* control = m_SubscribedControl.Get()) {
         control->OnPressEvent.Remove<&GameManager::OnPressEvent>(this);
         control->OnDragEvent.Remove<&GameManager::OnDragEvent>(this);
@@ -195,6 +216,82 @@ engine::Routine GameManager::PrepareRoutine() {
     GameData& data = GameData::Instance();
     if (CurPlayLevel == 1 && data.CurFtueStep() < static_cast<int>(data.FtueStepList.size())) OpenPopup("GameFtuePopup");
     co_await engine::WaitSeconds{0.1f};
+    EnableAdsAtStart();
+}
+
+void GameManager::EnableAdsAtStart() {
+    ZelAdsManager* ads = ZelAdsManager::Instance;
+    if (ads) ads->EnableFullScreenAd = true;
+    if (CurPlayLevel <= m_AdEnableLevel) return;
+    RequestFirstBanner();
+    if (ads) ads->EnableRv = true;
+}
+
+void GameManager::RequestFirstBanner() {
+    engine::Log::Info("RequestBanner Level_" + std::to_string(m_AdEnableLevel));
+    m_BannerStatus = ZelAdsStatus::InRequest;
+    if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
+    if (AutoBanner) AutoBanner->SetActive(true);
+}
+
+void GameManager::UpdateBanner() {
+    m_BannerTime -= engine::Time::deltaTime();
+    if (m_BannerStatus == ZelAdsStatus::LoadFailed) {
+        m_BannerStatus = ZelAdsStatus::ShouldShow;
+        m_BannerTime = 5;
+    } else if (m_BannerStatus == ZelAdsStatus::ShouldShow && m_BannerTime < 0) {
+        m_BannerStatus = ZelAdsStatus::InRequest;
+        m_BannerTime = 5;
+        if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
+    }
+}
+
+void GameManager::OnBannerShowEvent() {
+    m_BannerStatus = ZelAdsStatus::Loaded;
+    LiftBottomButtons(true);
+}
+
+void GameManager::OnBannerClosedEvent() { LiftBottomButtons(false); }
+
+void GameManager::LiftBottomButtons(bool pLifted) {
+    // The banner strip lies along the bottom of the screen; the buttons there stay above it.
+    if (pLifted == m_BottomButtonsLifted) return;
+    m_BottomButtonsLifted = pLifted;
+    const float dy = pLifted ? BannerStripHeight : -BannerStripHeight;
+    for (engine::GameObject* button : {RvSkipBtn ? RvSkipBtn->gameObject() : nullptr, DebugSelectBtn})
+        if (button)
+            if (engine::RectTransform* rect = button->rectTransform())
+                rect->SetAnchoredPosition(rect->anchoredPosition() + engine::Vector2{0, dy});
+}
+
+void GameManager::OnBannerFailedEvent() { m_BannerStatus = ZelAdsStatus::LoadFailed; }
+
+void GameManager::OnPageAdsClosed() { FuScAdsTime = 0; }
+
+void GameManager::OnFullScreenAdsReward(const AdsItemData&, bool) { FuScAdsTime = 0; }
+
+void GameManager::ShowFullScreenAds(const std::string& pKey) {
+    if (CurPlayLevel <= m_AdEnableLevel || GameData::Instance().HaveWatchedRv) return;
+    if (FuScAdsTime <= static_cast<float>(FullScreenAdsDuration)) return;
+    ZelAdsManager* ads = ZelAdsManager::Instance;
+    const MultiPlatformType platform = GlobalSettingData::Instance().CurPlatformType();
+    if (platform == MultiPlatformType::XiaoMi || platform == MultiPlatformType::Oppo || platform == MultiPlatformType::Vivo) {
+        engine::Log::Info("FullScreenAds " + pKey);
+        if (ads) ads->ShowPageAds();
+    } else {
+        if (!ads || !ads->IsFuScAdsReady()) return;
+        engine::Log::Info("FullScreenAds " + pKey);
+        ads->ShowFullScreenAds(AdsItemData(pKey, 1));
+    }
+    FuScAdsTime = 0;
+}
+
+void GameManager::OnSkipRvResultEvent(bool pReward) {
+    if (!pReward) return;
+    SendLevelFinished(true);
+    MoveToNextLevel();
+    CurPlayLevel = GameData::Instance().CurLevel();
+    CreateModels();
 }
 
 void GameManager::Update() {
@@ -207,6 +304,8 @@ void GameManager::Update() {
         GameData::PlayedTime = GameData::SaturatingAdd(GameData::PlayedTime, 1);
     }
     data.LevelPlayedTime += dt;
+    FuScAdsTime += dt;
+    UpdateBanner();
     // A developer shortcut: every desktop player has a keyboard, so it answers in debug builds only.
     if (GlobalSettingData::Instance().isDebugMode && engine::Input::GetKeyDown("R")) {
         MoveToNextLevel();
@@ -332,6 +431,7 @@ void GameManager::OnBtnClickEvent(const std::string& pName) {
     } else if (pName == "ResetBtn" || pName == "SettingResetBtn") {
         if (analysis) analysis->SendEvent(pName == "ResetBtn" ? "Main_ResetBtn_Clicked" : "Setting_ResetBtn_Clicked");
         CreateModels();
+        ShowFullScreenAds(pName == "ResetBtn" ? "Main_ResetBtn" : "Setting_ResetBtn");
     } else if (pName == "UnlockBallBtn") {
         OpenPopup("GameUnlockPopup");
     }
@@ -452,6 +552,8 @@ engine::Routine GameManager::ShowFinishEffect() {
     const engine::WaitUntil screenGone{[screen] { return screen.Get() == nullptr; }};
     co_await screenGone;
 
+    if (CurPlayLevel == m_AdEnableLevel) RequestFirstBanner();
+    ShowFullScreenAds("LevelChanged");
     GameData::Instance().HaveWatchedRv = false;
     m_ShowingFinishEffect = false;
 }
@@ -469,7 +571,12 @@ void GameManager::ShowWinBanner() {
     engine::Tweens::Scale(t, engine::Vector3(1.0f), kBannerInTime).SetDelay(kBannerDelay).SetEase(engine::Ease::OutBack);
 }
 
-void GameManager::MoveToNextLevel() { GameData::Instance().SetCurLevel(NextLevelAfter(CurPlayLevel)); }
+void GameManager::MoveToNextLevel() {
+    const int next = NextLevelAfter(CurPlayLevel);
+    GameData::Instance().SetCurLevel(next);
+    if (next >= m_AdEnableLevel)
+        if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->EnableRv = true;
+}
 
 void GameManager::SetOperationStatus(bool pStatus) {
     if (!operationControl) return;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ZelAdsStatus.h"
 #include "app/IBackEventLister.h"
 #include "engine/core/Component.h"
 #include "engine/core/MathTypes.h"
@@ -23,7 +24,9 @@ class Transform;
 
 class GameBallContainerControl;
 class GameBallInfoControl;
+class AdsItemData;
 class GameOperationControl;
+class ZelAdsBtnRv;
 class ZelCommButtonView;
 
 // The controller of the game scene: chooses the level's board, builds its views, applies
@@ -46,6 +49,8 @@ public:
     int m_AdEnableLevel = 2;
     float m_TimeCount = 0;
     float m_BannerTime = 0;
+    // The banner as the pacing sees it.
+    ZelAdsStatus m_BannerStatus = ZelAdsStatus::InRequest;
 
     // Scene references, set by the scene builder.
     engine::Transform* ModelParent = nullptr;
@@ -55,9 +60,11 @@ public:
     engine::Renderer* WaterRender = nullptr;
     engine::GameObject* UnlockBtnTip = nullptr;
     engine::GameObject* DebugSelectBtn = nullptr;
-    // The skip-level button; its video comes with the advertising layer.
+    // The skip-level button (a rewarded-video button): its reward skips the level.
     ZelCommButtonView* RvSkipBtn = nullptr;
     engine::ParticleSystem* FinishParticle = nullptr;
+    // The scene's auto banner, switched on by the first banner request.
+    engine::GameObject* AutoBanner = nullptr;
     // The "level complete" ribbon the win sequence shows before the result screen.
     engine::GameObject* WinBanner = nullptr;
 
@@ -106,6 +113,23 @@ public:
     bool enableOperation() const;
     // The back key, offered after every newer listener (open popups): reports it handled.
     bool ProcessBackKeyEvent() override;
+    // The interstitial of a level change or reset under the placement key pKey: none on the
+    // first levels, after a video watched on the result screen, or sooner than
+    // FullScreenAdsDuration after the previous one.
+    void ShowFullScreenAds(const std::string& pKey);
+    // The first banner request: state InRequest and a banner asked for.
+    void RequestFirstBanner();
+    void OnBannerShowEvent();
+    // A closed banner leaves the bottom of the screen free again.
+    void OnBannerClosedEvent();
+    // How far the bottom buttons rise while a banner is up: their own margin from the screen's
+    // edge then lies above the phone's banner strip (124 UI units high).
+    static constexpr float BannerStripHeight = 110.0f;
+    void OnBannerFailedEvent();
+    void OnPageAdsClosed();
+    void OnFullScreenAdsReward(const AdsItemData& pData, bool pRes);
+    // Reward of the skip button: a granted video finishes the level without result screen or coins.
+    void OnSkipRvResultEvent(bool pReward);
     // Writes the current board to the tutorial record.
     void SaveFtueProgress();
     // A press at screen point pPos (pixels, top-left origin): applies the selection rules to the
@@ -151,7 +175,13 @@ private:
     void ApplyWaterMaterial();
     void PlaceGround(int pContainerCount);
     int UnlockedBallSkinCount() const;
+    // Enables interstitials and, beyond the ad-enable level, the banner and rewarded videos.
+    void EnableAdsAtStart();
+    void UpdateBanner();
     bool m_Subscribed = false;
     bool m_ShowingFinishEffect = false;
+    engine::Weak<ZelAdsBtnRv> m_SkipButton;
+    void LiftBottomButtons(bool pLifted);
+    bool m_BottomButtonsLifted = false;
     engine::Weak<GameOperationControl> m_SubscribedControl;
 };

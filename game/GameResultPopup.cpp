@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "app/GameEvents.h"
 #include "app/ZelEvents.h"
 #include "data/ComParse.h"
@@ -491,12 +492,16 @@ void GameResultPopup::SetEventSystem(bool pEnabled) {
 void GameResultPopup::Subscribe() {
     if (m_Subscribed) return;
     ZelEvents::refreshStoreItemEvent.Add<&GameResultPopup::UpdateUis>(this);
+    if (auto* multi = dynamic_cast<ZelAdsBtnRv*>(RvMultiCoinBtn.Get())) multi->OnRewardAc.Add<&GameResultPopup::OnRvCoinEvent>(this);
+    if (auto* gift = dynamic_cast<ZelAdsBtnRv*>(RvGiftBtn.Get())) gift->OnRewardAc.Add<&GameResultPopup::OnRvGiftEvent>(this);
     m_Subscribed = true;
 }
 
 void GameResultPopup::Unsubscribe() {
     if (!m_Subscribed) return;
     ZelEvents::refreshStoreItemEvent.Remove<&GameResultPopup::UpdateUis>(this);
+    if (auto* multi = dynamic_cast<ZelAdsBtnRv*>(RvMultiCoinBtn.Get())) multi->OnRewardAc.Remove<&GameResultPopup::OnRvCoinEvent>(this);
+    if (auto* gift = dynamic_cast<ZelAdsBtnRv*>(RvGiftBtn.Get())) gift->OnRewardAc.Remove<&GameResultPopup::OnRvGiftEvent>(this);
     m_Subscribed = false;
 }
 

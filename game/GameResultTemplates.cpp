@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Resources.h"
@@ -41,10 +42,9 @@ engine::Text* BuildCoinAmount(const std::string& pName, engine::Transform* pPare
     return UiBuild::AddText(amount, "+0", pFontSize, UiPalette::Title, engine::TextAnchor::MiddleLeft);
 }
 
-// A rewarded-video button: a play mark and a label on a pill. The advertising layer replaces
-// the plain common button with its ad button.
-ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform* pParent, Vector2 pPosition,
-                                    const std::string& pLabelKey, Color pColor) {
+// A rewarded-video button under the request key pKey: a play mark and the reward on a pill.
+ZelAdsBtnRv* BuildVideoButton(const std::string& pName, const std::string& pKey, engine::Transform* pParent,
+                              Vector2 pPosition, const std::string& pLabelKey, Color pColor) {
     GameObject* button = UiBuild::Placed(pName, pParent, pPosition, {360, 112});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     GameObject* play = UiBuild::Placed("PlayIcon", button->transform(), {-122, 0}, {62, 62});
@@ -53,9 +53,7 @@ ZelCommButtonView* BuildVideoButton(const std::string& pName, engine::Transform*
                       UiPalette::Sdf("triangle", {30, 30}), UiPalette::Label);
     UiBuild::AddLocalizedText(UiBuild::Placed("Label", button->transform(), {30, 0}, {250, 60}), pLabelKey, 38,
                               UiPalette::Label);
-    auto* view = button->AddComponent<ZelCommButtonView>();
-    view->buttonName = pName;
-    return view;
+    return ZelAdsBtnRv::Dress(button, {360, 112}, pKey);
 }
 
 // A wrapped gift: a box, a ribbon cross and a bow.
@@ -128,8 +126,8 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     // Coin reward block: the multiplier button and, after the video, its shuffle and result.
     GameObject* coinBlock = UiBuild::Stretched("GainCoinUiParent", panel);
     auto* coinCanvas = coinBlock->AddComponent<engine::CanvasGroup>();
-    ZelCommButtonView* multiButton =
-        BuildVideoButton("RvMultiCoinBtn", coinBlock->transform(), {0, -125}, "txt_result_multi_coin", UiPalette::Reward);
+    ZelAdsBtnRv* multiButton = BuildVideoButton("RvMultiCoinBtn", "ResultMultiCoin", coinBlock->transform(), {0, -125},
+                                                "txt_result_multi_coin", UiPalette::Reward);
     GameObject* factorRow = UiBuild::Placed("MultiFactorUi", coinBlock->transform(), {0, 175}, {300, 120});
     UiBuild::AddText(UiBuild::Placed("Times", factorRow->transform(), {-50, 0}, {80, 110}), "\u00D7", 72,
                      UiPalette::Reward);
@@ -147,8 +145,8 @@ GameObject* BuildResultPopup(engine::Transform* pParent) {
     GameObject* giftTextUi = UiBuild::Placed("GiftText", giftBlock->transform(), {0, -180}, {560, 50});
     auto* giftTextCanvas = giftTextUi->AddComponent<engine::CanvasGroup>();
     UiBuild::AddLocalizedText(giftTextUi, "txt_result_gift_tip", 32, UiPalette::Body);
-    ZelCommButtonView* giftButton =
-        BuildVideoButton("RvGiftBtn", giftBlock->transform(), {0, -265}, "txt_result_gift_open", UiPalette::Confirm);
+    ZelAdsBtnRv* giftButton = BuildVideoButton("RvGiftBtn", "ResultGift", giftBlock->transform(), {0, -265},
+                                               "txt_result_gift_open", UiPalette::Confirm);
     giftBlock->SetActive(false);
 
     // The tap-to-continue line; the screen sets its local y by whether the multiplier is offered.

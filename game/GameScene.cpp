@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "ads/GameAutoBanner.h"
+#include "ads/ZelAdsBtnRv.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -233,9 +235,8 @@ GameObject* BuildUnlockBtnTip(engine::Transform* pButton) {
 }
 
 // A pill button with a label; pPlayMark puts a video mark before it.
-ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
-                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabelKey,
-                                   bool pPlayMark) {
+GameObject* BuildPillLook(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor, Vector2 pPosition,
+                          Vector2 pSize, Color pColor, const std::string& pLabelKey, bool pPlayMark) {
     GameObject* button = UiBuild::Placed(pName, pCanvas, pPosition, pSize, pAnchor);
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
     // With a video mark the label takes the room right of it, so a long word never runs under it.
@@ -249,7 +250,14 @@ ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string
     GameObject* label =
         UiBuild::Placed("Label", button->transform(), {labelX, 0}, {pSize.x - labelLeft - labelRight, pSize.y});
     UiBuild::AddLocalizedText(label, pLabelKey, 32, UiPalette::Label);
-    auto* view = button->AddComponent<ZelCommButtonView>();
+    return button;
+}
+
+ZelCommButtonView* BuildPillButton(engine::Transform* pCanvas, const std::string& pName, Vector2 pAnchor,
+                                   Vector2 pPosition, Vector2 pSize, Color pColor, const std::string& pLabelKey,
+                                   bool pPlayMark) {
+    auto* view = BuildPillLook(pCanvas, pName, pAnchor, pPosition, pSize, pColor, pLabelKey, pPlayMark)
+                     ->AddComponent<ZelCommButtonView>();
     view->buttonName = pName;
     return view;
 }
@@ -331,8 +339,10 @@ Ui BuildCanvas() {
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomLeft{0.0f, 0.0f}, bottomRight{1.0f, 0.0f};
-    ZelCommButtonView* skip = BuildPillButton(hud, "RvSkipBtn", bottomRight, {-140.0f, 62.0f}, {220.0f, 76.0f},
-                                              UiPalette::Reward, "txt_btn_skip", true);
+    // The skip button pays by rewarded video: its look follows the video's readiness.
+    GameObject* skipLook = BuildPillLook(hud, "RvSkipBtn", bottomRight, {-140.0f, 62.0f}, {220.0f, 76.0f},
+                                         UiPalette::Reward, "txt_btn_skip", true);
+    ZelCommButtonView* skip = ZelAdsBtnRv::Dress(skipLook, {220.0f, 76.0f}, "RvSkipBtn");
 
     ZelCommButtonView* debugSelect = BuildPillButton(hud, "DebugSelectBtn", bottomLeft, {125.0f, 62.0f},
                                                      {190.0f, 76.0f}, {0.2f, 0.2f, 0.2f, 0.7f}, "txt_btn_debug", false);
@@ -368,6 +378,12 @@ void BuildGameScene() {
     manager->FinishParticle = finish;
     manager->WinBanner = ui.winBanner;
     manager->m_MainCam = camera;
+    // Keeps a banner up once banners begin, and brings it back a minute after the player
+    // closes it; the level controller switches it on with its first banner request.
+    GameObject* autoBanner = GameObject::Create("GameAutoBanner");
+    autoBanner->SetActive(false);
+    autoBanner->AddComponent<GameAutoBanner>();
+    manager->AutoBanner = autoBanner;
     managerGo->SetActive(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "data/GlobalSettingData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -113,8 +114,8 @@ GameObject* BuildStartPopup(engine::Transform* pParent) {
     scroll->SetHorizontal(false);
     scroll->SetMovementType(engine::MovementType::Elastic);
 
-    GameObject* debug = BuildPopupButton(panel, "DebugUnlockContainers", "txt_debug_unlock_tubes", {0, -kStartPanel.y / 2 + 2},
-                                         {380, 64}, {0.2f, 0.2f, 0.2f, 0.8f}, "DebugUnlockContainers",
+    GameObject* debug = BuildPopupButton(panel, "DebugUnlockContainers", "txt_debug_unlock_tubes",
+                                         {0, -kStartPanel.y / 2 + 2}, {380, 64}, {0.2f, 0.2f, 0.2f, 0.8f}, "DebugUnlockContainers",
                                          "DebugUnlockContainers");
     debug->SetActive(GlobalSettingData::Instance().isDebugMode);
 
@@ -170,21 +171,26 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
     engine::Transform* panel = frame.Panel->transform();
     BuildCloseButton(panel, kSettingPanel);
 
-    BuildSwitchRow<ZelAudioToggleBtn>(panel, "MusicToggleBtn", "txt_setting_music", 300, UiPalette::Action, "circle?outline=6")
+    BuildSwitchRow<ZelAudioToggleBtn>(panel, "MusicToggleBtn", "txt_setting_music", 300, UiPalette::Action,
+                                      "circle?outline=6")
         ->selfLayer = SoundLayer::Music;
-    BuildSwitchRow<ZelAudioToggleBtn>(panel, "SoundToggleBtn", "txt_setting_sound", 180, UiPalette::Reward, "triangle?rot=90")
+    BuildSwitchRow<ZelAudioToggleBtn>(panel, "SoundToggleBtn", "txt_setting_sound", 180, UiPalette::Reward,
+                                      "triangle?rot=90")
         ->selfLayer = SoundLayer::Main;
-    BuildSwitchRow<GameShakeToogleBtn>(panel, "ShakeToggleBtn", "txt_setting_vibration", 60, UiPalette::Cancel, "roundrect?r=6");
+    BuildSwitchRow<GameShakeToogleBtn>(panel, "ShakeToggleBtn", "txt_setting_vibration", 60, UiPalette::Cancel,
+                                       "roundrect?r=6");
 
     BuildPopupButton(panel, "SettingResetBtn", "txt_setting_restart", {0, -80}, {440, 100}, UiPalette::Confirm,
                      "SettingResetBtn", "SettingResetBtn");
-    // The skip offer plays a rewarded video; until the video button exists it is a plain button.
+    // The skip offer plays a rewarded video under a key of its own, so the main screen's skip
+    // button does not skip a second time on the same outcome.
     GameObject* skip =
         BuildPopupButton(panel, "SettingRvSkipBtn", "txt_setting_skip", {0, -200}, {440, 100}, UiPalette::Reward, "");
-    skip->GetComponent<ZelCommButtonView>()->buttonName = "SettingRvSkipBtn";
     GameObject* play = UiBuild::Placed("PlayIcon", skip->transform(), {-170, 0}, {52, 52});
     UiBuild::AddImage(play, UiPalette::Sdf("circle", {52, 52}), {1, 1, 1, 0.3f});
     AddShape(play->transform(), "Triangle", "triangle", {3, 0}, {24, 24}, UiPalette::Label);
+    engine::Object::DestroyImmediate(skip->GetComponent<ZelCommButtonView>());
+    ZelAdsBtnRv::Dress(skip, {440, 100}, "SettingRvSkipBtn");
 
     struct Link {
         const char* name;

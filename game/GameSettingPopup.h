@@ -19,8 +19,18 @@ public:
     // "PolicyBtn" and "ServiceBtn" open their pages, "SettingResetBtn" closes the popup over the
     // restarted level; other names go to the base.
     void ClickChildBtn(const std::string& pName) override;
-    // The skip video ended: with a reward the popup closes; without one it stays. The skip
-    // button is a plain button until the rewarded-video button exists; that button's reward
-    // callback is attached here when the popup opens and detached when it closes.
+    // The skip video ended: the level controller skips the level on a reward, and the popup
+    // closes; without one it stays.
     void OnRvSkipEvent(bool pReward);
+    // Base start, then the skip button's reward callback is attached.
+    void ProcessStart() override;
+    // Detaches the reward callback, then closes through the base.
+    void ClosePopup() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void DetachSkip();
+    bool m_SkipAttached = false;
 };

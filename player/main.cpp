@@ -6,12 +6,10 @@
 
 int main(int argc, char** argv) {
     engine::Runner::Game game;
-    game.makeWindow = [](const engine::PlayerOptions& pOptions) {
-        auto window = engine::MakeSdlWindowBackend(pOptions);
-        // Sound plays only with a window; headless runs keep the null backend.
-        if (window) engine::InstallSdlAudio();
-        return window;
-    };
+    game.makeWindow = [](const engine::PlayerOptions& pOptions) { return engine::MakeSdlWindowBackend(pOptions); };
+    // Sound plays only with a window, opened once the first frame is shown; headless runs keep
+    // the null backend.
+    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
     // The player is a phone: the game runs on the simulator's SDK stand-ins.
     game.prepare = [](const engine::PlayerOptions& pOptions) {
         device::DeviceSimulator::Install(pOptions.deviceProfile);

@@ -45,6 +45,14 @@ struct AudioState {
     std::weak_ptr<int> hookToken;  // expires when the world drops its hooks
     // Last member, so at process exit running workers are stopped and joined first.
     std::vector<std::unique_ptr<BackgroundClip>> background;
+    // Clips waiting for the sound output to be chosen (HoldBackgroundClips).
+    struct Held {
+        std::shared_ptr<AudioClip> clip;
+        Audio::SampleMaker make;
+        std::size_t frames;
+    };
+    bool holding = false;
+    std::vector<Held> held;
 };
 
 AudioState& State() {
@@ -140,10 +148,21 @@ std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pC
     }
     auto& s = State();
     EnsureInstalled();
+    if (s.holding) {
+        s.held.push_back({clip, std::move(pMake), pFrames});
+        return clip;
+    }
+    StartBackground(clip, std::move(pMake), pFrames);
+    return clip;
+}
+
+void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, std::size_t pFrames) {
+    auto& s = State();
+    const std::shared_ptr<AudioClip>& clip = pClip;
     auto job = std::make_unique<BackgroundClip>();
     job->clip = clip;
-    const std::size_t count = pFrames * std::size_t(pChannels);
-    const bool toPcm16 = s.backend->PlaysPcm16(pChannels, pFrequency);
+    const std::size_t count = pFrames * std::size_t(clip->channels());
+    const bool toPcm16 = s.backend->PlaysPcm16(clip->channels(), clip->frequency());
     auto run = [result = job.get(), make = std::move(pMake), count, toPcm16](std::stop_token pStop) {
         try {
             std::vector<float> samples = make(pStop);
@@ -168,7 +187,23 @@ std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pC
         (*task)(std::stop_token());
     }
     s.background.push_back(std::move(job));
-    return clip;
+}
+
+void Audio::HoldBackgroundClips() { State().holding = true; }
+
+void Audio::ReleaseHeldClips(bool pMake) {
+    auto& s = State();
+    s.holding = false;
+    std::vector<AudioState::Held> held = std::move(s.held);
+    s.held.clear();
+    for (auto& h : held) {
+        if (pMake) {
+            StartBackground(h.clip, std::move(h.make), h.frames);
+        } else {
+            Log::Info("audio clip " + h.clip->name() + ": not made, there is no sound output to play it");
+            DeliverSamples(h.clip, std::vector<float>{});
+        }
+    }
 }
 
 // The results stay with their jobs until the main thread takes them here (at every frame
@@ -248,8 +283,11 @@ void Audio::QueuePlayOnAwake(AudioSource* pSource) {
 }
 
 void Audio::Reset() {
-    WaitForPendingClips();
     auto& s = State();
+    s.holding = false;
+    for (auto& h : s.held) DeliverSamples(h.clip, std::vector<float>{});
+    s.held.clear();
+    WaitForPendingClips();
     s.awakePending.clear();
     s.clips.clear();
     s.loader = nullptr;

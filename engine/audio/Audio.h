@@ -50,6 +50,12 @@ public:
     // ends are asked to stop and joined.
     static std::shared_ptr<AudioClip> MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
                                                            std::size_t pFrames, SampleMaker pMake);
+    // From now on clips made in the background wait (pending) for the sound output to be
+    // chosen, so they are made once, in the format it plays, or not at all without one.
+    static void HoldBackgroundClips();
+    // Ends the wait: the held clips are made now for the installed backend when pMake, else
+    // they get no samples (logged; they play silently).
+    static void ReleaseHeldClips(bool pMake);
     // Blocks until every clip made in the background has its samples and hands them over
     // (main thread): runs that must not depend on thread timing call it.
     static void WaitForPendingClips();
@@ -77,6 +83,8 @@ private:
     static void Step();
     // Hands over the samples of finished background clips; every one when pWait.
     static void CollectBackgroundClips(bool pWait);
+    // Starts the worker that makes pClip's samples.
+    static void StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, std::size_t pFrames);
 };
 
 }  // namespace engine

@@ -22,6 +22,11 @@
 
 namespace engine {
 
+namespace {
+// How often the loop runs while nothing is drawn and no frame rate is set.
+constexpr int kRestFrameRate = 60;
+}  // namespace
+
 bool HeadlessBackend::Init(const PlayerOptions& pOptions) {
     Screen::SetSize(pOptions.windowWidth, pOptions.windowHeight);
     return true;
@@ -96,6 +101,8 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
     Application::SetHasWindow(platform->HasWindow());
 
     InstallEngineSystems();
+    bool openSound = platform->HasWindow() && pGame.openSound;
+    if (openSound) Audio::HoldBackgroundClips();
     int firstScene = pGame.setup ? pGame.setup() : 0;
     // Headless runs are repeatable: sounds made in the background are ready before the first
     // frame, so what plays never depends on how fast a worker was.
@@ -133,18 +140,27 @@ int Runner::Run(const PlayerOptions& pOptions, const Game& pGame) {
         }
         World::Get().Frame(dt);
         platform->Present();
+        if (openSound && frames == 0) pGame.openSound();
         Input::EndFrame();
         if (scripted) automation.AfterFrame();
         ++frames;
         if (pOptions.frames && frames >= *pOptions.frames) break;
         if (Application::quitRequested()) break;
         if (!step && platform->HasWindow()) {
-            // Honour the target frame rate when vsync does not pace us.
+            // Honour the target frame rate when vsync does not pace us. A frame that drew
+            // nothing new (the scene at rest) waits for input instead, up to the same budget,
+            // so timers and routines still run and a press is handled at once.
             int fps = Application::targetFrameRate();
-            if (fps > 0) {
-                auto budget = std::chrono::duration<double>(1.0 / fps);
+            bool drawn = platform->FrameDrawn();
+            if (fps > 0 || !drawn) {
+                auto budget = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : kRestFrameRate));
                 auto spent = Clock::now() - last;
-                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+                if (spent < budget) {
+                    if (drawn)
+                        std::this_thread::sleep_for(budget - spent);
+                    else
+                        platform->WaitForEvents(std::chrono::duration<double>(budget - spent).count());
+                }
             }
         }
     }

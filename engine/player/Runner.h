@@ -23,6 +23,10 @@ public:
         std::function<void()> shutdown;
         // Makes the window backend for these options; null for headless only.
         std::function<std::unique_ptr<PlatformBackend>(const PlayerOptions&)> makeWindow;
+        // Opens the sound output, with a window only: called once the first frame is shown, so
+        // opening the device costs the first frame nothing. Clips made in the background wait
+        // for it (Audio::HoldBackgroundClips), to be made in the format it plays.
+        std::function<void()> openSound;
     };
 
     static int Run(int pArgc, const char* const* pArgv, const Game& pGame);

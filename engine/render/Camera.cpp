@@ -111,10 +111,15 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : Registry())
-        if (Usable(c)) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
+    AllCameras(out);
     return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& pOut) {
+    pOut.clear();
+    for (Camera* c : Registry())
+        if (Usable(c)) pOut.push_back(c);
+    std::stable_sort(pOut.begin(), pOut.end(), [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
 }
 
 }  // namespace engine

@@ -63,6 +63,8 @@ public:
     static Camera* main();
     // Enabled, active cameras in drawing order (by depth, then creation).
     static std::vector<Camera*> allCameras();
+    // The same into pOut, reusing its storage (for per-frame callers).
+    static void AllCameras(std::vector<Camera*>& pOut);
 
 private:
     float m_FieldOfView = 60;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ZelAdsBtnRv.h"
 #include "app/GameEvents.h"
 #include "app/ZelBackEventService.h"
 #include "app/ZelEvents.h"
@@ -210,14 +211,21 @@ TEST_F(ScreensTest, SettingsPagesRestartAndSkipOffer) {
     EXPECT_NE(urls[1].find("service"), std::string::npos);
 
     auto* popup = engine::GameObject::Find("GameSettingPopup")->GetComponent<GameSettingPopup>();
+    // The offer is a rewarded-video button with a key of its own.
+    auto* skip = dynamic_cast<ZelAdsBtnRv*>(popup->RvSkipBtn.Get());
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->RvKey, "SettingRvSkipBtn");
     popup->OnRvSkipEvent(false);
     Frames(30);
     EXPECT_EQ(Popups(), std::vector<std::string>{"GameSettingPopup"}) << "no reward: the offer stays";
     popup->OnRvSkipEvent(true);
     Frames(30);
     EXPECT_EQ(Popups(), std::vector<std::string>{});
+    EXPECT_EQ(GameManager::Instance->CurPlayLevel, 5) << "a rewarded skip plays the next level";
 
-    GameManager::Instance->ProcessPressEvent(true, ContainerPoint(0));
+    int filled = 0;
+    while (GameManager::Instance->AllBallContainers.at(filled)->AllBalls.empty()) ++filled;
+    GameManager::Instance->ProcessPressEvent(true, ContainerPoint(filled));
     Frames(30);
     ASSERT_EQ(GameData::Instance().LevelPlayedStep, 1);
     Tap("SettingBtn");

@@ -240,7 +240,12 @@ TEST(Scenario, NormalStartsLogNoWarningsOrErrors) {
             const bool storeSdk = line.find("] ZelPlatformSdkManager ->") != std::string::npos ||
                                   line.find("] XiaoMiSdkTool ->") != std::string::npos ||
                                   line.find("] XiaoMiLogin ->") != std::string::npos;
-            if (storeSdk) continue;
+            // So does the ad adapter, whose lines name the mediation SDK or the ad kind.
+            const bool adSdk = line.find("UnionAd") != std::string::npos || line.find("Union Ads") != std::string::npos ||
+                               line.find("激励视频") != std::string::npos || line.find("RVload") != std::string::npos ||
+                               line.find("Interstitial") != std::string::npos ||
+                               line.find("banner") != std::string::npos || line.find("Banner") != std::string::npos;
+            if (storeSdk || adSdk) continue;
             EXPECT_EQ(line.rfind("[warning]", 0), std::string::npos) << line;
             EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
         }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 #include <queue>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -61,31 +61,72 @@ int Estimate(const Codes& pCodes, int pCount) {
     return balls - kept;
 }
 
-// The state with its containers in sorted order: boards that differ only by container order
-// are one state.
+// The visited set keeps one 128-bit fingerprint per state: two independent sums of a hash of
+// each container. A sum does not depend on the containers' order, so boards that differ only
+// by container order meet without sorting, and a move updates it from the two containers it
+// changes. Two states sharing a fingerprint is so unlikely that it is allowed for: the second
+// would only be skipped, and every solution found is replayed move by move before a board
+// counts as proven.
 struct Key {
-    Codes Sorted;
+    std::uint64_t A;
+    std::uint64_t B;
     bool operator==(const Key&) const = default;
+    Key operator+(Key p) const { return {A + p.A, B + p.B}; }
+    Key operator-(Key p) const { return {A - p.A, B - p.B}; }
 };
 
+std::uint64_t Finish(std::uint64_t pHash) {
+    pHash ^= pHash >> 33;
+    pHash *= 0xFF51AFD7ED558CCDull;
+    pHash ^= pHash >> 33;
+    pHash *= 0xC4CEB9FE1A85EC53ull;
+    return pHash ^ (pHash >> 33);
+}
+
+Key ContainerKey(Code pCode) {
+    return {Finish(pCode + 0x9E3779B97F4A7C15ull), Finish((pCode + 0xD6E8FEB86659FD93ull) * 0x94D049BB133111EBull)};
+}
+
 Key MakeKey(const Codes& pCodes, int pCount) {
-    Key key{};
-    key.Sorted = pCodes;
-    std::sort(key.Sorted.begin(), key.Sorted.begin() + pCount);
+    Key key{0, 0};
+    for (int i = 0; i < pCount; ++i) key = key + ContainerKey(pCodes[i]);
     return key;
 }
 
-struct KeyHash {
-    std::size_t operator()(const Key& pKey) const {
-        std::uint64_t words[4];
-        std::memcpy(words, pKey.Sorted.data(), sizeof(words));
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::uint64_t w : words) {
-            h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h *= 0xBF58476D1CE4E5B9ull;
-        }
-        return static_cast<std::size_t>(h ^ (h >> 31));
+// An open-addressing set of fingerprints in one flat array.
+class KeySet {
+public:
+    KeySet() : m_Slots(1 << 12) {}
+    // False when pKey was already in.
+    bool Insert(Key pKey) {
+        if (pKey.A == 0 && pKey.B == 0) pKey.B = 1;  // all zero marks a free slot
+        if ((m_Size + 1) * 2 > m_Slots.size()) Grow();
+        if (!Place(m_Slots, pKey)) return false;
+        ++m_Size;
+        return true;
     }
+
+private:
+    static bool Place(std::vector<Key>& pSlots, Key pKey) {
+        const std::size_t mask = pSlots.size() - 1;
+        for (std::size_t i = pKey.A & mask;; i = (i + 1) & mask) {
+            Key& slot = pSlots[i];
+            if (slot.A == 0 && slot.B == 0) {
+                slot = pKey;
+                return true;
+            }
+            if (slot == pKey) return false;
+        }
+    }
+    void Grow() {
+        std::vector<Key> bigger(m_Slots.size() * 2);
+        for (const Key& k : m_Slots)
+            if (k.A != 0 || k.B != 0) Place(bigger, k);
+        m_Slots.swap(bigger);
+    }
+
+    std::vector<Key> m_Slots;
+    std::size_t m_Size = 0;
 };
 
 struct Node {
@@ -193,10 +234,10 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
     }
 
     std::vector<Node> nodes;
-    std::unordered_set<Key, KeyHash> seen;
+    KeySet seen;
     std::priority_queue<QueueEntry> open;
     nodes.push_back({start, -1, 0, 0, 0});
-    seen.insert(MakeKey(start, n));
+    seen.Insert(MakeKey(start, n));
     const int startEstimate = Estimate(start, n);
     open.push({m_Weight * startEstimate, startEstimate, 0});
 
@@ -210,6 +251,7 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
         ++result.Expanded;
         const Codes state = nodes[current].State;
         const int depth = nodes[current].Depth;
+        const Key stateKey = MakeKey(state, n);
 
         for (int from = 0; from < n; ++from) {
             const Code source = state[from];
@@ -233,7 +275,9 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
                 Codes next = state;
                 next[from] = static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))));
                 next[to] = static_cast<Code>(target | (ball << (4 * targetCount)));
-                if (!seen.insert(MakeKey(next, n)).second) continue;
+                const Key key = stateKey - ContainerKey(source) - ContainerKey(target) + ContainerKey(next[from]) +
+                                ContainerKey(next[to]);
+                if (!seen.Insert(key)) continue;
                 const int index = static_cast<int>(nodes.size());
                 nodes.push_back({next, current, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                                  static_cast<std::uint16_t>(depth + 1)});

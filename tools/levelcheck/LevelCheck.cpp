@@ -1,11 +1,15 @@
 #include "tools/levelcheck/LevelCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "data/GameData.h"
 #include "data/GameGldBase.h"
@@ -174,10 +178,34 @@ void LevelCheck::CheckLayout(const GameData& pData) {
     for (const auto& line : SettingsProblems(pData.LevelGld_1_100)) Fail(line);
 }
 
+std::vector<LevelCheck::Proof> LevelCheck::ProveAll(const BoardSolver& pSolver, const std::vector<Board>& pBoards,
+                                                    int pThreads) {
+    std::vector<Proof> proofs(pBoards.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < pBoards.size(); i = next++)
+            proofs[i].Result = Prove(pSolver, pBoards[i], proofs[i].Problem);
+    };
+    int threads = pThreads > 0 ? pThreads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(pBoards.size(), 1)));
+    std::vector<std::jthread> workers;
+    try {
+        for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer workers than asked: the ones running and this thread share the boards.
+    }
+    work();
+    return proofs;
+}
+
 void LevelCheck::CheckLevels(const GameData& pData) {
     std::map<Board, int> seen;
+    std::vector<Board> boards;
+    for (int level = 1; level <= pData.m_MaxLevel; ++level)
+        boards.push_back(GameBoardAdapter::FromRecords(pData.GetContainerByLevel(level)));
+    const std::vector<Proof> proofs = ProveAll(m_Solver, boards, m_Options.Threads);
     for (int level = 1; level <= pData.m_MaxLevel; ++level) {
-        const Board board = GameBoardAdapter::FromRecords(pData.GetContainerByLevel(level));
+        const Board& board = boards[static_cast<std::size_t>(level - 1)];
         const std::string name = "level " + std::to_string(level) + ": ";
         for (const auto& problem : BoardRules::LevelProblems(board)) Fail(name + problem);
         if (level == 1)
@@ -193,8 +221,8 @@ void LevelCheck::CheckLevels(const GameData& pData) {
         row.FreeSlots = BoardRules::FreeSlots(board);
         row.EmptyContainers = BoardRules::EmptyContainers(board);
         row.ColourChanges = BoardRules::ColourChanges(board);
-        std::string problem;
-        const auto result = Prove(m_Solver, board, problem);
+        const std::string& problem = proofs[static_cast<std::size_t>(level - 1)].Problem;
+        const auto& result = proofs[static_cast<std::size_t>(level - 1)].Result;
         row.Expanded = result.Expanded;
         row.Moves = static_cast<int>(result.Moves.size());
         row.Solved = problem.empty();
@@ -226,10 +254,15 @@ void LevelCheck::CheckCurve() {
 void LevelCheck::CheckRandom(const RandomSource& pRandom) {
     std::map<std::pair<int, int>, RandomResult> groups;
     std::map<std::pair<int, int>, std::int64_t> moveSums;
+    // The boards come from the generator in order (its random sequence), then are proven at once.
+    std::vector<Board> boards;
+    for (int i = 0; i < m_Options.RandomBoards; ++i)
+        boards.push_back(GameBoardAdapter::FromRecords(pRandom(10 + i % 6, 1 + (i / 6) % 2)));
+    const std::vector<Proof> proofs = ProveAll(m_Solver, boards, m_Options.Threads);
     for (int i = 0; i < m_Options.RandomBoards; ++i) {
         const int total = 10 + i % 6;
         const int empty = 1 + (i / 6) % 2;
-        const Board board = GameBoardAdapter::FromRecords(pRandom(total, empty));
+        const Board& board = boards[static_cast<std::size_t>(i)];
         const std::string name = "random board " + std::to_string(i + 1) + " (" + std::to_string(total) + " containers, " +
                                  std::to_string(empty) + " empty): ";
         for (const auto& problem : BoardRules::LevelProblems(board)) Fail(name + problem);
@@ -240,8 +273,8 @@ void LevelCheck::CheckRandom(const RandomSource& pRandom) {
         auto& group = groups[{total, empty}];
         group.Containers = total;
         group.Empty = empty;
-        std::string problem;
-        const auto result = Prove(m_Solver, board, problem);
+        const std::string& problem = proofs[static_cast<std::size_t>(i)].Problem;
+        const auto& result = proofs[static_cast<std::size_t>(i)].Result;
         const int moves = static_cast<int>(result.Moves.size());
         ++group.Boards;
         if (!problem.empty()) {
@@ -268,10 +301,16 @@ int LevelCheck::Run(const GameData& pData, const RandomSource& pRandom) {
     m_Levels.clear();
     m_Random.clear();
     m_Failures.clear();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point pFrom) { return std::chrono::duration<double>(Clock::now() - pFrom).count(); };
+    auto start = Clock::now();
     CheckLayout(pData);
     CheckLevels(pData);
     CheckCurve();
+    m_LevelSeconds = seconds(start);
+    start = Clock::now();
     if (pRandom) CheckRandom(pRandom);
+    m_RandomSeconds = pRandom ? seconds(start) : 0.0;
     return static_cast<int>(m_Failures.size());
 }
 

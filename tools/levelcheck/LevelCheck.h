@@ -24,6 +24,14 @@ public:
         int FirstTableLevels = 100;
         // Random boards to prove, spread evenly over 10 to 15 containers and 1 or 2 empty ones.
         int RandomBoards = 3000;
+        // Threads that prove boards; 0 for one per core.
+        int Threads = 0;
+    };
+
+    // The answer of Prove for one board.
+    struct Proof {
+        BoardSolver::Result Result;
+        std::string Problem;
     };
 
     // One row of the level table.
@@ -67,11 +75,17 @@ public:
     std::string RandomTable() const;
     // One paragraph summing up the run: levels, moves range, failures.
     std::string Summary() const;
+    // Wall seconds of the last Run: the tables and their levels, and the random boards.
+    double LevelSeconds() const { return m_LevelSeconds; }
+    double RandomSeconds() const { return m_RandomSeconds; }
 
     // Proves one board: the rules of pBoard are not checked, only that the solver finds a
     // solution and that replaying it press by press wins on the last move. Returns the
     // solver's answer; pProblem is set when the board is not proven.
     static BoardSolver::Result Prove(const BoardSolver& pSolver, const Board& pBoard, std::string& pProblem);
+    // Prove for every board, on pThreads threads (0: one per core); the proofs in board order,
+    // the same whatever the thread count.
+    static std::vector<Proof> ProveAll(const BoardSolver& pSolver, const std::vector<Board>& pBoards, int pThreads);
     // Problems of the tutorial level: pSteps (containers 1-based) must win it exactly at the
     // last press, with one game step per press.
     static std::vector<std::string> TutorialProblems(const Board& pBoard, const std::vector<std::int32_t>& pSteps);
@@ -90,4 +104,6 @@ private:
     std::vector<LevelResult> m_Levels;
     std::vector<RandomResult> m_Random;
     std::vector<std::string> m_Failures;
+    double m_LevelSeconds = 0;
+    double m_RandomSeconds = 0;
 };

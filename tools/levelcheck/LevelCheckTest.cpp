@@ -56,3 +56,34 @@ TEST(LevelCheckTest, ChecksTheSettingsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Proving on many threads answers exactly as on one, in board order.
+TEST(LevelCheckTest, ProofsDoNotDependOnTheThreadCount) {
+    const std::vector<Board> boards = {
+        {{1, 1, 2, 2}, {2, 1, 2, 1}, {}},
+        {{1, 2, 1, 2}, {2, 1, 2, 1}, {}, {}},
+        {{1, 2, 3, 1}, {2, 3, 1, 2}, {3, 1, 2, 3}, {}, {}},
+        {{1, 2}, {2, 1}},  // unsolvable: two balls of each colour
+        {{1, 1, 1, 1}, {2, 2, 2, 2}},
+    };
+    const BoardSolver solver;
+    const auto one = LevelCheck::ProveAll(solver, boards, 1);
+    ASSERT_EQ(one.size(), boards.size());
+    EXPECT_TRUE(one[0].Problem.empty());
+    EXPECT_FALSE(one[3].Problem.empty());
+    for (int threads : {2, 4, 16}) {
+        const auto many = LevelCheck::ProveAll(solver, boards, threads);
+        ASSERT_EQ(many.size(), boards.size());
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            SCOPED_TRACE("board " + std::to_string(i) + ", " + std::to_string(threads) + " threads");
+            EXPECT_EQ(many[i].Problem, one[i].Problem);
+            EXPECT_EQ(many[i].Result.Moves, one[i].Result.Moves);
+            EXPECT_EQ(many[i].Result.Expanded, one[i].Result.Expanded);
+        }
+    }
+    EXPECT_TRUE(LevelCheck::ProveAll(solver, {}, 0).empty());
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
 // Proves the packaged level tables and the random-level generator; exits non-zero when any
-// level breaks a rule or has no solution.
+// level breaks a rule or has no solution. Boards are proven on every core.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
 
     if (!quiet) std::cout << check.LevelTable() << '\n' << check.RandomTable() << '\n';
     std::cout << check.Summary() << '\n';
-    char timing[64];
-    std::snprintf(timing, sizeof(timing), "CPU time: %.1f s\n", cpuSeconds);
+    char timing[160];
+    std::snprintf(timing, sizeof(timing), "Wall time: %.2f s (levels %.2f s, random boards %.2f s); CPU time: %.1f s\n",
+                  check.LevelSeconds() + check.RandomSeconds(), check.LevelSeconds(), check.RandomSeconds(), cpuSeconds);
     std::cout << timing;
 
     if (!report.empty()) {

@@ -1,9 +1,15 @@
-// renderbench: what a drawn frame costs. In one run it starts itself three times, under the same
-// X server: once as the floor (an empty SDL2 window with an OpenGL ES 3.0 context, clear and swap
-// only) and twice as the game (the player's game scene on level 200, fifteen containers, with a
-// ball moving between two containers all the time), and prints a table of all three. The first
-// game run starts on an empty data folder, as a new install does; the second starts again on the
-// folder the first left behind, as every later start of the player does.
+// renderbench: what the game costs against the floor, an empty SDL2 window with an OpenGL ES 3.0
+// context (clear and swap only), every figure measured in the same run under the same X server.
+// It starts itself as a child process for each measurement:
+//
+// - frames with a ball in flight: the player's game scene on level 200 (fifteen containers) with
+//   a ball moving between two containers all the time, once on an empty data folder (a new
+//   install) and once on the folder that start left behind (every later start);
+// - at rest: the player itself (its runner loop) on level 200's main screen, with the result
+//   screen open and with the skin screen open; the process's CPU time over a few seconds after
+//   it settled, in cores; the floor for it is paced at 60 frames per second;
+// - the first frame, over repeated starts of the floor and the game in turns; and again on a
+//   driver shader cache that is empty each time, with a new data folder (a brand-new install).
 //
 // Per frame it measures CPU time of the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread,
 // so it includes the rasteriser threads of a software GL driver and the mixer thread), CPU time
@@ -34,12 +40,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GamePolicyServicePopup.h"
 #include "app/ZelServiceObject.h"
+#include "device/DeviceSimulator.h"
 #include "data/GameData.h"
 #include "device/GameVibratorPlugin.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tweens.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
@@ -48,12 +58,16 @@
 #include "engine/platform/PlayerOptions.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/gl/GlDevice.h"
 #include "engine/player/Automation.h"
 #include "engine/player/EngineSystems.h"
+#include "engine/player/Runner.h"
 #include "game/GameBallInfoControl.h"
+#include "game/GameResultPopup.h"
 #include "game/GameScene.h"
 #include "game/GameSetup.h"
 #include "tools/renderbench/FrameStats.h"
+#include "ui/ZelDialogManager.h"
 
 namespace {
 
@@ -118,7 +132,14 @@ struct Measurer {
     }
 };
 
-std::optional<nlohmann::json> RunFloor(double pStartNs, int pFrames, int pWarmup, std::string& pError) {
+// Seconds a run at rest waits after its screen appeared before measuring (game time for the
+// game, wall time for the floor), and then measures.
+constexpr double kSettleSeconds = 8.0;
+constexpr double kRestSeconds = 3.0;
+
+// pRest: the floor at rest, paced at 60 frames per second; its CPU over kRestSeconds after
+// kSettleSeconds, in cores.
+std::optional<nlohmann::json> RunFloor(double pStartNs, int pFrames, int pWarmup, bool pRest, std::string& pError) {
     Measurer m;
     m.startNs = pStartNs;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -142,16 +163,40 @@ std::optional<nlohmann::json> RunFloor(double pStartNs, int pFrames, int pWarmup
         return std::nullopt;
     }
     SDL_GL_SetSwapInterval(1);
-    for (int i = 0; i < pWarmup + pFrames; ++i)
-        m.Frame(i >= pWarmup, [&] {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
+    auto frame = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        glClearColor(0.2f, 0.4f, 0.8f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    };
+    double restCores = 0;
+    if (pRest) {
+        using Clock = std::chrono::steady_clock;
+        const auto budget = std::chrono::duration<double>(1.0 / 60.0);
+        auto begin = Clock::now();
+        double cpu0 = 0, wall0 = 0;
+        for (;;) {
+            auto t = Clock::now();
+            m.Frame(false, frame);
+            double since = std::chrono::duration<double>(Clock::now() - begin).count();
+            if (cpu0 == 0 && since >= kSettleSeconds) {
+                cpu0 = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+                wall0 = NowNs(CLOCK_MONOTONIC);
             }
-            glClearColor(0.2f, 0.4f, 0.8f, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SDL_GL_SwapWindow(window);
-        });
+            if (cpu0 > 0 && NowNs(CLOCK_MONOTONIC) - wall0 >= kRestSeconds * 1e9) {
+                restCores = (NowNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / (NowNs(CLOCK_MONOTONIC) - wall0);
+                break;
+            }
+            auto spent = Clock::now() - t;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    } else {
+        for (int i = 0; i < pWarmup + pFrames; ++i) m.Frame(i >= pWarmup, frame);
+    }
     nlohmann::json result = m.Result("floor", 0);
+    result["rest_cores"] = restCores;
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -198,8 +243,9 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
         return std::nullopt;
     }
     m.Step("window and GL context");
-    engine::InstallSdlAudio();
     engine::InstallEngineSystems();
+    // As the player does: the sound output opens once the first frame is shown.
+    engine::Audio::HoldBackgroundClips();
     // The player's start-up, past the boot: the service object and then the game scene.
     GameVibratorPlugin::Register();
     SetUpGame();
@@ -225,8 +271,10 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
             float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             engine::World::Get().Frame(dt);
-            if (!m.firstFrameMs) m.Step("first World::Frame");
+            bool first = !m.firstFrameMs;
+            if (first) m.Step("first World::Frame");
             platform->Present();
+            if (first) engine::InstallSdlAudioInBackground();
             engine::Input::EndFrame();
             automation.AfterFrame();
         });
@@ -251,11 +299,113 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     return result;
 }
 
+// The player's own loop at rest: pScreen is "main", "result" (the result screen of a won level) or
+// "skin" (the ball skin screen, from its button). Measures the process's CPU time over
+// kRestSeconds, kSettleSeconds of game time after the screen appeared, in cores (all threads).
+std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::string& pData, double pStartNs,
+                                      std::string& pError) {
+    namespace fs = std::filesystem;
+    std::string script = (fs::temp_directory_path() / ("renderbench-rest-" + std::to_string(getpid()) + ".jsonl")).string();
+    std::string waitFor = "_Balls/BallInfoControl";
+    {
+        std::ofstream out(script);
+        out << R"({"wait_for": "_Balls/BallInfoControl", "timeout": 30})" << "\n" << R"({"wait": 1.0})" << "\n";
+        if (pScreen == "result") {
+            // Opened by the run itself once the board has been up a second (below), as a won
+            // level opens it.
+            waitFor = GameResultPopup::TemplatePath;
+        } else if (pScreen == "skin") {
+            out << R"({"tap": "UnlockBallBtn"})" << "\n";
+            waitFor = "GameUnlockPopup";
+        }
+    }
+    // The phone's permissions were granted on an earlier start, as the policy was agreed to.
+    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
+    engine::PlayerOptions options;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.dataDir = pData;
+    options.script = script;
+    options.deviceProfile = profile;
+
+    double boardAt = -1;
+    bool resultOpened = false;
+    double shownAt = -1, cpu0 = 0, wall0 = 0, cores = -1, frames0 = 0, drawn0 = 0;
+    int hook = -1;
+    long long frames = 0;
+    engine::Runner::Game game;
+    // The player's own start-up (player/main.cpp).
+    game.makeWindow = [](const engine::PlayerOptions& pOptions) { return engine::MakeSdlWindowBackend(pOptions); };
+    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
+    game.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
+    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
+    game.setup = [&] {
+        device::DeviceSimulator::Start();
+        // A player past the tutorial on level 200 who agreed to the policy on an earlier start.
+        GameData::Instance().SetCurLevel(kBenchLevel);
+        GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
+        engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
+        hook = engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
+            ++frames;
+            double now = NowNs(CLOCK_MONOTONIC);
+            if (pScreen == "result" && !resultOpened) {
+                if (boardAt < 0 && engine::Automation::TargetPresent(GameBallInfoControl::TemplatePath))
+                    boardAt = engine::Time::time();
+                if (boardAt >= 0 && engine::Time::time() - boardAt >= 1.0 && ZelDialogManager::Instance) {
+                    resultOpened = true;
+                    ZelDialogManager::Instance->CreateNewDialog(GameResultPopup::TemplatePath, false, true);
+                }
+            }
+            if (shownAt < 0) {
+                if (engine::Automation::TargetPresent(waitFor)) shownAt = engine::Time::time();
+                // A screen that never opens ends the run (reported as a failed measurement).
+                else if (now - pStartNs > 60e9) engine::Application::Quit();
+                return;
+            }
+            // Settled by game time: the screen's own animations run in game time, and the first
+            // frames of a start are slow (a frame's time step is capped).
+            if (cpu0 == 0 && engine::Time::time() - shownAt >= kSettleSeconds) {
+                cpu0 = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+                wall0 = now;
+                frames0 = double(frames);
+                drawn0 = double(engine::GlDevice::FramesDrawn());
+            } else if (cpu0 > 0 && cores < 0 && now - wall0 >= kRestSeconds * 1e9) {
+                cores = (NowNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / (now - wall0);
+                frames0 = (double(frames) - frames0) / ((now - wall0) / 1e9);
+                drawn0 = (double(engine::GlDevice::FramesDrawn()) - drawn0) / ((now - wall0) / 1e9);
+                engine::Application::Quit();
+            }
+        });
+        return SetUpGame();
+    };
+    int code = engine::Runner::Run(options, game);
+    fs::remove(script);
+    fs::remove(profile);
+    if (code != 0 || cores < 0) {
+        pError = "the player at rest did not finish its measurement (exit code " + std::to_string(code) + ")";
+        return std::nullopt;
+    }
+    (void)hook;
+    return nlohmann::json{{"name", "rest " + pScreen},
+                          {"rest_cores", cores},
+                          {"rest_loop_rate", frames0},
+                          {"frames_drawn_per_s", drawn0},
+                          {"peak_rss_kb", PeakRssKb()}};
+}
+
 int Child(const std::string& pWhich, const std::string& pData, double pStartNs, int pFrames, int pWarmup,
           const std::string& pOut) {
     std::string error;
-    std::optional<nlohmann::json> result = pWhich == "floor" ? RunFloor(pStartNs, pFrames, pWarmup, error)
-                                                             : RunGame(pWhich, pData, pStartNs, pFrames, pWarmup, error);
+    std::optional<nlohmann::json> result;
+    if (pWhich == "floor" || pWhich == "floor rest")
+        result = RunFloor(pStartNs, pFrames, pWarmup, pWhich == "floor rest", error);
+    else if (pWhich.rfind("rest ", 0) == 0)
+        result = RunRest(pWhich.substr(5), pData, pStartNs, error);
+    else
+        result = RunGame(pWhich, pData, pStartNs, pFrames, pWarmup, error);
     if (!result) {
         std::fprintf(stderr, "renderbench %s: %s\n", pWhich.c_str(), error.c_str());
         return 1;
@@ -264,7 +414,9 @@ int Child(const std::string& pWhich, const std::string& pData, double pStartNs, 
     return 0;
 }
 
-std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string& pData, int pFrames, int pWarmup) {
+// pShaderCache: a folder for the driver's shader cache in place of the user's (empty: the user's).
+std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string& pData, int pFrames, int pWarmup,
+                                    const std::string& pShaderCache = "") {
     std::string out = (std::filesystem::temp_directory_path() /
                        ("renderbench-" + pWhich + "-" + std::to_string(getpid()) + ".json"))
                           .string();
@@ -275,6 +427,7 @@ std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string
     std::snprintf(start, sizeof start, "%.0f", NowNs(CLOCK_MONOTONIC));
     pid_t pid = fork();
     if (pid == 0) {
+        if (!pShaderCache.empty()) setenv("MESA_SHADER_CACHE_DIR", pShaderCache.c_str(), 1);
         std::vector<const char*> args = {exe.c_str(), "--child", pWhich.c_str(), "--data", pData.c_str(),
                                          "--start", start,   "--frames", frames.c_str(), "--warmup",
                                          warmup.c_str(),     "--out",    out.c_str(),    nullptr};
@@ -298,8 +451,8 @@ std::optional<nlohmann::json> Spawn(const std::string& pWhich, const std::string
 int main(int argc, char** argv) {
     std::string child, out, data;
     double start = 0;
-    int frames = 600, warmup = 60, starts = 9;
-    const char* usage = "usage: renderbench [--frames N] [--starts N]\n";
+    int frames = 600, warmup = 60, starts = 9, restStarts = 3, coldStarts = 3;
+    const char* usage = "usage: renderbench [--frames N] [--starts N] [--rest-starts N] [--cold-starts N]\n";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) {
@@ -308,6 +461,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--frames") frames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--starts") starts = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--rest-starts") restStarts = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--cold-starts") coldStarts = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--warmup") warmup = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--child") child = argv[++i];
         else if (arg == "--start") start = std::strtod(argv[++i], nullptr);
@@ -320,41 +475,125 @@ int main(int argc, char** argv) {
     }
     if (!child.empty()) return Child(child, data, start, frames, warmup, out);
 
-    // Both game runs share one data folder: settings, records and caches the first start
-    // writes are there for the second, as on a player's device.
     namespace fs = std::filesystem;
     std::string folder = (fs::temp_directory_path() / ("renderbench-" + std::to_string(getpid()))).string();
     fs::remove_all(folder);
+    auto fail = [&] {
+        fs::remove_all(folder);
+        return 1;
+    };
+    // Both game runs share one data folder: settings, records and caches the first start
+    // writes are there for the second and the later ones, as on a player's device.
+    std::string dataFolder = folder + "/data";
     std::vector<nlohmann::json> results;
     for (const char* which : {"floor", "game, first start", "game"}) {
-        auto result = Spawn(which, folder, frames, warmup);
-        if (!result) {
-            fs::remove_all(folder);
-            return 1;
-        }
+        auto result = Spawn(which, dataFolder, frames, warmup);
+        if (!result) return fail();
         results.push_back(*result);
     }
-    // One start is at the mercy of the machine (disk, other processes, the last process's
-    // teardown): the start-up figures are taken again from short runs, the floor and the game in
-    // turns, each after a second's rest (a player starts the game on a device at rest, not right
-    // after another heavy process), and reported as medians.
-    std::vector<nlohmann::json> floorStarts, gameStarts;
     auto rest = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
+    // At rest: the floor paced at 60 fps, and the player on three screens, in turns.
+    std::vector<nlohmann::json> floorRest, restMain, restResult, restSkin;
+    for (int i = 0; i < restStarts; ++i) {
+        auto f = Spawn("floor rest", dataFolder, 1, 0);
+        auto a = Spawn("rest main", dataFolder, 1, 0);
+        auto b = Spawn("rest result", dataFolder, 1, 0);
+        auto c = Spawn("rest skin", dataFolder, 1, 0);
+        if (!f || !a || !b || !c) return fail();
+        floorRest.push_back(*f);
+        restMain.push_back(*a);
+        restResult.push_back(*b);
+        restSkin.push_back(*c);
+    }
+    // One start is at the mercy of the machine (disk, other processes, the last process's
+    // teardown): the start-up figures are taken from short runs, the floor and the game in
+    // turns, each after a second's rest (a player starts the game on a device at rest, not right
+    // after another heavy process).
+    std::vector<nlohmann::json> floorStarts, gameStarts;
     for (int i = 0; i < starts; ++i) {
         rest();
-        auto floor = Spawn("floor", folder, 1, 0);
+        auto floor = Spawn("floor", dataFolder, 1, 0);
         rest();
-        auto game = Spawn("game", folder, 1, 0);
-        if (!floor || !game) {
-            fs::remove_all(folder);
-            return 1;
-        }
+        auto game = Spawn("game", dataFolder, 1, 0);
+        if (!floor || !game) return fail();
         floorStarts.push_back(*floor);
         gameStarts.push_back(*game);
     }
+    // A brand-new install: an empty driver shader cache and an empty data folder, each time.
+    std::vector<nlohmann::json> floorCold, gameCold;
+    for (int i = 0; i < coldStarts; ++i) {
+        std::string n = std::to_string(i);
+        fs::create_directories(folder + "/cache-floor-" + n);
+        fs::create_directories(folder + "/cache-game-" + n);
+        rest();
+        auto floor = Spawn("floor", folder + "/data-floor-" + n, 1, 0, folder + "/cache-floor-" + n);
+        rest();
+        auto game = Spawn("game", folder + "/data-cold-" + n, 1, 0, folder + "/cache-game-" + n);
+        if (!floor || !game) return fail();
+        floorCold.push_back(*floor);
+        gameCold.push_back(*game);
+    }
     fs::remove_all(folder);
-    std::printf("CPU time per frame in ms (process: all threads; main: the main thread), %dx%d, %d frames each\n\n",
-                kWidth, kHeight, frames);
+
+    auto values = [](const std::vector<nlohmann::json>& pRuns, const char* pKey, double pScale = 1) {
+        std::vector<double> v;
+        for (const auto& r : pRuns) v.push_back(r[pKey].get<double>() * pScale);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto median = [](const std::vector<double>& pV) { return pV.empty() ? 0.0 : pV[pV.size() / 2]; };
+    auto range = [&](const std::vector<double>& pV, const char* pFormat) {
+        char a[32], b[32], c[32], out[128];
+        std::snprintf(a, sizeof a, pFormat, pV.front());
+        std::snprintf(b, sizeof b, pFormat, median(pV));
+        std::snprintf(c, sizeof c, pFormat, pV.back());
+        std::snprintf(out, sizeof out, "%s (%s to %s)", b, a, c);
+        return std::string(out);
+    };
+    auto row = [&](const char* pFigure, const std::vector<double>& pFloor, const std::vector<double>& pGame,
+                   const char* pFormat) {
+        std::printf("| %s | %s | %s | %.2fx |\n", pFigure, range(pFloor, pFormat).c_str(), range(pGame, pFormat).c_str(),
+                    median(pFloor) > 0 ? median(pGame) / median(pFloor) : 0.0);
+    };
+    std::vector<nlohmann::json> gameRuns = {results[1], results[2]};
+    std::vector<nlohmann::json> allGame = gameRuns;
+    for (auto* runs : {&restMain, &restResult, &restSkin}) allGame.insert(allGame.end(), runs->begin(), runs->end());
+    std::vector<nlohmann::json> allFloor = {results[0]};
+    allFloor.insert(allFloor.end(), floorRest.begin(), floorRest.end());
+
+    std::printf("The game against the floor (an empty SDL2 + GL window), %dx%d; median (fastest to slowest)\n\n", kWidth,
+                kHeight);
+    std::printf("| Figure | Floor | Game | Game / floor (medians) |\n|---|---|---|---|\n");
+    row("CPU at rest, main screen of level 200, process cores", values(floorRest, "rest_cores"),
+        values(restMain, "rest_cores"), "%.2f");
+    row("CPU at rest, result screen open, process cores", values(floorRest, "rest_cores"),
+        values(restResult, "rest_cores"), "%.2f");
+    row("CPU at rest, skin screen open, process cores", values(floorRest, "rest_cores"), values(restSkin, "rest_cores"),
+        "%.2f");
+    row("First frame, usual start, ms", values(floorStarts, "first_frame_ms"), values(gameStarts, "first_frame_ms"),
+        "%.0f");
+    row("First frame, empty driver shader cache and data folder, ms", values(floorCold, "first_frame_ms"),
+        values(gameCold, "first_frame_ms"), "%.0f");
+    row("Main-thread CPU per frame, ball in flight, ms (median of each run)", values({results[0]}, "thread_p50"),
+        values(gameRuns, "thread_p50"), "%.2f");
+    row("Process CPU per frame, ball in flight, ms (median of each run)", values({results[0]}, "process_p50"),
+        values(gameRuns, "process_p50"), "%.1f");
+    row("Peak resident memory, MB (every longer run)", values(allFloor, "peak_rss_kb", 1 / 1024.0),
+        values(allGame, "peak_rss_kb", 1 / 1024.0), "%.1f");
+    std::printf("\nAt rest, frames run per second by the player's loop (drawn or not): main %s, result %s, skin %s; "
+                "%d starts each, %.0f s measured after %.0f s settling.\n",
+                range(values(restMain, "rest_loop_rate"), "%.0f").c_str(),
+                range(values(restResult, "rest_loop_rate"), "%.0f").c_str(),
+                range(values(restSkin, "rest_loop_rate"), "%.0f").c_str(), restStarts, kRestSeconds, kSettleSeconds);
+    if (restMain.front().contains("frames_drawn_per_s"))
+        std::printf("At rest, frames drawn per second: main %s, result %s, skin %s.\n",
+                    range(values(restMain, "frames_drawn_per_s"), "%.1f").c_str(),
+                    range(values(restResult, "frames_drawn_per_s"), "%.1f").c_str(),
+                    range(values(restSkin, "frames_drawn_per_s"), "%.1f").c_str());
+    std::printf("First frames: %d usual starts and %d starts on an empty shader cache, floor and game in turns.\n\n",
+                starts, coldStarts);
+
+    std::printf("CPU time per frame in ms (process: all threads; main: the main thread), %d frames each\n\n", frames);
     std::printf("| Run | Process CPU median | Process CPU p95 | Main thread median | Main thread p95 | Wall median | "
                 "Wall p95 | First frame | Peak RSS |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : results) {
@@ -366,17 +605,6 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
-    auto firstFrames = [](const std::vector<nlohmann::json>& pRuns) {
-        std::vector<double> ms;
-        for (const auto& r : pRuns) ms.push_back(r["first_frame_ms"].get<double>());
-        std::sort(ms.begin(), ms.end());
-        return ms;
-    };
-    std::vector<double> floorMs = firstFrames(floorStarts), gameMs = firstFrames(gameStarts);
-    std::printf("\nTime to the first frame over %d more starts each, floor and game in turns (ms)\n\n"
-                "| Run | Median | Fastest | Slowest |\n|---|---|---|---|\n", starts);
-    std::printf("| floor | %.0f | %.0f | %.0f |\n", floorMs[floorMs.size() / 2], floorMs.front(), floorMs.back());
-    std::printf("| game | %.0f | %.0f | %.0f |\n", gameMs[gameMs.size() / 2], gameMs.front(), gameMs.back());
 
     // Each step's end, as the median over the game's later starts (the long run's included).
     std::vector<std::vector<double>> stepEnds;

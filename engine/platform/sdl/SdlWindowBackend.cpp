@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -111,6 +112,9 @@ void SdlWindowBackend::PumpEvents() {
                     Application::Quit();
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateSize();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The window system may have lost what was shown: draw the next frame.
+                    GlDevice::RequestRedraw();
                 } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_Minimized) {
                     m_Minimized = true;
                     World::Get().BroadcastApplicationPause(true);
@@ -145,8 +149,18 @@ void SdlWindowBackend::PumpEvents() {
     }
 }
 
+bool SdlWindowBackend::FrameDrawn() const { return !m_Window || !m_Shown || GlDevice::FrameDrawn(); }
+
+void SdlWindowBackend::WaitForEvents(double pSeconds) {
+    if (!m_Window || pSeconds <= 0) return;
+    // Leaves the event queued for the next PumpEvents.
+    SDL_WaitEventTimeout(nullptr, std::max(1, int(pSeconds * 1000.0)));
+}
+
 void SdlWindowBackend::Present() {
     if (!m_Window) return;
+    // An unchanged frame was not drawn: the window still shows it.
+    if (m_Shown && !GlDevice::FrameDrawn()) return;
     GlDevice::BlitToWindow();
     if (!m_Shown) {
         SDL_ShowWindow(m_Window);

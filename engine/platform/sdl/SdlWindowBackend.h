@@ -24,7 +24,10 @@ public:
     // no GL ES 3.0 context, with everything it had opened closed again.
     bool Init(const PlayerOptions& pOptions) override;
     void PumpEvents() override;
+    // Swaps in the frame just drawn; nothing when the frame was the picture already shown.
     void Present() override;
+    bool FrameDrawn() const override;
+    void WaitForEvents(double pSeconds) override;
     // Writes the last drawn frame as a PNG.
     bool Screenshot(const std::string& pPath) override;
     bool HasWindow() const override { return m_Window != nullptr; }

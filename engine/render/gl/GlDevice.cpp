@@ -21,7 +21,18 @@ struct Pass {
     int order;
     std::string name;
     std::function<void()> draw;
+    GlDevice::Signature prepare;
 };
+
+// After this long without a change to the picture the ambient animation slows down, reaching a
+// stop kAmbientSlowing later.
+constexpr double kAmbientRest = 1.0;
+constexpr double kAmbientSlowing = 0.75;
+
+std::uint64_t Mix(std::uint64_t pHash, std::uint64_t pValue) {
+    pHash ^= pValue + 0x9E3779B97F4A7C15ull + (pHash << 6) + (pHash >> 2);
+    return pHash * 0xBF58476D1CE4E5B9ull;
+}
 
 struct Target {
     GLuint fbo = 0;
@@ -107,9 +118,21 @@ struct DeviceState {
     GLint passTarget = kDrawTarget;
     GlProgram smooth;
     GlProgram present;
+    bool presentTried = false;
     GLuint emptyVao = 0;
     int drawHook = -1;
+    // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
     std::vector<Pass> passes;
+    // Draw on demand: the signature of the picture last finished, without and with the
+    // ambient time, how long the picture has not changed, and the ambient clock.
+    bool drawnOnce = false;
+    bool redraw = true;
+    bool drawn = false;
+    std::uint64_t lastScene = 0;
+    std::uint64_t lastFrame = 0;
+    double restSeconds = 0;
+    double ambientSeconds = 0;
+    long long framesDrawn = 0;
     std::vector<std::pair<int, std::function<void()>>> releasers;
     int nextId = 1;
 };
@@ -202,11 +225,11 @@ bool MakeTargets() {
     return true;
 }
 
-std::vector<Pass> SortedPasses() {
-    std::vector<Pass> passes = State().passes;
-    std::stable_sort(passes.begin(), passes.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
-    return passes;
-}
+const std::vector<Pass>& SortedPasses() { return State().passes; }
+
+// Runs the passes and the edge filter into the frame target; the window or `capture` gets
+// the finished frame.
+void Render();
 
 }  // namespace
 
@@ -214,7 +237,10 @@ bool GlDevice::Available() { return State().open; }
 int GlDevice::Width() { return State().width; }
 int GlDevice::Height() { return State().height; }
 float GlDevice::PixelScale() { return State().pixelScale; }
-float GlDevice::Seconds() { return float(Time::unscaledTime()); }
+float GlDevice::Seconds() { return float(State().ambientSeconds); }
+bool GlDevice::FrameDrawn() { return State().drawn; }
+void GlDevice::RequestRedraw() { State().redraw = true; }
+long long GlDevice::FramesDrawn() { return State().framesDrawn; }
 int GlDevice::Samples() { return State().samples; }
 unsigned int GlDevice::FrameFramebuffer() {
     DeviceState& s = State();
@@ -230,10 +256,14 @@ GlDevice::Smoothing GlDevice::PreferredSmoothing(const char* pRenderer) {
     return Smoothing::Multisample;
 }
 
-int GlDevice::AddPass(int pOrder, std::string pName, std::function<void()> pDraw) {
+int GlDevice::AddPass(int pOrder, std::string pName, std::function<void()> pDraw, Signature pPrepare) {
     DeviceState& s = State();
     int id = s.nextId++;
-    s.passes.push_back({id, pOrder, std::move(pName), std::move(pDraw)});
+    // After the passes of the same or a lower order: equal orders draw in the order added.
+    auto at = std::upper_bound(s.passes.begin(), s.passes.end(), pOrder,
+                               [](int pValue, const Pass& pPass) { return pValue < pPass.order; });
+    s.passes.insert(at, {id, pOrder, std::move(pName), std::move(pDraw), std::move(pPrepare)});
+    s.redraw = true;
     return id;
 }
 
@@ -241,6 +271,7 @@ int GlDevice::AddOverlayPass(std::function<void()> pDraw) { return AddPass(kOver
 
 void GlDevice::RemovePass(int pId) {
     std::erase_if(State().passes, [pId](const Pass& p) { return p.id == pId; });
+    State().redraw = true;
 }
 
 std::vector<std::string> GlDevice::PassOrder() {
@@ -296,7 +327,6 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (s.smoothing == Smoothing::Filter && !s.smooth.Valid())
         s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
-    if (!s.present.Valid()) s.present.Build("present", kSmoothVertex, kPresentFragment);
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     if (!MakeTargets()) {
         s.smooth.Release();
@@ -306,6 +336,10 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
         return false;
     }
     s.open = true;
+    s.redraw = true;
+    s.drawnOnce = false;
+    s.restSeconds = 0;
+    s.ambientSeconds = Time::unscaledTime();
     s.drawHook = World::Get().AddPhaseHook(FramePhase::Draw, [] { DrawFrame(); });
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -323,6 +357,7 @@ void GlDevice::Resize(int pWidth, int pHeight, float pPixelScale) {
     if (!s.open || (pWidth == s.width && pHeight == s.height) || pWidth <= 0 || pHeight <= 0) return;
     s.width = pWidth;
     s.height = pHeight;
+    s.redraw = true;
     DeleteTargets();
     if (!MakeTargets()) {
         Log::Error("the frame target could not follow the new window size; drawing stops");
@@ -340,6 +375,7 @@ void GlDevice::Close() {
     DeleteTargets();
     s.smooth.Release();
     s.present.Release();
+    s.presentTried = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
@@ -350,10 +386,37 @@ void GlDevice::Close() {
 
 void GlDevice::DrawFrame() {
     DeviceState& s = State();
+    s.drawn = false;
     if (!s.open) return;
+    // What every pass would draw. A pass that cannot tell changes every frame.
+    std::uint64_t scene = Mix(std::uint64_t(s.width) << 32 | std::uint32_t(s.height), std::uint64_t(s.smoothing));
+    for (const Pass& p : s.passes) scene = Mix(scene, p.prepare ? p.prepare() : std::uint64_t(s.framesDrawn) + 1);
+    bool changed = !s.drawnOnce || s.redraw || scene != s.lastScene;
+    double dt = Time::unscaledDeltaTime();
+    s.restSeconds = changed ? 0.0 : s.restSeconds + dt;
+    double rate = std::clamp(1.0 - (s.restSeconds - kAmbientRest) / kAmbientSlowing, 0.0, 1.0);
+    s.ambientSeconds += dt * rate;
+    // The ambient time counts only while it runs: once it stops, an unchanged scene is the
+    // picture already on the window.
+    std::uint64_t frame = Mix(scene, std::uint64_t(float(s.ambientSeconds) * 1e6f));
+    if (!changed && frame == s.lastFrame) return;
+    s.lastScene = scene;
+    s.lastFrame = frame;
+    s.drawnOnce = true;
+    s.redraw = false;
+    Render();
+    s.drawn = true;
+    ++s.framesDrawn;
+}
+
+namespace {
+
+void Render() {
+    DeviceState& s = State();
+    using Smoothing = GlDevice::Smoothing;
     bool filter = s.smoothing == Smoothing::Filter;
     s.passTarget = DeviceState::kDrawTarget;
-    ResetState();
+    GlDevice::ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
     glClearStencil(0);
@@ -362,11 +425,11 @@ void GlDevice::DrawFrame() {
     for (const Pass& p : SortedPasses()) {
         // The filter smooths the 3D picture only: the overlay passes (UI with its own soft
         // edges, text) draw over the filtered frame and stay crisp.
-        if (filter && !smoothed && p.order >= kOverlayPass) {
-            SmoothInto();
+        if (filter && !smoothed && p.order >= GlDevice::kOverlayPass) {
+            GlDevice::SmoothInto();
             smoothed = true;
         }
-        ResetState();
+        GlDevice::ResetState();
         p.draw();
         if (GLenum error = glGetError(); error != GL_NO_ERROR) {
             Log::Warning("GL error " + std::to_string(error) + " in the " + p.name + " pass");
@@ -374,8 +437,8 @@ void GlDevice::DrawFrame() {
             }
         }
     }
-    if (filter && !smoothed) SmoothInto();
-    ResetState();
+    if (filter && !smoothed) GlDevice::SmoothInto();
+    GlDevice::ResetState();
     if (!filter && s.draw.fbo != s.resolved.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolved.fbo);
@@ -386,6 +449,8 @@ void GlDevice::DrawFrame() {
     // Programs first built this frame are kept for the next start (a no-op when none were).
     GlProgramCache::SaveIfChanged();
 }
+
+}  // namespace
 
 void GlDevice::SmoothInto() {
     DeviceState& s = State();
@@ -404,6 +469,11 @@ void GlDevice::SmoothInto() {
 void GlDevice::BlitToWindow() {
     DeviceState& s = State();
     if (!s.open || s.direct) return;
+    // Built on first use: a frame finished on the window (the edge filter) never needs it.
+    if (!s.presentTried) {
+        s.presentTried = true;
+        s.present.Build("present", kSmoothVertex, kPresentFragment);
+    }
     if (!s.present.Valid()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolved.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -439,7 +509,10 @@ bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pH
             return false;
         }
         s.finishTarget = s.capture.fbo;
-        DrawFrame();
+        // The passes' lists are made afresh: objects drawn last time may be gone since.
+        for (const Pass& p : s.passes)
+            if (p.prepare) p.prepare();
+        Render();
         s.finishTarget = 0;
         source = s.capture.fbo;
     }

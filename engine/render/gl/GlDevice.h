@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,12 +35,20 @@ public:
     static int Height();
     // Drawable pixels per window point (1 without high-DPI).
     static float PixelScale();
-    // Unscaled game time in seconds for shader animation (follows a fixed frame step, so
-    // screenshots of a scripted run repeat).
+    // Time in seconds for ambient shader animation (the water). It runs with the unscaled game
+    // time (so it follows a fixed frame step and screenshots of a scripted run repeat) while the
+    // picture changes; once nothing has moved for a while it slows down and stops, so a scene at
+    // rest stops being drawn. Any change to the picture makes it run at full rate again.
     static float Seconds();
 
-    // Adds a drawing pass; returns an id for RemovePass. pName shows in error lines.
-    static int AddPass(int pOrder, std::string pName, std::function<void()> pDraw);
+    // Hash of what a pass will draw this frame; equal hashes mean an equal picture.
+    using Signature = std::function<std::uint64_t()>;
+    // Adds a drawing pass; returns an id for RemovePass. pName shows in error lines. pPrepare,
+    // when given, runs before any pass draws: it does the pass's CPU work for the frame (what
+    // to draw, in which order) and returns its signature. A frame whose passes all have the
+    // signatures of the frame last drawn is not drawn again; a pass without pPrepare is taken
+    // to change every frame.
+    static int AddPass(int pOrder, std::string pName, std::function<void()> pDraw, Signature pPrepare = {});
     // A pass at kOverlayPass (UI over the 3D).
     static int AddOverlayPass(std::function<void()> pDraw);
     static void RemovePass(int pId);
@@ -76,8 +85,17 @@ public:
     static void Resize(int pWidth, int pHeight, float pPixelScale);
     // Window backend: before the context is destroyed; runs the release handlers.
     static void Close();
-    // Draws one frame (the Draw phase step); a no-op without a device.
+    // Draws one frame (the Draw phase step) unless it would be the picture already finished;
+    // a no-op without a device.
     static void DrawFrame();
+    // True when the last DrawFrame drew (and the window needs a present); false when the
+    // picture was unchanged and the last finished frame still stands.
+    static bool FrameDrawn();
+    // The next DrawFrame draws whatever the signatures say (the window was uncovered, its
+    // contents are lost).
+    static void RequestRedraw();
+    // Frames drawn since the device opened (for benchmarks and checks).
+    static long long FramesDrawn();
     // Filters the 3D picture into the finished frame and makes it the target of the passes
     // that follow (the Filter smoothing only).
     static void SmoothInto();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -381,8 +383,8 @@ struct FrameView {
 struct RendererState {
     bool installed = false;
     bool built = false;
-    bool failed = false;
     GlProgram programs[int(Program::Count)];
+    bool tried[int(Program::Count)] = {};
     MeshCache<GpuMesh> meshes;
     GLuint emptyVao = 0;
     GLuint particleVao = 0;
@@ -393,7 +395,11 @@ struct RendererState {
     size_t shadowCapacity = 0;
     std::vector<ShadowVertex> shadowScratch;
     std::vector<ParticleVertex> particleScratch;
-    RenderQueue queue;
+    // This frame's cameras, particle systems and one queue per camera, made by the prepare
+    // step and kept (with their storage) from frame to frame.
+    std::vector<Camera*> cameras;
+    std::vector<ParticleSystem*> systems;
+    std::vector<RenderQueue> queues;
     Renderer3D::Lighting lighting;
     int drawCalls = 0;
     const GlProgram* current = nullptr;
@@ -408,18 +414,16 @@ RendererState& S() {
     return state;
 }
 
-GlProgram& P(Program pProgram) { return S().programs[int(pProgram)]; }
+struct Source {
+    Program id;
+    const char* name;
+    const char* vertex;
+    std::string fragment;
+};
 
-bool BuildPrograms() {
-    RendererState& s = S();
-    std::string common = kLightingCommon;
-    struct Source {
-        Program id;
-        const char* name;
-        const char* vertex;
-        std::string fragment;
-    };
-    const Source sources[] = {
+const Source& SourceOf(Program pProgram) {
+    static const std::string common = kLightingCommon;
+    static const Source sources[] = {
         {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kWaterFragment},
@@ -429,8 +433,26 @@ bool BuildPrograms() {
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
     };
-    bool ok = true;
-    for (const Source& src : sources) ok = s.programs[int(src.id)].Build(src.name, src.vertex, src.fragment) && ok;
+    return sources[int(pProgram)];
+}
+
+// A program is built (or loaded from the program cache) the first time something is drawn with
+// it, so a scene pays only for the kinds of surface it shows. One that fails is logged once and
+// its surfaces are not drawn.
+GlProgram& P(Program pProgram) {
+    RendererState& s = S();
+    GlProgram& program = s.programs[int(pProgram)];
+    if (!s.tried[int(pProgram)]) {
+        s.tried[int(pProgram)] = true;
+        const Source& src = SourceOf(pProgram);
+        if (!program.Build(src.name, src.vertex, src.fragment))
+            Log::Error(std::string("3D drawing of ") + src.name + " surfaces is off: its shader did not build");
+    }
+    return program;
+}
+
+void BuildBuffers() {
+    RendererState& s = S();
     glGenVertexArrays(1, &s.emptyVao);
     glGenVertexArrays(1, &s.particleVao);
     glGenBuffers(1, &s.particleVbo);
@@ -457,7 +479,6 @@ bool BuildPrograms() {
                           reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return ok;
 }
 
 void ReleaseMesh(GpuMesh& pMesh) {
@@ -471,6 +492,7 @@ void ReleaseAll() {
     RendererState& s = S();
     s.meshes.Clear(ReleaseMesh);
     for (GlProgram& p : s.programs) p.Release();
+    std::fill(std::begin(s.tried), std::end(s.tried), false);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     if (s.particleVao) glDeleteVertexArrays(1, &s.particleVao);
     if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
@@ -479,7 +501,6 @@ void ReleaseAll() {
     s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = 0;
     s.particleCapacity = s.shadowCapacity = 0;
     s.built = false;
-    s.failed = false;
     s.current = nullptr;
 }
 
@@ -773,16 +794,92 @@ void DrawBackground(Color pColor) {
     ++s.drawCalls;
 }
 
-std::vector<ParticleSystem*> ParticleSystems() {
-    std::vector<ParticleSystem*> out;
+void CollectParticleSystems(std::vector<ParticleSystem*>& pOut) {
+    pOut.clear();
     for (GameObject* go : World::Get().AllObjectsInHierarchyOrder()) {
         if (!go->activeInHierarchy()) continue;
-        for (ParticleSystem* p : go->GetComponents<ParticleSystem>()) out.push_back(p);
+        for (ParticleSystem* p : go->GetComponents<ParticleSystem>()) pOut.push_back(p);
     }
-    return out;
 }
 
-void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>& pSystems) {
+std::uint64_t Mix(std::uint64_t pHash, std::uint64_t pValue) {
+    pHash ^= pValue + 0x9E3779B97F4A7C15ull + (pHash << 6) + (pHash >> 2);
+    return pHash * 0xBF58476D1CE4E5B9ull;
+}
+
+// Mixes raw bytes in (floats of matrices, colours, particles), eight at a time.
+std::uint64_t MixBytes(std::uint64_t pHash, const void* pData, std::size_t pSize) {
+    const auto* bytes = static_cast<const unsigned char*>(pData);
+    std::size_t i = 0;
+    for (; i + 8 <= pSize; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        pHash = Mix(pHash, word);
+    }
+    std::uint64_t tail = 0;
+    if (i < pSize) std::memcpy(&tail, bytes + i, pSize - i);
+    return Mix(pHash, tail ^ pSize);
+}
+
+template <class T>
+std::uint64_t MixValue(std::uint64_t pHash, const T& pValue) {
+    return MixBytes(pHash, &pValue, sizeof(T));
+}
+
+// Everything of a material the shaders read.
+std::uint64_t MixMaterial(std::uint64_t pHash, const Material& pMaterial) {
+    pHash = Mix(pHash, reinterpret_cast<std::uintptr_t>(&pMaterial));
+    pHash = MixValue(pHash, pMaterial.color());
+    pHash = Mix(pHash, std::uint64_t(pMaterial.shading()) << 32 | std::uint32_t(pMaterial.renderQueue()));
+    pHash = Mix(pHash, std::hash<std::string>{}(pMaterial.texture()));
+    for (const auto& [name, value] : pMaterial.floats()) pHash = MixValue(pHash, value);
+    for (const auto& [name, value] : pMaterial.colors()) pHash = MixValue(pHash, value);
+    for (const auto& [name, value] : pMaterial.vectors()) pHash = MixValue(pHash, value);
+    return Mix(pHash, pMaterial.floats().size() << 40 ^ pMaterial.colors().size() << 20 ^ pMaterial.vectors().size());
+}
+
+std::uint64_t MixItem(std::uint64_t pHash, const DrawItem& pItem) {
+    if (const Mesh* mesh = pItem.mesh.get()) {
+        pHash = Mix(pHash, reinterpret_cast<std::uintptr_t>(mesh));
+        pHash = Mix(pHash, reinterpret_cast<std::uintptr_t>(mesh->vertices.data()) ^ mesh->vertices.size() << 40);
+        pHash = Mix(pHash, reinterpret_cast<std::uintptr_t>(mesh->indices.data()) ^ mesh->indices.size() << 40);
+    }
+    if (pItem.material) pHash = MixMaterial(pHash, *pItem.material);
+    if (pItem.particles) {
+        const auto& particles = pItem.particles->particles();
+        pHash = MixBytes(pHash, particles.data(), particles.size() * sizeof(particles[0]));
+    }
+    pHash = MixValue(pHash, pItem.model);
+    return Mix(pHash, std::uint64_t(pItem.shading) << 32 | std::uint32_t(pItem.sortingOrder));
+}
+
+// The CPU half of the 3D pass: what each camera draws, in order, and the signature of it all.
+std::uint64_t PrepareScene() {
+    RendererState& s = S();
+    std::uint64_t hash = MixValue(0x3D, s.lighting);
+    if (!GlDevice::Available()) return hash;
+    Camera::AllCameras(s.cameras);
+    CollectParticleSystems(s.systems);
+    if (s.queues.size() < s.cameras.size()) s.queues.resize(s.cameras.size());
+    for (std::size_t i = 0; i < s.cameras.size(); ++i) {
+        Camera* camera = s.cameras[i];
+        RenderQueue& q = s.queues[i];
+        Matrix4 view = camera->worldToCameraMatrix();
+        q.Clear();
+        q.AddRenderers(Renderer::All(), camera->cullingMask());
+        q.AddParticleSystems(s.systems, camera->cullingMask());
+        q.Sort(view);
+        hash = Mix(hash, reinterpret_cast<std::uintptr_t>(camera));
+        hash = MixValue(hash, view);
+        hash = MixValue(hash, camera->projectionMatrix());
+        hash = MixValue(hash, camera->backgroundColor());
+        for (const DrawItem& item : q.Opaque()) hash = MixItem(hash, item);
+        for (const DrawItem& item : q.Transparent()) hash = MixItem(hash, item);
+    }
+    return Mix(hash, s.cameras.size());
+}
+
+void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     RendererState& s = S();
     Transform* t = pCamera->transform();
     s.frame.view = pCamera->worldToCameraMatrix();
@@ -794,11 +891,6 @@ void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>
 
     if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
 
-    RenderQueue& q = s.queue;
-    q.Clear();
-    q.AddRenderers(Renderer::All(), pCamera->cullingMask());
-    q.AddParticleSystems(pSystems, pCamera->cullingMask());
-    q.Sort(s.frame.view);
     s.shadows = q.ContactShadows(kMaxShadows);
     s.groundExtent = Vector4(0.0f);
     for (const DrawItem& item : q.Opaque())
@@ -841,24 +933,14 @@ void DrawCamera(Camera* pCamera, bool pFirst, const std::vector<ParticleSystem*>
 
 void DrawScene() {
     RendererState& s = S();
-    if (!GlDevice::Available() || s.failed) return;
+    if (!GlDevice::Available()) return;
     if (!s.built) {
         s.built = true;
-        if (!BuildPrograms()) {
-            Log::Error("3D drawing is off: its shaders did not build");
-            s.failed = true;
-            return;
-        }
+        BuildBuffers();
     }
     s.drawCalls = 0;
-    std::vector<Camera*> cameras = Camera::allCameras();
-    std::vector<ParticleSystem*> systems = ParticleSystems();
-    if (cameras.empty()) DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
-    bool first = true;
-    for (Camera* camera : cameras) {
-        DrawCamera(camera, first, systems);
-        first = false;
-    }
+    if (s.cameras.empty()) DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
+    for (std::size_t i = 0; i < s.cameras.size(); ++i) DrawCamera(s.cameras[i], i == 0, s.queues[i]);
     s.meshes.Collect(ReleaseMesh);
     s.current = nullptr;
 }
@@ -869,7 +951,7 @@ void Renderer3D::Install() {
     RendererState& s = S();
     if (s.installed) return;
     s.installed = true;
-    GlDevice::AddPass(GlDevice::kScenePass, "3D scene", DrawScene);
+    GlDevice::AddPass(GlDevice::kScenePass, "3D scene", DrawScene, PrepareScene);
     GlDevice::AddReleaseHandler(ReleaseAll);
 }
 

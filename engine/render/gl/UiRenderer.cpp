@@ -2,8 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/core/GameObject.h"
@@ -235,6 +238,7 @@ struct RendererState {
     bool failed = false;
     GlProgram program;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    std::size_t vboCapacity = 0, iboCapacity = 0;
     UiTextures textures;
     TextRenderer text;
     UiDrawList list;
@@ -456,21 +460,46 @@ void ReleaseGl() {
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
     if (s.ibo) glDeleteBuffers(1, &s.ibo);
     s.vao = s.vbo = s.ibo = 0;
+    s.vboCapacity = s.iboCapacity = 0;
     s.textures.Release();
     s.text.Release();
 }
 
-void DrawCanvases() {
-    RendererState& s = State();
-    if (s.failed) return;
-    if (!s.program.Valid()) {
-        if (!s.program.Build("ui", kVertexShader, kFragmentShader)) {
-            s.failed = true;
-            Log::Error("the UI shader does not build; canvases are not drawn");
-            return;
-        }
-        SetUpBuffers();
+std::uint64_t Mix(std::uint64_t pHash, std::uint64_t pValue) {
+    pHash ^= pValue + 0x9E3779B97F4A7C15ull + (pHash << 6) + (pHash >> 2);
+    return pHash * 0xBF58476D1CE4E5B9ull;
+}
+
+std::uint64_t MixBytes(std::uint64_t pHash, const void* pData, std::size_t pSize) {
+    const auto* bytes = static_cast<const unsigned char*>(pData);
+    std::size_t i = 0;
+    for (; i + 8 <= pSize; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        pHash = Mix(pHash, word);
     }
+    std::uint64_t tail = 0;
+    if (i < pSize) std::memcpy(&tail, bytes + i, pSize - i);
+    return Mix(pHash, tail ^ pSize);
+}
+
+// Signature of the geometry, batches and views made for this frame.
+std::uint64_t FrameSignature() {
+    const RendererState& s = State();
+    std::uint64_t hash = MixBytes(0x51, s.mesh.Vertices.data(), s.mesh.Vertices.size() * sizeof(UiVertex));
+    hash = MixBytes(hash, s.mesh.Indices.data(), s.mesh.Indices.size() * sizeof(std::uint32_t));
+    for (const Batch& b : s.batches) {
+        hash = Mix(hash, std::uint64_t(b.texture) << 32 | b.first);
+        hash = Mix(hash, std::uint64_t(b.view) << 1 | (b.clipped ? 1 : 0));
+        if (b.clipped) hash = MixBytes(hash, b.scissor, sizeof b.scissor);
+    }
+    return MixBytes(hash, s.views.data(), s.views.size() * sizeof(Matrix4));
+}
+
+// The CPU half of the pass: collects the graphics and makes their geometry and batches.
+std::uint64_t PrepareCanvases() {
+    RendererState& s = State();
+    if (s.failed) return 0;
     s.text.BeginFrame();
     s.list.Build();
     s.mesh.Clear();
@@ -508,17 +537,38 @@ void DrawCanvases() {
         }
         AddItem(item);
     }
+    return FrameSignature();
+}
+
+// Fills the bound buffer with pBytes, growing its storage (doubling) only when they no longer fit.
+void Stream(GLenum pTarget, std::size_t& pCapacity, const void* pData, std::size_t pBytes) {
+    if (pBytes > pCapacity) {
+        pCapacity = std::max(pBytes, pCapacity * 2);
+        glBufferData(pTarget, GLsizeiptr(pCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(pTarget, 0, GLsizeiptr(pBytes), pData);
+}
+
+void DrawCanvases() {
+    RendererState& s = State();
+    if (s.failed) return;
+    if (!s.program.Valid()) {
+        if (!s.program.Build("ui", kVertexShader, kFragmentShader)) {
+            s.failed = true;
+            Log::Error("the UI shader does not build; canvases are not drawn");
+            return;
+        }
+        SetUpBuffers();
+    }
     s.lastBatches = 0;
     s.lastTriangles = int(s.mesh.Indices.size() / 3);
     if (s.mesh.Indices.empty()) return;
 
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.mesh.Vertices.size() * sizeof(UiVertex)), s.mesh.Vertices.data(),
-                 GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, s.vboCapacity, s.mesh.Vertices.data(), s.mesh.Vertices.size() * sizeof(UiVertex));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.mesh.Indices.size() * sizeof(std::uint32_t)),
-                 s.mesh.Indices.data(), GL_STREAM_DRAW);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, s.iboCapacity, s.mesh.Indices.data(), s.mesh.Indices.size() * sizeof(std::uint32_t));
     s.program.Use();
     s.program.SetInt("u_texture", 0);
     glEnable(GL_BLEND);
@@ -558,7 +608,8 @@ bool UiRenderer::Install() {
     s.failed = false;
     // fontconfig starts on a helper thread while the game loads, ready for the first text drawn.
     FontLibrary::Preload();
-    s.pass = GlDevice::AddPass(GlDevice::kOverlayPass, "ui", [] { DrawCanvases(); });
+    s.pass = GlDevice::AddPass(
+        GlDevice::kOverlayPass, "ui", [] { DrawCanvases(); }, [] { return PrepareCanvases(); });
     s.release = GlDevice::AddReleaseHandler([] { ReleaseGl(); });
     return true;
 }

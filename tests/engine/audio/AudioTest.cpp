@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -345,4 +346,37 @@ TEST(AudioExitTest, AWorkerStillRunningAtExitIsStoppedAndJoined) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Clips held for a sound output that is still opening are made only once it is chosen: in the
+// format the output plays, or not at all when none opened.
+TEST_F(AudioTest, HeldClipsAreMadeForTheOutputThatOpensOrNotAtAll) {
+    struct Pcm16Backend : NullAudioBackend {
+        bool PlaysPcm16(int pChannels, int) const override { return pChannels == 2; }
+    };
+    std::vector<float> wave{0, 0.5f, -1, 2};
+    for (bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "an output opened" : "no output");
+        std::atomic<int> made{0};
+        Audio::HoldBackgroundClips();
+        auto clip = Audio::MakeClipInBackground("music", 2, 100, 2, [&](std::stop_token) {
+            ++made;
+            return wave;
+        });
+        Audio::WaitForPendingClips();
+        EXPECT_TRUE(clip->pending()) << "held, not made yet";
+        EXPECT_EQ(made.load(), 0);
+        if (opened) Audio::SetBackend(std::make_unique<Pcm16Backend>());
+        Audio::ReleaseHeldClips(opened);
+        Audio::WaitForPendingClips();
+        EXPECT_FALSE(clip->pending());
+        EXPECT_EQ(made.load(), opened ? 1 : 0);
+        EXPECT_TRUE(clip->samples().empty()) << "no floats kept in either case";
+        EXPECT_EQ(clip->pcm16().size(), opened ? wave.size() : 0u);
+        // Clips made after the release start at once.
+        auto later = Audio::MakeClipInBackground("later", 1, 100, 4, [&](std::stop_token) { return wave; });
+        Audio::WaitForPendingClips();
+        EXPECT_EQ(later->samples(), wave);
+        Audio::Reset();
+    }
 }

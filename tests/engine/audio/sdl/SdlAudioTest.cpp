@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -17,6 +19,7 @@
 #include "engine/audio/sdl/SdlMixerAudioBackend.h"
 #include "engine/audio/sdl/SdlMixerLibrary.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -366,4 +369,33 @@ TEST_F(SdlAudioInstallTest, SourcesPlayThroughTheInstalledMixer) {
     EXPECT_EQ(Mix().Volume(channel, -1), 64);
     source->gameObject()->SetActive(false);  // disabling stops it
     EXPECT_FALSE(Mix().Playing(channel));
+}
+
+// Opened on a worker: frames go on meanwhile, the backend arrives at a frame's start, and the
+// clips held for it are made in its format, or not at all when no output opened.
+TEST_F(SdlAudioInstallTest, OpenedInTheBackgroundTheHeldMusicIsMadeForTheOutput) {
+    for (const char* driver : {"dummy", "bogus"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        const bool opens = std::string(driver) == "dummy";
+        Audio::HoldBackgroundClips();
+        auto music = Audio::MakeClipInBackground("music", 2, 44100, 64,
+                                                 [](std::stop_token) { return std::vector<float>(128, 0.25f); });
+        LogCapture log;
+        InstallSdlAudioInBackground();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (music->pending() && Audio::pendingClipCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+            World::Get().Frame(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Audio::WaitForPendingClips();
+        ASSERT_FALSE(music->pending());
+        if (opens && dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend()) == nullptr)
+            GTEST_SKIP() << "no SDL audio here";
+        EXPECT_EQ(dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend()) != nullptr, opens);
+        EXPECT_TRUE(music->samples().empty());
+        EXPECT_EQ(music->pcm16().size(), opens ? 128u : 0u);
+        EXPECT_TRUE(log.Contains(opens ? "audio: sound output at" : "not made, there is no sound output"));
+        Audio::Reset();
+    }
 }

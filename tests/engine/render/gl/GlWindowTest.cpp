@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,3 +127,68 @@ TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
 }
 
 }  // namespace
+
+// A frame is drawn only when the picture changes: the ambient clock runs on a while after the
+// last change, then stops, and frames after that draw nothing; any change draws in its own
+// frame, and a frame read back always shows the scene as it is.
+TEST_F(GlWindowTest, DrawsOnlyWhenThePictureChanges) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.2f, 0.4f, 0.8f, 1});
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0, 6});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.5f, 1.5f, 1.5f})));
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    box->AddComponent<MeshRenderer>(red);
+
+    const float dt = 1.0f / 60;
+    auto frame = [&] {
+        World::Get().Frame(dt);
+        m_Window->Present();
+        return m_Window->FrameDrawn();
+    };
+    // Runs frames until one draws nothing; false when that takes more than 10 s of frames.
+    auto settle = [&] {
+        for (int i = 0; i < 600; ++i)
+            if (!frame()) return true;
+        return false;
+    };
+    EXPECT_TRUE(frame()) << "the first frame is drawn";
+    ASSERT_TRUE(settle()) << "a still scene stops being drawn";
+    float stopped = GlDevice::Seconds();
+    long long drawn = GlDevice::FramesDrawn();
+    for (int i = 0; i < 30; ++i) EXPECT_FALSE(frame()) << "frame " << i << " at rest";
+    EXPECT_EQ(GlDevice::FramesDrawn(), drawn);
+    EXPECT_EQ(GlDevice::Seconds(), stopped) << "the ambient clock stays stopped at rest";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a moved object", [&] { box->transform()->SetPosition({0.3f, 0, 6}); }},
+        {"a material's colour", [&] { red->SetColor({0.9f, 0.1f, 0, 1}); }},
+        {"a material's named value", [&] { red->SetFloat("_Glossiness", 0.2f); }},
+        {"a hidden object", [&] { box->SetActive(false); }},
+        {"a shown object", [&] { box->SetActive(true); }},
+        {"the camera's background", [&] { camera->SetBackgroundColor({0.3f, 0.4f, 0.8f, 1}); }},
+        {"a redraw request", [] { GlDevice::RequestRedraw(); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        float before = GlDevice::Seconds();
+        EXPECT_TRUE(frame()) << c.what << " is drawn in its own frame";
+        EXPECT_NEAR(GlDevice::Seconds() - before, dt, 1e-4f) << c.what << " wakes the ambient clock at full rate";
+        EXPECT_TRUE(settle()) << c.what;
+    }
+
+    // Off to the side while nothing is drawn: the frame read back shows it where it is now.
+    box->transform()->SetPosition({5, 0, 6});
+    World::Get().Frame(dt);
+    ReadFrame();
+    const unsigned char* middle = Pixel(m_FrameW / 2, m_FrameH / 2);
+    EXPECT_LT(middle[0], 150) << "the box has left the middle";
+    EXPECT_GT(middle[2], 150) << "the background shows there";
+}
