@@ -16,6 +16,7 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
 #include "game/GameScene.h"
+#include "media/GameLocalization.h"
 
 void GameInitSceneManager::Start() { StartRoutine(ProcessStartGame()); }
 
@@ -45,9 +46,9 @@ engine::Routine GameInitSceneManager::ProcessStartGame() {
     engine::Resources::Instantiate(GameStartRoot);
     if (engine::Text* version = VersionText.Get()) {
         const MultiPlatformItem* item = settings.CurPlatform();
-        version->SetText("v" + engine::Application::version() + " build" +
-                         std::to_string(item ? item->bundleVersionCode : 0) + " " +
-                         ExtensionMethods::GetVersionPlatform(platform) + " " + ZelMainController::BootChanelId);
+        version->SetText(GameLocalization::Format(
+            VersionKey, {engine::Application::version(), item ? item->bundleVersionCode : 0,
+                         ExtensionMethods::GetVersionPlatform(platform), ZelMainController::BootChanelId}));
     }
     co_await engine::WaitSeconds{0.5f};
 

@@ -24,6 +24,8 @@ public:
     engine::Weak<engine::Transform> CanvasParent;
     // Shows version, platform and channel once the channel is drawn; optional.
     engine::Weak<engine::Text> VersionText;
+    // The version line's text: {0} version, {1} build number, {2} platform, {3} channel.
+    static constexpr const char* VersionKey = "txt_start_version";
     // Remaining splash wait in seconds.
     float m_SplashAdsTime = 0.5f;
 

@@ -19,16 +19,10 @@ using engine::Vector2;
 
 namespace {
 
-constexpr const char* kTitle = "Privacy and Terms";
-
-const char* const kConsentText =
-    "Welcome to Ball Sort! Before you play, please read and accept our Privacy Policy and Service "
-    "Agreement.\n\n"
-    "Your progress is kept on this phone. Our ad and analytics partners receive device identifiers and "
-    "play data to show ads and count plays; the storage, phone and network permissions serve only this.\n\n"
-    "Tap Agree to accept both.";
-
-const char* const kStoreText = "\n\nSigning in uses the store's Game Center under its own privacy terms.";
+constexpr const char* kTitleKey = "txt_policy_title";
+constexpr const char* kConsentKey = "txt_policy_text";
+// The store channel's layout adds a line on the store's own sign-in terms.
+constexpr const char* kStoreConsentKey = "txt_policy_text_store";
 
 // A clicked button hands its name to the screen above it.
 void HandToScreen(ZelCommButtonView* pView, GameObject* pButton, const std::string& pName,
@@ -44,28 +38,29 @@ void ToServiceScreen(GameObject* pButton, const std::string& pName) {
 }
 
 // A link to a page: an underlined label in the action colour.
-GameObject* BuildLink(engine::Transform* pParent, const std::string& pName, const std::string& pLabel, Vector2 pAt,
+GameObject* BuildLink(engine::Transform* pParent, const std::string& pName, const std::string& pLabelKey, Vector2 pAt,
                       float pWidth) {
     GameObject* link = UiBuild::Placed(pName, pParent, pAt, {pWidth, 64});
     UiBuild::AddImage(link, nullptr, Color::Clear(), true);
-    UiBuild::AddText(UiBuild::Placed("Label", link->transform(), {0, 4}, {pWidth, 44}), pLabel, 28, UiPalette::Action);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Label", link->transform(), {0, 4}, {pWidth, 44}), pLabelKey, 28,
+                              UiPalette::Action);
     GameObject* underline = UiBuild::Placed("Underline", link->transform(), {0, -18}, {pWidth * 0.86f, 3});
     UiBuild::AddImage(underline, nullptr, UiPalette::Action);
     return link;
 }
 
-GameObject* BuildPill(engine::Transform* pParent, const std::string& pName, const std::string& pLabel, Vector2 pAt,
+GameObject* BuildPill(engine::Transform* pParent, const std::string& pName, const std::string& pLabelKey, Vector2 pAt,
                       Color pColor) {
     GameObject* button = UiBuild::Placed(pName, pParent, pAt, {250, 96});
     UiBuild::AddImage(button, UiPalette::ButtonSprite(), pColor, true, engine::ImageType::Sliced);
-    UiBuild::AddText(UiBuild::Stretched("Label", button->transform()), pLabel, 36, UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), pLabelKey, 36, UiPalette::Label);
     return button;
 }
 
 // One layout of the start scene's screen: badge, title, text, page links and the two choices.
 GameObject* BuildConsentLayout(engine::Transform* pParent, const std::string& pName, bool pStore) {
     GameObject* layout = UiBuild::Stretched(pName, pParent);
-    const float textHeight = pStore ? 520.0f : 420.0f;
+    const float textHeight = pStore ? 620.0f : 540.0f;
     const float linksHeight = pStore ? 124.0f : 64.0f;
     const float height = 226 + textHeight + 24 + linksHeight + 170;
     GameObject* panel = UiBuild::Placed("Panel", layout->transform(), {0, 0}, {628, height});
@@ -78,27 +73,27 @@ GameObject* BuildConsentLayout(engine::Transform* pParent, const std::string& pN
                       UiPalette::Confirm);
     UiBuild::AddImage(UiBuild::Placed("Check", badge->transform(), {0, 0}, {54, 54}),
                       UiPalette::Sdf("check?w=9", {54, 54}), UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("Title", p, {0, top - 186}, {560, 60}), kTitle, 44, UiPalette::Title);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Title", p, {0, top - 186}, {560, 60}), kTitleKey, 44, UiPalette::Title);
 
     GameObject* body = UiBuild::Placed("ConsentText", p, {0, top - 230 - textHeight / 2}, {556, textHeight});
-    engine::Text* text = UiBuild::AddText(body, std::string(kConsentText) + (pStore ? kStoreText : ""), 24,
-                                          UiPalette::Body, engine::TextAnchor::UpperLeft);
+    engine::Text* text = UiBuild::AddLocalizedText(body, pStore ? kStoreConsentKey : kConsentKey, 24, UiPalette::Body,
+                                                   engine::TextAnchor::UpperLeft);
     text->SetWrap(true);
 
     const float y = top - 230 - textHeight - 24 - 32;
-    GameObject* policy = BuildLink(p, "PolicyBtn", "Privacy Policy", {-150, y}, 280);
+    GameObject* policy = BuildLink(p, "PolicyBtn", "txt_btn_privacy_policy", {-152, y}, 300);
     HandToScreen(policy->AddComponent<ZelCommButtonView>(), policy, "PolicyBtn", ToServiceScreen);
-    GameObject* service = BuildLink(p, "ServiceBtn", "Service Agreement", {150, y}, 280);
+    GameObject* service = BuildLink(p, "ServiceBtn", "txt_btn_service_agreement", {152, y}, 300);
     HandToScreen(service->AddComponent<ZelCommButtonView>(), service, "ServiceBtn", ToServiceScreen);
     if (pStore) {
-        GameObject* store = BuildLink(p, "XiaoMiSever", "Game Center Privacy", {0, y - 60}, 320);
+        GameObject* store = BuildLink(p, "XiaoMiSever", "txt_btn_store_privacy", {0, y - 60}, 540);
         HandToScreen(store->AddComponent<ZelCommButtonView>(), store, "XiaoMiSever", ToServiceScreen);
     }
 
     const float buttonsY = -top + 90;
-    GameObject* cancel = BuildPill(p, "CancelBtn", "Decline", {-140, buttonsY}, {0.62f, 0.60f, 0.58f, 1});
+    GameObject* cancel = BuildPill(p, "CancelBtn", "txt_btn_decline", {-140, buttonsY}, {0.62f, 0.60f, 0.58f, 1});
     HandToScreen(cancel->AddComponent<ZelCommButtonView>(), cancel, "CancelBtn", ToServiceScreen);
-    GameObject* agree = BuildPill(p, "AgreeBtn", "Agree", {140, buttonsY}, UiPalette::Confirm);
+    GameObject* agree = BuildPill(p, "AgreeBtn", "txt_btn_agree", {140, buttonsY}, UiPalette::Confirm);
     HandToScreen(agree->AddComponent<ZelCommButtonView>(), agree, "AgreeBtn", ToServiceScreen);
     return layout;
 }
@@ -116,21 +111,22 @@ GameObject* BuildServiceScreen(engine::Transform* pParent) {
 }
 
 GameObject* BuildPolicyPopup(engine::Transform* pParent) {
-    ZelPopupFrame frame = BuildPopupFrame(GamePolicyPopup::TemplatePath, pParent, {628, 800}, kTitle, true);
+    ZelPopupFrame frame = BuildPopupFrame(GamePolicyPopup::TemplatePath, pParent, {628, 920}, kTitleKey, true);
     engine::Transform* panel = frame.Panel->transform();
-    GameObject* body = UiBuild::Placed("ConsentText", panel, {0, 400 - 140 - 210}, {556, 420});
-    engine::Text* text = UiBuild::AddText(body, kConsentText, 24, UiPalette::Body, engine::TextAnchor::UpperLeft);
+    GameObject* body = UiBuild::Placed("ConsentText", panel, {0, 460 - 140 - 270}, {556, 540});
+    engine::Text* text =
+        UiBuild::AddLocalizedText(body, kConsentKey, 24, UiPalette::Body, engine::TextAnchor::UpperLeft);
     text->SetWrap(true);
     auto toPopup = [](GameObject* pButton, const std::string& pName) {
         if (auto* popup = pButton->GetComponentInParent<GamePolicyPopup>()) popup->ClickChildBtn(pName);
     };
-    GameObject* policy = BuildLink(panel, "PolicyBtn", "Privacy Policy", {-150, -202}, 280);
+    GameObject* policy = BuildLink(panel, "PolicyBtn", "txt_btn_privacy_policy", {-152, -242}, 300);
     HandToScreen(policy->AddComponent<ZelCommButtonView>(), policy, "PolicyBtn", toPopup);
-    GameObject* service = BuildLink(panel, "ServiceBtn", "Service Agreement", {150, -202}, 280);
+    GameObject* service = BuildLink(panel, "ServiceBtn", "txt_btn_service_agreement", {152, -242}, 300);
     HandToScreen(service->AddComponent<ZelCommButtonView>(), service, "ServiceBtn", toPopup);
-    GameObject* cancel = BuildPill(panel, "CancelBtn", "Decline", {-140, -310}, {0.62f, 0.60f, 0.58f, 1});
+    GameObject* cancel = BuildPill(panel, "CancelBtn", "txt_btn_decline", {-140, -360}, {0.62f, 0.60f, 0.58f, 1});
     HandToScreen(cancel->AddComponent<ZelCommButtonView>(), cancel, "CancelBtn", toPopup);
-    GameObject* agree = BuildPill(panel, "AgreeBtn", "Agree", {140, -310}, UiPalette::Confirm);
+    GameObject* agree = BuildPill(panel, "AgreeBtn", "txt_btn_agree", {140, -360}, UiPalette::Confirm);
     HandToScreen(agree->AddComponent<ZelCommButtonView>(), agree, "AgreeBtn", toPopup);
     FinishPopupFrame<GamePolicyPopup>(frame,
                                       [](GamePolicyPopup& pPopup) { pPopup.popupKey = GamePolicyPopup::TemplatePath; });

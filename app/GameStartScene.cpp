@@ -58,11 +58,12 @@ void BuildStartScene() {
     BuildTube(logo->transform(), "TubeMiddle", {0, 10}, {2, 2, 2, 2});
     BuildTube(logo->transform(), "TubeRight", {130, -10}, {3, 1});
 
-    UiBuild::AddText(UiBuild::Placed("TitleShadow", canvas, {3, -3}, {640, 120}), "Ball Sort", 104,
+    UiBuild::AddLocalizedText(UiBuild::Placed("TitleShadow", canvas, {3, -3}, {640, 120}), "txt_game_title", 104,
                      {0.05f, 0.2f, 0.4f, 0.45f});
-    UiBuild::AddText(UiBuild::Placed("Title", canvas, {0, 0}, {640, 120}), "Ball Sort", 104, UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("Subtitle", canvas, {0, -86}, {640, 50}), "Sort the colours, one ball at a time",
-                     32, {1, 1, 1, 0.9f});
+    UiBuild::AddLocalizedText(UiBuild::Placed("Title", canvas, {0, 0}, {640, 120}), "txt_game_title", 104,
+                              UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Subtitle", canvas, {0, -86}, {640, 50}), "txt_start_subtitle", 32,
+                              {1, 1, 1, 0.9f});
 
     GameObject* spinner = UiBuild::Placed("LoadingIndicator", canvas, {0, -330}, {120, 120});
     auto* indicator = spinner->AddComponent<GameLoadingIndicator>();
@@ -73,7 +74,8 @@ void BuildStartScene() {
                                           {46.0f * std::sin(angle), 46.0f * std::cos(angle)}, {20, 20});
         indicator->Dots.emplace_back(UiBuild::AddImage(dot, UiPalette::Sdf("circle", {20, 20}), UiPalette::Label));
     }
-    UiBuild::AddText(UiBuild::Placed("LoadingText", canvas, {0, -420}, {400, 44}), "Loading...", 30, {1, 1, 1, 0.85f});
+    UiBuild::AddLocalizedText(UiBuild::Placed("LoadingText", canvas, {0, -420}, {400, 44}), "txt_loading", 30,
+                              {1, 1, 1, 0.85f});
 
     GameObject* version = UiBuild::Placed("VersionText", canvas, {0, 40}, {680, 36}, {0.5f, 0.0f});
     engine::Text* versionText = UiBuild::AddText(version, "", 22, {1, 1, 1, 0.6f});

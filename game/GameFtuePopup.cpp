@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "media/GameLocalization.h"
 
 namespace {
 int StepCount() { return int(GameData::Instance().FtueStepList.size()); }
@@ -33,7 +34,7 @@ void GameFtuePopup::SetTipPos() {
     tip->SetLocalPosition(data.FtuePosArray[std::size_t(container - 1)]);
     // Presses alternate: lift the top ball, then drop it on another tube.
     if (engine::Text* text = TipText.Get())
-        text->SetText(CurStep % 2 == 0 ? "Tap the tube to lift its top ball" : "Now tap this tube to drop the ball");
+        text->SetText(GameLocalization::Get(CurStep % 2 == 0 ? LiftTipKey : DropTipKey));
 }
 
 void GameFtuePopup::OnPressEvent(bool pDown, engine::PointerEventData& pData) {

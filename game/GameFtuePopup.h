@@ -21,6 +21,9 @@ class GameOperationControl;
 class GameFtuePopup : public ZelPopupBase {
 public:
     static constexpr const char* TemplatePath = "GameFtuePopup";
+    // The advice over the board: on a lift press and on a drop press.
+    static constexpr const char* LiftTipKey = "txt_ftue_lift";
+    static constexpr const char* DropTipKey = "txt_ftue_drop";
     // Seconds the hand stays hidden after a press, while the ball moves.
     static constexpr float StepPause = 0.25f;
 

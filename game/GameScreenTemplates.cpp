@@ -21,6 +21,7 @@
 #include "game/GameStartPopItem.h"
 #include "game/GameStartPopup.h"
 #include "game/GameSystemServiceBtn.h"
+#include "media/GameLocalization.h"
 #include "media/GameShakeToogleBtn.h"
 #include "media/ZelAudioToggleBtn.h"
 #include "ui/UiBuild.h"
@@ -81,7 +82,7 @@ GameObject* BuildStartPopItem(engine::Transform* pParent) {
 }
 
 GameObject* BuildStartPopup(engine::Transform* pParent) {
-    ZelPopupFrame frame = BuildPopupFrame(GameStartPopup::TemplatePath, pParent, kStartPanel, "Select Level");
+    ZelPopupFrame frame = BuildPopupFrame(GameStartPopup::TemplatePath, pParent, kStartPanel, "txt_level_select_title");
     engine::Transform* panel = frame.Panel->transform();
     BuildCloseButton(panel, kStartPanel);
 
@@ -113,8 +114,8 @@ GameObject* BuildStartPopup(engine::Transform* pParent) {
     scroll->SetHorizontal(false);
     scroll->SetMovementType(engine::MovementType::Elastic);
 
-    GameObject* debug = BuildPopupButton(panel, "DebugUnlockContainers", "Unlock tubes", {0, -kStartPanel.y / 2 + 2},
-                                         {260, 64}, {0.2f, 0.2f, 0.2f, 0.8f}, "DebugUnlockContainers",
+    GameObject* debug = BuildPopupButton(panel, "DebugUnlockContainers", "txt_debug_unlock_tubes",
+                                         {0, -kStartPanel.y / 2 + 2}, {380, 64}, {0.2f, 0.2f, 0.2f, 0.8f}, "DebugUnlockContainers",
                                          "DebugUnlockContainers");
     debug->SetActive(GlobalSettingData::Instance().isDebugMode);
 
@@ -138,22 +139,22 @@ GameObject* BuildSwitchLook(engine::Transform* pParent, const std::string& pName
                       pOn ? UiPalette::Confirm : kSwitchOff);
     AddShape(look->transform(), "Knob", "circle?shadow=3&sy=-2&gloss=0.3", {pOn ? 30.0f : -30.0f, 0}, {52, 52},
              UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("State", look->transform(), {pOn ? -22.0f : 22.0f, 0}, {60, 40}),
-                     pOn ? "ON" : "OFF", 20, UiPalette::Label);
+    UiBuild::AddLocalizedText(UiBuild::Placed("State", look->transform(), {pOn ? -22.0f : 22.0f, 0}, {60, 40}),
+                              pOn ? "txt_switch_on" : "txt_switch_off", 20, UiPalette::Label);
     return look;
 }
 
 // A row of the switch list: an icon disc, a label and the switch; the whole row is the button.
 template <class T>
-T* BuildSwitchRow(engine::Transform* pPanel, const std::string& pName, const std::string& pLabel, float pY,
+T* BuildSwitchRow(engine::Transform* pPanel, const std::string& pName, const std::string& pLabelKey, float pY,
                   Color pIconColor, const std::string& pIconQuery) {
     GameObject* row = UiBuild::Placed(pName, pPanel, {0, pY}, kRowSize);
     row->SetActive(false);
     UiBuild::AddImage(row, UiPalette::Sdf("roundrect?r=30&shadow=5&sy=-2", kRowSize), kRowColour, true);
     GameObject* icon = AddShape(row->transform(), "Icon", "circle?grad=0.2&gloss=0.3", {-200, 0}, {72, 72}, pIconColor);
     AddShape(icon->transform(), "Glyph", pIconQuery, {0, 0}, {38, 38}, UiPalette::Label);
-    UiBuild::AddText(UiBuild::Placed("Label", row->transform(), {-40, 0}, {220, 60}), pLabel, 36, UiPalette::Title,
-                     engine::TextAnchor::MiddleLeft);
+    UiBuild::AddLocalizedText(UiBuild::Placed("Label", row->transform(), {-40, 0}, {220, 60}), pLabelKey, 36,
+                              UiPalette::Title, engine::TextAnchor::MiddleLeft);
     GameObject* on = BuildSwitchLook(row->transform(), "enableUi", true);
     GameObject* off = BuildSwitchLook(row->transform(), "disableUi", false);
     auto* button = row->AddComponent<T>();
@@ -166,22 +167,25 @@ T* BuildSwitchRow(engine::Transform* pPanel, const std::string& pName, const std
 }
 
 GameObject* BuildSettingPopup(engine::Transform* pParent) {
-    ZelPopupFrame frame = BuildPopupFrame(GameSettingPopup::TemplatePath, pParent, kSettingPanel, "Settings");
+    ZelPopupFrame frame = BuildPopupFrame(GameSettingPopup::TemplatePath, pParent, kSettingPanel, "txt_setting_title");
     engine::Transform* panel = frame.Panel->transform();
     BuildCloseButton(panel, kSettingPanel);
 
-    BuildSwitchRow<ZelAudioToggleBtn>(panel, "MusicToggleBtn", "Music", 300, UiPalette::Action, "circle?outline=6")
+    BuildSwitchRow<ZelAudioToggleBtn>(panel, "MusicToggleBtn", "txt_setting_music", 300, UiPalette::Action,
+                                      "circle?outline=6")
         ->selfLayer = SoundLayer::Music;
-    BuildSwitchRow<ZelAudioToggleBtn>(panel, "SoundToggleBtn", "Sound", 180, UiPalette::Reward, "triangle?rot=90")
+    BuildSwitchRow<ZelAudioToggleBtn>(panel, "SoundToggleBtn", "txt_setting_sound", 180, UiPalette::Reward,
+                                      "triangle?rot=90")
         ->selfLayer = SoundLayer::Main;
-    BuildSwitchRow<GameShakeToogleBtn>(panel, "ShakeToggleBtn", "Vibration", 60, UiPalette::Cancel, "roundrect?r=6");
+    BuildSwitchRow<GameShakeToogleBtn>(panel, "ShakeToggleBtn", "txt_setting_vibration", 60, UiPalette::Cancel,
+                                       "roundrect?r=6");
 
-    BuildPopupButton(panel, "SettingResetBtn", "Restart level", {0, -80}, {440, 100}, UiPalette::Confirm,
+    BuildPopupButton(panel, "SettingResetBtn", "txt_setting_restart", {0, -80}, {440, 100}, UiPalette::Confirm,
                      "SettingResetBtn", "SettingResetBtn");
     // The skip offer plays a rewarded video under a key of its own, so the main screen's skip
     // button does not skip a second time on the same outcome.
     GameObject* skip =
-        BuildPopupButton(panel, "SettingRvSkipBtn", "Skip level", {0, -200}, {440, 100}, UiPalette::Reward, "");
+        BuildPopupButton(panel, "SettingRvSkipBtn", "txt_setting_skip", {0, -200}, {440, 100}, UiPalette::Reward, "");
     GameObject* play = UiBuild::Placed("PlayIcon", skip->transform(), {-170, 0}, {52, 52});
     UiBuild::AddImage(play, UiPalette::Sdf("circle", {52, 52}), {1, 1, 1, 0.3f});
     AddShape(play->transform(), "Triangle", "triangle", {3, 0}, {24, 24}, UiPalette::Label);
@@ -195,20 +199,21 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
         float x;
         float underline;  // about the label's width
     };
-    for (const Link& link : {Link{"PolicyBtn", "Privacy Policy", SystemBtnType::PrivacyPolicy, -130, 170},
-                             Link{"ServiceBtn", "Service Agreement", SystemBtnType::Service, 130, 224}}) {
-        GameObject* button = UiBuild::Placed(link.name, panel, {link.x, -330}, {250, 60});
+    for (const Link& link : {Link{"PolicyBtn", "txt_btn_privacy_policy", SystemBtnType::PrivacyPolicy, -146, 170},
+                             Link{"ServiceBtn", "txt_btn_service_agreement", SystemBtnType::Service, 146, 224}}) {
+        GameObject* button = UiBuild::Placed(link.name, panel, {link.x, -330}, {284, 60});
         button->SetActive(false);
         UiBuild::AddImage(button, nullptr, Color::Clear(), true);
-        UiBuild::AddText(UiBuild::Stretched("Label", button->transform()), link.label, 26, UiPalette::Action);
+        UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), link.label, 26, UiPalette::Action);
         AddShape(button->transform(), "Underline", "rect", {0, -20}, {link.underline, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
         auto* view = button->AddComponent<GameSystemServiceBtn>();
         view->buttonName = link.name;
         view->m_CurBtnType = link.type;
         button->SetActive(true);
     }
-    UiBuild::AddText(UiBuild::Placed("VersionText", panel, {0, -410}, {400, 40}), "Version " + engine::Application::version(),
-                     24, UiPalette::Body);
+    UiBuild::AddText(UiBuild::Placed("VersionText", panel, {0, -410}, {400, 40}),
+                     GameLocalization::Format(GameSettingPopup::VersionKey, {engine::Application::version()}), 24,
+                     UiPalette::Body);
 
     GameObject* skipView = skip;
     FinishPopupFrame<GameSettingPopup>(frame, [&](GameSettingPopup& pPopup) {
@@ -250,9 +255,12 @@ GameObject* BuildFtuePopup(engine::Transform* pParent) {
     auto* group = content->AddComponent<engine::CanvasGroup>();
     group->SetBlocksRaycasts(false);
 
-    GameObject* banner = UiBuild::Placed("TipBanner", content->transform(), {0, -320}, {600, 88}, {0.5f, 1});
+    GameObject* banner = UiBuild::Placed("TipBanner", content->transform(), {0, -332}, {640, 104}, {0.5f, 1});
     UiBuild::AddImage(banner, UiPalette::PillSprite(), UiPalette::Overlay, false, engine::ImageType::Sliced);
-    engine::Text* text = UiBuild::AddText(UiBuild::Stretched("TipText", banner->transform()), "", 32, UiPalette::Label);
+    GameObject* tipText = UiBuild::Placed("TipText", banner->transform(), {0, 0}, {600, 104});
+    engine::Text* text = UiBuild::AddText(tipText, "", 32, UiPalette::Label);
+    // Longer advice takes a second line.
+    text->SetWrap(true);
 
     GameObject* tip = UiBuild::Placed("TipBtnTrans", content->transform(), {0, 0}, {40, 40});
     GameObject* pulse = UiBuild::Placed("Pulse", tip->transform(), {0, 0}, {130, 130});

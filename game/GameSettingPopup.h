@@ -11,6 +11,8 @@ class ZelCommButtonView;
 class GameSettingPopup : public ZelPopupBase {
 public:
     static constexpr const char* TemplatePath = "GameSettingPopup";
+    // The version line under the page links; {0} is the version.
+    static constexpr const char* VersionKey = "txt_setting_version";
 
     // The skip-level button of the rewarded-video offer.
     engine::Weak<ZelCommButtonView> RvSkipBtn;

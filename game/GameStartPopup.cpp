@@ -14,10 +14,11 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/GameStartPopItem.h"
+#include "media/GameLocalization.h"
 
 namespace {
 
-std::string LevelLabel(int pLevel) { return "第" + std::to_string(pLevel) + "关"; }
+std::string LevelLabel(int pLevel) { return GameLocalization::Format(GameStartPopup::ItemLabelKey, {pLevel}); }
 
 // Rows of items kept drawn beyond each edge of the view, so that a fast scroll never shows a
 // gap for the one frame before the next cull.

@@ -21,6 +21,8 @@ class GameStartPopItem;
 class GameStartPopup : public ZelPopupBase {
 public:
     static constexpr const char* TemplatePath = "GameStartPopup";
+    // An item's label; {0} is the level number.
+    static constexpr const char* ItemLabelKey = "txt_level_item";
 
     // Parent of the level items (the scroll view's content) and the scroll view around it.
     engine::Weak<engine::Transform> GridParent;

@@ -31,6 +31,7 @@
 #include "game/GameSettingPopup.h"
 #include "game/GameStartPopItem.h"
 #include "game/GameStartPopup.h"
+#include "media/GameLocalization.h"
 #include "support/GameFixture.h"
 #include "ui/ZelDialogManager.h"
 #include "ui/ZelPopupTemplates.h"
@@ -159,7 +160,8 @@ TEST_F(ScreensTest, LevelSelectListsEveryTableLevelShowsItsStateAndPlaysThePick)
         SCOPED_TRACE(c.level);
         engine::GameObject* item = grid->GetChild(c.level - 1)->gameObject();
         EXPECT_EQ(item->name(), "GameStartPopItem_" + std::to_string(c.level));
-        EXPECT_EQ(item->GetComponentInChildren<engine::Text>(true)->text(), "第" + std::to_string(c.level) + "关");
+        EXPECT_EQ(item->GetComponentInChildren<engine::Text>(true)->text(),
+                  GameLocalization::Format(GameStartPopup::ItemLabelKey, {c.level}));
         EXPECT_EQ(item->GetComponent<GameStartPopItem>()->state(), c.state);
     }
     // Only the rows near the view are drawn.

@@ -305,3 +305,29 @@ TEST_F(LocalizationFixture, ViewSuffixesAreChosenAtRandomAndKeptOnTheKey) {
 }
 
 }  // namespace
+
+TEST_F(LocalizationFixture, PackagedLevelLabelsAndVersionLinesReadNaturally) {
+    GameLocalization::loadFunction = nullptr;
+    struct Case {
+        SystemLanguage system;
+        std::string key;
+        std::vector<GameFormatArg> values;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {SystemLanguage::ChineseSimplified, "txt_level_item", {12}, "第12关"},
+        {SystemLanguage::ChineseTraditional, "txt_level_item", {3}, "第3关"},
+        {SystemLanguage::English, "txt_level_item", {12}, "Level 12"},
+        {SystemLanguage::Dutch, "txt_level_item", {1200}, "Level 1200"},
+        {SystemLanguage::German, "txt_setting_version", {"1.4.2"}, "Version 1.4.2"},
+        {SystemLanguage::Japanese, "txt_setting_version", {"1.4.2"}, "バージョン 1.4.2"},
+        {SystemLanguage::English, "txt_start_version", {"1.4.2", 17, "Android", "ohayoo_main"},
+         "v1.4.2 build 17 Android ohayoo_main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GameLocalization::Reset();
+        engine::Application::SetSystemLanguage(c.system);
+        EXPECT_EQ(GameLocalization::Format(c.key, c.values), c.expected);
+    }
+}

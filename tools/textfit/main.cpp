@@ -1,6 +1,7 @@
 // Lays out every text key of the game in every language in the place that shows it, with the
 // game's own text layout and fonts, and fails on a text that runs past its box, a character no
 // font draws, a key a language lacks, a raw key on a screen or a key without a place.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,10 @@
 
 #include "data/GameByteReader.h"
 #include "data/GameData.h"
+#include "app/GameInitSceneManager.h"
+#include "app/GamePolicyPopup.h"
+#include "app/GamePolicyServicePopup.h"
+#include "app/GameStartScene.h"
 #include "data/GameUnlockPopup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,9 +33,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMetrics.h"
+#include "game/GameFtuePopup.h"
 #include "game/GameResultPopup.h"
 #include "game/GameScene.h"
+#include "game/GameSettingPopup.h"
 #include "game/GameSetup.h"
+#include "game/GameStartPopItem.h"
+#include "game/GameStartPopup.h"
 #include "media/GameLocalization.h"
 #include "media/GameUILocalizeView.h"
 #include "ui/ZelConfirmPopup.h"
@@ -136,10 +145,22 @@ int main(int argc, char** argv) {
     engine::Screen::SetSize(540, 960);
     engine::Prefs::DeleteAll();
     SetUpGame();
+    // The start scene is built first and its canvas kept over the game scene's load; its boot
+    // routine never runs, as no frame passes before the game scene replaces it.
+    engine::World::Get().LoadSceneNow(StartSceneIndex);
+    engine::GameObject* startCanvas = engine::GameObject::Find("Canvas");
+    if (startCanvas) {
+        startCanvas->SetName("StartCanvas");
+        startCanvas->DontDestroyOnLoad();
+    }
     const int scene = GameSceneIndex;
     GameData::Instance().SetCurLevel(5);
     engine::World::Get().LoadSceneNow(scene);
     engine::World::Get().Frame(1.0f / 60.0f);
+    if (!startCanvas) {
+        std::fprintf(stderr, "textfit: the start scene has no canvas\n");
+        return 1;
+    }
 
     if (!engine::TextMetrics::FontAvailable()) {
         std::fprintf(stderr, "textfit: no font can be opened, so nothing can be measured\n");
@@ -159,7 +180,14 @@ int main(int argc, char** argv) {
     auto* unlock = engine::Resources::Instantiate(GameUnlockPopup::TemplatePath, popupRoot->transform());
     auto* confirm = engine::Resources::Instantiate(ZelConfirmPopup::TemplatePath);
     auto* toast = engine::Resources::Instantiate(ZelTipMessage::TemplatePath);
-    for (engine::GameObject* screen : {result, unlock, confirm, toast}) {
+    auto* consent = engine::Resources::Instantiate(GamePolicyServicePopup::TemplatePath, startCanvas->transform());
+    auto* policy = engine::Resources::Instantiate(GamePolicyPopup::TemplatePath, popupRoot->transform());
+    auto* levels = engine::Resources::Instantiate(GameStartPopup::TemplatePath, popupRoot->transform());
+    auto* item = engine::Resources::Instantiate(GameStartPopItem::TemplatePath, popupRoot->transform());
+    auto* settings = engine::Resources::Instantiate(GameSettingPopup::TemplatePath, popupRoot->transform());
+    auto* ftue = engine::Resources::Instantiate(GameFtuePopup::TemplatePath, popupRoot->transform());
+    screens.push_back(startCanvas);
+    for (engine::GameObject* screen : {result, unlock, confirm, toast, consent, policy, levels, item, settings, ftue}) {
         if (!screen) {
             std::fprintf(stderr, "textfit: a screen template is missing\n");
             return 1;
@@ -195,6 +223,20 @@ int main(int argc, char** argv) {
         const std::string key = std::string("txt_unlock_title_") + type;
         add(unlock, "Title", key, [key] { return GameLocalization::Get(key); });
     }
+    // The start scene's version line with a long build number, platform and channel.
+    add(startCanvas, "VersionText", GameInitSceneManager::VersionKey, [] {
+        return GameLocalization::Format(GameInitSceneManager::VersionKey,
+                                        {"10.12.3", 100123, "QuTouTiao", "xiaomi_gamecenter"});
+    });
+    add(settings, "VersionText", GameSettingPopup::VersionKey,
+        [] { return GameLocalization::Format(GameSettingPopup::VersionKey, {"10.12.3"}); });
+    // Level items carry the widest level number of the level tables.
+    int lastLevel = 1;
+    for (const auto& entry : GameData::Instance().AllLevelDic) lastLevel = std::max(lastLevel, entry.first);
+    add(item, "Label", GameStartPopup::ItemLabelKey,
+        [lastLevel] { return GameLocalization::Format(GameStartPopup::ItemLabelKey, {lastLevel * 10 + 8}); });
+    for (const char* key : {GameFtuePopup::LiftTipKey, GameFtuePopup::DropTipKey})
+        add(ftue, "TipText", key, [key = std::string(key)] { return GameLocalization::Get(key); });
     for (const char* key : {"txt_rv_tip_not_ready", "txt_rv_tip_play_failed", "txt_tip_notenough_gold",
                             "txt_tip_notenough_gem"})
         add(toast, "Text", key, [key = std::string(key)] { return GameLocalization::Get(key); });
