@@ -94,8 +94,9 @@ TEST_F(AdPacingTest, WhichMomentShowsWhichAdOnWhichPlatform) {
         EXPECT_EQ(provider->Count("ShowPageAds"), c.pageAds);
         EXPECT_EQ(provider->Count("ShowFuScAds"), c.fullScreenAds);
         // The gap starts again only when an ad was asked for.
-        if (c.pageAds + c.fullScreenAds == 0 && c.level > game->m_AdEnableLevel && !c.watchedRv)
+        if (c.pageAds + c.fullScreenAds == 0 && c.level > game->m_AdEnableLevel && !c.watchedRv) {
             EXPECT_GT(game->FuScAdsTime, 0.1f);
+        }
     }
 }
 
