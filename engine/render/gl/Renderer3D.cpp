@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/FrameHash.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/MeshCache.h"
@@ -802,24 +803,8 @@ void CollectParticleSystems(std::vector<ParticleSystem*>& pOut) {
     }
 }
 
-std::uint64_t Mix(std::uint64_t pHash, std::uint64_t pValue) {
-    pHash ^= pValue + 0x9E3779B97F4A7C15ull + (pHash << 6) + (pHash >> 2);
-    return pHash * 0xBF58476D1CE4E5B9ull;
-}
-
-// Mixes raw bytes in (floats of matrices, colours, particles), eight at a time.
-std::uint64_t MixBytes(std::uint64_t pHash, const void* pData, std::size_t pSize) {
-    const auto* bytes = static_cast<const unsigned char*>(pData);
-    std::size_t i = 0;
-    for (; i + 8 <= pSize; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        pHash = Mix(pHash, word);
-    }
-    std::uint64_t tail = 0;
-    if (i < pSize) std::memcpy(&tail, bytes + i, pSize - i);
-    return Mix(pHash, tail ^ pSize);
-}
+using framehash::Mix;
+using framehash::MixBytes;
 
 template <class T>
 std::uint64_t MixValue(std::uint64_t pHash, const T& pValue) {
