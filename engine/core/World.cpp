@@ -489,13 +489,24 @@ void World::SetSiblingIndex(GameObject* pObject, int pIndex) {
 
 std::vector<GameObject*> World::AllObjectsInHierarchyOrder() const {
     std::vector<GameObject*> out;
-    std::function<void(GameObject*)> visit = [&](GameObject* g) {
-        if (g->m_Destroyed) return;
-        out.push_back(g);
-        for (Transform* c : g->m_Transform->m_Children) visit(c->gameObject());
-    };
-    for (GameObject* r : m_Roots) visit(r);
+    AllObjectsInHierarchyOrder(out);
     return out;
+}
+
+void World::AllObjectsInHierarchyOrder(std::vector<GameObject*>& pOut) const {
+    pOut.clear();
+    // Depth-first with a kept stack: children are pushed last to first so they come out in order.
+    thread_local std::vector<GameObject*> stack;
+    stack.clear();
+    for (auto r = m_Roots.rbegin(); r != m_Roots.rend(); ++r) stack.push_back(*r);
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->m_Destroyed) continue;
+        pOut.push_back(g);
+        const auto& children = g->m_Transform->m_Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back((*c)->gameObject());
+    }
 }
 
 GameObject* World::FindActiveByName(const std::string& pName, int pIndex) const {

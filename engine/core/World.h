@@ -42,6 +42,8 @@ public:
     const std::vector<GameObject*>& Roots() const { return m_Roots; }
     // Every object in hierarchy order (depth first), inactive included.
     std::vector<GameObject*> AllObjectsInHierarchyOrder() const;
+    // The same into pOut, reusing its storage (for per-frame walks).
+    void AllObjectsInHierarchyOrder(std::vector<GameObject*>& pOut) const;
     GameObject* FindActiveByName(const std::string& pName, int pIndex = 0) const;
     GameObject* FindByPath(const std::string& pPath) const;
 

@@ -441,6 +441,8 @@ struct RendererState {
     // step and kept (with their storage) from frame to frame.
     std::vector<Camera*> cameras;
     std::vector<ParticleSystem*> systems;
+    std::vector<GameObject*> objects;
+    std::vector<ContactShadow> mergedShadows;
     std::vector<RenderQueue> queues;
     Renderer3D::Lighting lighting;
     int drawCalls = 0;
@@ -877,7 +879,8 @@ void DrawShadows() {
     Vector2 lean = -glm::normalize(Vector2(key.x, key.z) + Vector2(1e-4f)) * 0.18f;
     auto& verts = s.shadowScratch;
     verts.clear();
-    for (const ContactShadow& c : RenderQueue::MergeStacked(s.shadows)) {
+    RenderQueue::MergeStacked(s.shadows, s.mergedShadows);
+    for (const ContactShadow& c : s.mergedShadows) {
         float strength = c.strength;
         if (c.groundMaterial) strength *= std::clamp(c.groundMaterial->GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f);
         else strength *= 0.55f;
@@ -939,10 +942,14 @@ void DrawBackground(Color pColor) {
 }
 
 void CollectParticleSystems(std::vector<ParticleSystem*>& pOut) {
+    RendererState& s = S();
     pOut.clear();
-    for (GameObject* go : World::Get().AllObjectsInHierarchyOrder()) {
+    World::Get().AllObjectsInHierarchyOrder(s.objects);
+    for (GameObject* go : s.objects) {
         if (!go->activeInHierarchy()) continue;
-        for (ParticleSystem* p : go->GetComponents<ParticleSystem>()) pOut.push_back(p);
+        for (const auto& c : go->components())
+            if (!c->IsDestroyRequested())
+                if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) pOut.push_back(p);
     }
 }
 
@@ -1019,7 +1026,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
 
     if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
 
-    s.shadows = q.ContactShadows(kMaxShadows);
+    q.ContactShadows(kMaxShadows, 4.0f, s.shadows);
     s.groundExtent = Vector4(0.0f);
     for (const DrawItem& item : q.Opaque())
         if (item.shading == ShadingKind::Ground) {
