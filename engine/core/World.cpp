@@ -293,23 +293,29 @@ bool World::StepRoutine(RoutineEntry& pEntry, RoutinePass pPass) {
 }
 
 void World::RunRoutines(RoutinePass pPass) {
-    // Routines started during this pass wait for the next one: take the list as it is.
-    std::vector<RoutineEntry*> current = m_Routines;
+    // Routines started during this pass wait for the next one: take the list as it is (into a
+    // kept list, so a steady frame allocates nothing; a nested pass would get a fresh one).
+    std::vector<RoutineEntry*> current;
+    current.swap(m_RoutineScratch);
+    current.assign(m_Routines.begin(), m_Routines.end());
     for (RoutineEntry* e : current) {
         if (e->stopped || e->running) continue;
         StepRoutine(*e, pPass);
     }
-    // Drop the finished and stopped ones (none can be running here).
-    std::vector<RoutineEntry*> keep;
-    for (RoutineEntry* e : m_Routines) {
+    current.clear();
+    m_RoutineScratch.swap(current);
+    // Drop the finished and stopped ones (none can be running here), keeping the order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_Routines.size(); ++i) {
+        RoutineEntry* e = m_Routines[i];
         if (e->stopped && !e->running) {
             DestroyChain(e->top);
             delete e;
         } else {
-            keep.push_back(e);
+            m_Routines[kept++] = e;
         }
     }
-    m_Routines.swap(keep);
+    m_Routines.resize(kept);
 }
 
 void World::StopRoutine(Component* pOwner, RoutineHandle pHandle) {

@@ -111,6 +111,7 @@ private:
     std::vector<Weak<Component>> m_Behaviours;
     std::vector<std::shared_ptr<Object>> m_DestroyQueue;
     std::vector<RoutineEntry*> m_Routines;
+    std::vector<RoutineEntry*> m_RoutineScratch;  // RunRoutines' copy of the list, kept
     std::vector<InvokeEntry*> m_Invokes;
     std::vector<Hook> m_Hooks;
     std::vector<std::pair<int, std::function<void()>>> m_Scenes;
