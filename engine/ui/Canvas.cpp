@@ -59,8 +59,9 @@ void Canvas::SetRenderMode(RenderMode pMode) {
 
 Canvas* Canvas::Find(const GameObject* pObject) {
     for (const GameObject* g = pObject; g; g = g->Parent())
-        for (Canvas* c : g->GetComponents<Canvas>())
-            if (c->enabled()) return c;
+        for (const auto& component : g->components())
+            if (!component->IsDestroyRequested())
+                if (auto* c = dynamic_cast<Canvas*>(component.get()); c && c->enabled()) return c;
     return nullptr;
 }
 
