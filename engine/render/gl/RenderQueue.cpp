@@ -1,6 +1,7 @@
 #include "engine/render/gl/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "engine/core/GameObject.h"
@@ -100,6 +101,27 @@ void RenderQueue::AddParticleSystems(const std::vector<ParticleSystem*>& pSystem
         item.sequence = m_Sequence++;
         m_Transparent.push_back(item);
     }
+}
+
+void RenderQueue::ChooseDetail(const Matrix4& pProjection, float pHeight) {
+    for (auto* pass : {&m_Opaque, &m_Transparent})
+        for (DrawItem& item : *pass) {
+            while (item.mesh && item.mesh->coarse && item.mesh->coarseBelowPixels > 0) {
+                // Clip w at the item's distance: the distance for a perspective view, 1 for an
+                // orthographic one.
+                float w = std::abs(pProjection[2][3] * item.depth + pProjection[3][3]);
+                if (w <= 1e-6f) break;
+                // The mesh's own half size times the model's largest scale: world bounds of a
+                // turned mesh are wider than the mesh itself.
+                const Vector3& e = item.mesh->bounds().extents;
+                float scale = std::max({glm::length(Vector3(item.model[0])), glm::length(Vector3(item.model[1])),
+                                        glm::length(Vector3(item.model[2]))});
+                float size = 2.0f * std::max({e.x, e.y, e.z}) * scale;
+                float pixels = size * std::abs(pProjection[1][1]) / w * pHeight * 0.5f;
+                if (pixels >= item.mesh->coarseBelowPixels) break;
+                item.mesh = item.mesh->coarse;
+            }
+        }
 }
 
 void RenderQueue::Sort(const Matrix4& pWorldToCamera) {

@@ -69,6 +69,12 @@ public:
     // same object, if any.
     void AddParticleSystems(const std::vector<ParticleSystem*>& pSystems, int pCullingMask);
     // Fills each item's depth for this view and orders both passes.
+    // Swaps in each mesh's coarse stand-in where the item spans fewer pixels than the mesh asks
+    // for (the mesh's widest extent at the model's largest scale, seen through pProjection on
+    // a target pHeight pixels tall).
+    // Run after Sort, which gives each item its distance along the view axis.
+    void ChooseDetail(const Matrix4& pProjection, float pHeight);
+
     void Sort(const Matrix4& pWorldToCamera);
 
     const std::vector<DrawItem>& Opaque() const { return m_Opaque; }

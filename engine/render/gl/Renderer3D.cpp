@@ -1004,6 +1004,7 @@ std::uint64_t PrepareScene() {
         q.AddRenderers(Renderer::All(), camera->cullingMask());
         q.AddParticleSystems(s.systems, camera->cullingMask());
         q.Sort(view);
+        q.ChooseDetail(camera->projectionMatrix(), float(GlDevice::Height()));
         hash = Mix(hash, reinterpret_cast<std::uintptr_t>(camera));
         hash = MixValue(hash, view);
         hash = MixValue(hash, camera->projectionMatrix());
