@@ -92,7 +92,13 @@ TEST_F(GameEventPlacesTest, LevelControllerSendsTheSessionAndButtonEventsAndName
     };
     const Case cases[] = {
         {"SettingBtn", {"rec SendEvent Main_SettingBtn_Clicked log=0"}},
-        {"ResetBtn", {"rec SendEvent Main_ResetBtn_Clicked log=0"}},
+        // Level 4 is past the ad-free levels: the reset is followed by an interstitial, whose
+        // place events name the board.
+        {"ResetBtn",
+         {"rec SendEvent Main_ResetBtn_Clicked log=0",
+          "rec SendEventByDic FullScreenAds {\"Main_ResetBtn\":\"Level_4\"} log=0",
+          "rec SendEventByDic FullScreenAds {\"Play\":\"Level_4\"} log=0"}},
+        // In the same frame the interstitial gap has not passed: no second interstitial.
         {"SettingResetBtn", {"rec SendEvent Setting_ResetBtn_Clicked log=0"}},
         {"SelectLevelBtn", {}},
         {"UnlockBallBtn", {}},
