@@ -47,8 +47,9 @@ void ZelCrashButton::OnTapRun() {
 }
 
 engine::Routine ZelCrashButton::Countdown(engine::ForcedCrashCategory pKind) {
-    ZelOnGUIDebug::Trace("crash test: " + engine::Application::CrashCategoryName(pKind) + " in " +
-                         std::to_string(kCountdownFrom) + " s");
+    const std::string kind = engine::Application::CrashCategoryName(pKind);
+    ZelOnGUIDebug::Trace("crash test: " + kind + " in " + std::to_string(kCountdownFrom) + " s",
+                         GameLocalization::Format(LogKey, {kind, kCountdownFrom}));
     auto* text = gameObject()->GetComponentInChildren<engine::Text>(true);
     // The text may sit on a part of the button that stays hidden until the countdown.
     if (text)

@@ -265,6 +265,15 @@ int main(int argc, char** argv) {
     addUnder("VersionView", ZelVersionView::LineKey, [] {
         return GameLocalization::Format(ZelVersionView::LineKey, {"10.12.3", 100123, "QuTouTiao", "xiaomi_gamecenter"});
     });
+    // The on-screen log's line of the crash test: one line across a 540-pixel-wide screen at
+    // the log's text size for a 960-pixel-high one.
+    engine::GameObject* logLine = engine::GameObject::CreateUI("ZelOnGUIDebug/Line0");
+    logLine->rectTransform()->SetSizeDelta({540.0f - 16.0f, 30.0f});
+    auto* logText = logLine->AddComponent<engine::Text>();
+    logText->SetFontSize(19);
+    places.push_back({logText, ZelCrashButton::LogKey, "ZelOnGUIDebug/Line0", [longestKind] {
+                          return GameLocalization::Format(ZelCrashButton::LogKey, {longestKind, 5});
+                      }});
     for (const char* key : {"txt_rv_tip_not_ready", "txt_rv_tip_play_failed", "txt_tip_notenough_gold",
                             "txt_tip_notenough_gem"})
         add(toast, "Text", key, [key = std::string(key)] { return GameLocalization::Get(key); });
