@@ -11,6 +11,7 @@
 #include "FakeMediationSdk.h"
 #include "ads/RecordingAnalysis.h"
 #include "ads/UnionAdsControl.h"
+#include "ads/ZelAdsBtnRv.h"
 #include "ads/ZelAdsManager.h"
 #include "ads/ZelAnalysisManager.h"
 #include "app/GameEvents.h"
@@ -193,6 +194,26 @@ TEST_F(GameEventPlacesTest, SwitchesReportTheirClicksAndTheLookTheyShowAfterIt) 
               (Calls{"rec SendEvent Setting_VibrateBtn_Clicked log=0",
                      "rec SendEventByDic Setting_popup_sound {\"Action\":\"" + first + "\"} log=0",
                      "rec SendEventByDic Setting_popup_sound {\"Action\":\"" + second + "\"} log=0"}));
+}
+
+TEST_F(GameEventPlacesTest, ARewardedVideoButtonNamesTheVideosPlaceOnEveryClick) {
+    struct Case {
+        std::string analysisKey;
+        std::string place;
+    };
+    // A button without a place name clears the place, so the videos after it report none.
+    const Case cases[] = {{"ShopRv", "ShopRv"}, {"", ""}, {"ResultMulti", "ResultMulti"}};
+    for (const Case& c : cases) {
+        auto* button = engine::GameObject::CreateUI("VideoBtn")->AddComponent<ZelAdsBtnRv>();
+        button->AnalysisKey = c.analysisKey;
+        button->ClickFailedTip = false;
+        RecordingAnalysis::Calls.clear();
+        button->OnBtnClickEvent();
+        EXPECT_EQ(ZelAnalysisManager::Instance->CurRvAdPlace, c.place);
+        EXPECT_EQ(RecordingAnalysis::Calls,
+                  (Calls{"rec SendEventByDic RewardVideoAds {\"RvBtnClicked\":\"" + c.place + "\"} log=0"}))
+            << "'" << c.analysisKey << "'";
+    }
 }
 
 // The ad places of the game scene on a scripted ad-mediation SDK behind the real ad adapter:
