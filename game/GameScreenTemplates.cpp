@@ -207,7 +207,8 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
         engine::Text* label = UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), link.label,
                                                         26, UiPalette::Action);
         // The line takes the label's width in the current language once the label has its text.
-        GameObject* line = AddShape(button->transform(), "Underline", "rect", {0, -20}, {0, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
+        GameObject* line =
+            AddShape(button->transform(), "Underline", "rect", {0, -20}, {0, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
         line->AddComponent<ZelTextUnderline>()->Label = label;
         auto* view = button->AddComponent<GameSystemServiceBtn>();
         view->buttonName = link.name;

@@ -261,8 +261,9 @@ TEST_F(ScreensTest, SettingsLinksAreUnderlinedToTheirTextsWidthInEveryLanguage) 
                 if (child->gameObject()->name() == "Underline") line = child->gameObject()->rectTransform();
             }
             ASSERT_TRUE(label && line) << link;
-            ASSERT_EQ(label->text(), GameLocalization::Get(link == std::string("PolicyBtn") ? "txt_btn_privacy_policy"
-                                                                                           : "txt_btn_service_agreement"));
+            const bool policy = link == std::string("PolicyBtn");
+            ASSERT_EQ(label->text(),
+                      GameLocalization::Get(policy ? "txt_btn_privacy_policy" : "txt_btn_service_agreement"));
             const float textWidth = engine::TextMetrics::PreferredWidth(*label);
             EXPECT_GT(textWidth, 0) << link;
             EXPECT_NEAR(line->size().x, std::min(textWidth + 4, label->rectTransform()->size().x), 0.01f) << link;

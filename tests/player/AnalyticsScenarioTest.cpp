@@ -141,7 +141,8 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
     }
     // A won level pays coins: the next session starts with the coins the last one ended with.
     // (the next run's login follows the logout's four labels)
-    EXPECT_EQ(seen[firstWinLogoutCoin + 4], "GameLogin" + seen[firstWinLogoutCoin].substr(std::string("GameLogout").size()));
+    EXPECT_EQ(seen[firstWinLogoutCoin + 4],
+              "GameLogin" + seen[firstWinLogoutCoin].substr(std::string("GameLogout").size()));
     EXPECT_NE(seen[firstWinLogoutCoin], "GameLogout Coin_0");
 }
 

@@ -322,7 +322,7 @@ TEST_F(DebugToolsTest, CrashTestStopsTheUiCountsDownFromFiveAndThenCrashesWithTh
     engine::ForcedCrashCategory kind{};
     bool named = false;
     for (engine::ForcedCrashCategory c : engine::AllForcedCrashCategories)
-        if (first == GameLocalization::Format(ZelCrashButton::CountdownKey, {engine::Application::CrashCategoryName(c), 5})) {
+        if (CountdownNumber(first, c) == 5) {
             kind = c;
             named = true;
         }
