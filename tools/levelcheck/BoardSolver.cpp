@@ -93,20 +93,29 @@ Key MakeKey(const Codes& pCodes, int pCount) {
     return key;
 }
 
-// An open-addressing set of fingerprints in one flat array.
+// An open-addressing set of fingerprints in one flat array. Its two tables keep their memory
+// from one search to the next, so a thread solving board after board stops allocating.
 class KeySet {
 public:
-    KeySet() : m_Slots(1 << 12) {}
+    // Empties the set, back to its small starting table.
+    void Clear() {
+        m_Slots.assign(1 << 12, Key{0, 0});
+        m_Size = 0;
+    }
     // False when pKey was already in.
     bool Insert(Key pKey) {
-        if (pKey.A == 0 && pKey.B == 0) pKey.B = 1;  // all zero marks a free slot
+        pKey = Stored(pKey);
         if ((m_Size + 1) * 2 > m_Slots.size()) Grow();
         if (!Place(m_Slots, pKey)) return false;
         ++m_Size;
         return true;
     }
+    // Asks the cache for the slot where pKey's probe starts, ahead of its Insert.
+    void Prefetch(Key pKey) const { __builtin_prefetch(&m_Slots[Stored(pKey).A & (m_Slots.size() - 1)]); }
 
 private:
+    // All zero marks a free slot.
+    static Key Stored(Key pKey) { return pKey.A == 0 && pKey.B == 0 ? Key{0, 1} : pKey; }
     static bool Place(std::vector<Key>& pSlots, Key pKey) {
         const std::size_t mask = pSlots.size() - 1;
         for (std::size_t i = pKey.A & mask;; i = (i + 1) & mask) {
@@ -119,22 +128,31 @@ private:
         }
     }
     void Grow() {
-        std::vector<Key> bigger(m_Slots.size() * 2);
+        m_Spare.assign(m_Slots.size() * 2, Key{0, 0});
         for (const Key& k : m_Slots)
-            if (k.A != 0 || k.B != 0) Place(bigger, k);
-        m_Slots.swap(bigger);
+            if (k.A != 0 || k.B != 0) Place(m_Spare, k);
+        m_Slots.swap(m_Spare);
     }
 
     std::vector<Key> m_Slots;
+    std::vector<Key> m_Spare;
     std::size_t m_Size = 0;
 };
 
+// A state reached by the search. Only the move that reached it is kept; the containers are
+// rebuilt from its parent when the state is expanded, since most states never are.
 struct Node {
-    Codes State;
+    // Index into the expanded states, -1 for the start.
     std::int32_t Parent;
     std::uint8_t From;
     std::uint8_t To;
     std::uint16_t Depth;
+};
+
+// A state taken from the queue, with the containers its children are built from.
+struct Expanded {
+    Codes State;
+    std::int32_t Node;
 };
 
 struct QueueEntry {
@@ -149,10 +167,25 @@ struct QueueEntry {
     }
 };
 
-std::vector<BallMove> PathTo(const std::vector<Node>& pNodes, int pNode) {
+// The memory of one search, kept per thread and reused by the next search on it.
+struct SearchSpace {
+    std::vector<Node> Nodes;
+    std::vector<Expanded> States;
+    std::vector<QueueEntry> Open;
+    KeySet Seen;
+
+    void Clear() {
+        Nodes.clear();
+        States.clear();
+        Open.clear();
+        Seen.Clear();
+    }
+};
+
+std::vector<BallMove> PathTo(const SearchSpace& pSpace, int pNode) {
     std::vector<BallMove> moves;
-    for (int at = pNode; pNodes[at].Parent >= 0; at = pNodes[at].Parent)
-        moves.push_back({pNodes[at].From, pNodes[at].To});
+    for (int at = pNode; pSpace.Nodes[at].Parent >= 0; at = pSpace.States[pSpace.Nodes[at].Parent].Node)
+        moves.push_back({pSpace.Nodes[at].From, pSpace.Nodes[at].To});
     std::reverse(moves.begin(), moves.end());
     return moves;
 }
@@ -233,38 +266,92 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
         return result;
     }
 
-    std::vector<Node> nodes;
-    KeySet seen;
-    std::priority_queue<QueueEntry> open;
-    nodes.push_back({start, -1, 0, 0, 0});
+    thread_local SearchSpace space;
+    space.Clear();
+    auto& nodes = space.Nodes;
+    auto& open = space.Open;
+    auto& seen = space.Seen;
+    const auto push = [&](QueueEntry pEntry) {
+        open.push_back(pEntry);
+        std::push_heap(open.begin(), open.end());
+    };
+    nodes.push_back({-1, 0, 0, 0});
     seen.Insert(MakeKey(start, n));
     const int startEstimate = Estimate(start, n);
-    open.push({m_Weight * startEstimate, startEstimate, 0});
+    push({m_Weight * startEstimate, startEstimate, 0});
+
+    // What the expansion needs of each container of the state in hand, worked out once per
+    // state so that a child costs only the two containers its move changes.
+    std::array<Key, MaxSlots> keys;
+    std::array<int, MaxSlots> counts;
+    std::array<int, MaxSlots> runs;     // balls of the bottom colour standing on the bottom
+    std::array<int, MaxSlots> bottoms;  // colour of the bottom ball, 0 when empty
+
+    // The children of the state in hand, in the order they are offered to the visited set.
+    struct Child {
+        Key Fingerprint;
+        std::uint8_t From;
+        std::uint8_t To;
+    };
+    std::array<Child, MaxSlots * (MaxSlots - 1)> children;
 
     while (!open.empty()) {
         if (result.Expanded >= m_MaxExpanded) {
             result.State = Outcome::LimitReached;
             return result;
         }
-        const int current = open.top().Node;
-        open.pop();
+        std::pop_heap(open.begin(), open.end());
+        const int current = open.back().Node;
+        const int estimate = open.back().Estimate;
+        open.pop_back();
         ++result.Expanded;
-        const Codes state = nodes[current].State;
-        const int depth = nodes[current].Depth;
-        const Key stateKey = MakeKey(state, n);
+        const Node reached = nodes[current];
+        Codes state = start;
+        if (reached.Parent >= 0) {
+            state = space.States[reached.Parent].State;
+            const Code source = state[reached.From];
+            const int sourceCount = Count(source);
+            const int ball = Ball(source, sourceCount - 1);
+            state[reached.From] = static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))));
+            state[reached.To] = static_cast<Code>(state[reached.To] | (ball << (4 * Count(state[reached.To]))));
+        }
+        const int self = static_cast<int>(space.States.size());
+        space.States.push_back({state, current});
+        const int depth = reached.Depth;
 
+        Key stateKey{0, 0};
+        std::array<int, 16> bestRun{};
+        int unfinished = 0;
+        for (int i = 0; i < n; ++i) {
+            const Code code = state[i];
+            keys[i] = ContainerKey(code);
+            stateKey = stateKey + keys[i];
+            const int count = Count(code);
+            counts[i] = count;
+            bottoms[i] = code & 0xF;
+            int run = count == 0 ? 0 : 1;
+            while (run < count && Ball(code, run) == bottoms[i]) ++run;
+            runs[i] = run;
+            bestRun[bottoms[i]] = std::max(bestRun[bottoms[i]], run);
+            unfinished += count != 0 && !(count == 4 && run == 4) ? 1 : 0;
+        }
+
+        // First every child's fingerprint, with its probe of the visited set started, so that
+        // the cache misses of a state's children overlap instead of coming one by one.
+        int childCount = 0;
         for (int from = 0; from < n; ++from) {
             const Code source = state[from];
-            const int sourceCount = Count(source);
+            const int sourceCount = counts[from];
             // A finished container never has to give a ball away.
-            if (sourceCount == 0 || (sourceCount == 4 && IsMonochrome(source, 4))) continue;
-            const bool sourceMonochrome = IsMonochrome(source, sourceCount);
+            if (sourceCount == 0 || runs[from] == 4) continue;
+            const bool sourceMonochrome = runs[from] == sourceCount;
             const int ball = Ball(source, sourceCount - 1);
+            const Key sourceChange = ContainerKey(static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))))) -
+                                     keys[from];
             bool triedEmpty = false;
             for (int to = 0; to < n; ++to) {
                 if (to == from) continue;
-                const Code target = state[to];
-                const int targetCount = Count(target);
+                const int targetCount = counts[to];
                 if (targetCount >= 4) continue;
                 if (targetCount == 0) {
                     // Splitting a one-colour stack into an empty container gains nothing, and
@@ -272,23 +359,53 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
                     if (sourceMonochrome || triedEmpty) continue;
                     triedEmpty = true;
                 }
-                Codes next = state;
-                next[from] = static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))));
-                next[to] = static_cast<Code>(target | (ball << (4 * targetCount)));
-                const Key key = stateKey - ContainerKey(source) - ContainerKey(target) + ContainerKey(next[from]) +
-                                ContainerKey(next[to]);
-                if (!seen.Insert(key)) continue;
-                const int index = static_cast<int>(nodes.size());
-                nodes.push_back({next, current, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                                 static_cast<std::uint16_t>(depth + 1)});
-                if (IsWon(next, n)) {
-                    result.State = Outcome::Solved;
-                    result.Moves = PathTo(nodes, index);
-                    return result;
-                }
-                const int estimate = Estimate(next, n);
-                open.push({depth + 1 + m_Weight * estimate, estimate, index});
+                const Code targetAfter = static_cast<Code>(state[to] | (ball << (4 * targetCount)));
+                const Key key = stateKey + sourceChange + ContainerKey(targetAfter) - keys[to];
+                seen.Prefetch(key);
+                children[childCount++] = {key, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
             }
+        }
+
+        // Then the new ones join the search, in move order.
+        for (int c = 0; c < childCount; ++c) {
+            if (!seen.Insert(children[c].Fingerprint)) continue;
+            const int from = children[c].From;
+            const int to = children[c].To;
+            const int index = static_cast<int>(nodes.size());
+            nodes.push_back({self, children[c].From, children[c].To, static_cast<std::uint16_t>(depth + 1)});
+            const int sourceCount = counts[from];
+            const int targetCount = counts[to];
+            const int ball = Ball(state[from], sourceCount - 1);
+            const bool sourceMonochrome = runs[from] == sourceCount;
+            // The source was unfinished and is finished afterwards only when left empty; the
+            // target was unfinished unless empty and is finished afterwards when the ball
+            // completes a one-colour stack of four.
+            const bool targetMatches = targetCount == 0 || (runs[to] == targetCount && bottoms[to] == ball);
+            const int unfinishedAfter = unfinished - (sourceCount == 1 ? 1 : 0) - (targetCount == 0 ? 0 : 1) +
+                                        (targetCount == 3 && targetMatches ? 0 : 1);
+            if (unfinishedAfter == 0) {
+                result.State = Outcome::Solved;
+                result.Moves = PathTo(space, index);
+                return result;
+            }
+            // Only the moved ball's colour can change its longest bottom run, and only when the
+            // ball left or joined such a run.
+            int nextEstimate = estimate;
+            if (sourceMonochrome || targetMatches) {
+                int best = 0;
+                for (int i = 0; i < n; ++i)
+                    if (i != from && i != to && bottoms[i] == ball) best = std::max(best, runs[i]);
+                if (sourceMonochrome)
+                    best = std::max(best, sourceCount - 1);
+                else if (bottoms[from] == ball)
+                    best = std::max(best, runs[from]);
+                if (targetMatches)
+                    best = std::max(best, runs[to] + 1);
+                else if (bottoms[to] == ball)
+                    best = std::max(best, runs[to]);
+                nextEstimate += bestRun[ball] - best;
+            }
+            push({depth + 1 + m_Weight * nextEstimate, nextEstimate, index});
         }
     }
     result.State = Outcome::Unsolvable;
