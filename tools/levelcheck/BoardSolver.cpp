@@ -93,12 +93,22 @@ Key MakeKey(const Codes& pCodes, int pCount) {
     return key;
 }
 
+// Empties pItems; keeps its memory for the next search unless it holds more than pKeep items,
+// so that one very large search does not hold on to its memory for the thread's lifetime.
+template <typename T>
+void Recycle(std::vector<T>& pItems, std::size_t pKeep) {
+    pItems.clear();
+    if (pItems.capacity() > pKeep) std::vector<T>().swap(pItems);
+}
+
 // An open-addressing set of fingerprints in one flat array. Its two tables keep their memory
-// from one search to the next, so a thread solving board after board stops allocating.
+// from one search to the next, so a thread solving board after board rarely allocates.
 class KeySet {
 public:
     // Empties the set, back to its small starting table.
     void Clear() {
+        Recycle(m_Slots, 1 << 20);
+        Recycle(m_Spare, 1 << 20);
         m_Slots.assign(1 << 12, Key{0, 0});
         m_Size = 0;
     }
@@ -110,8 +120,6 @@ public:
         ++m_Size;
         return true;
     }
-    // Asks the cache for the slot where pKey's probe starts, ahead of its Insert.
-    void Prefetch(Key pKey) const { __builtin_prefetch(&m_Slots[Stored(pKey).A & (m_Slots.size() - 1)]); }
 
 private:
     // All zero marks a free slot.
@@ -155,29 +163,71 @@ struct Expanded {
     std::int32_t Node;
 };
 
-struct QueueEntry {
-    std::int32_t Priority;
-    std::int32_t Estimate;
-    std::int32_t Node;
-    // Lower priority first, then the smaller estimate, then the older entry.
-    bool operator<(const QueueEntry& pOther) const {
-        if (Priority != pOther.Priority) return Priority > pOther.Priority;
-        if (Estimate != pOther.Estimate) return Estimate > pOther.Estimate;
-        return Node > pOther.Node;
+// The states waiting to be expanded: lower priority first, then the smaller estimate, then the
+// older state. States are numbered in the order they are made, so one first-in first-out list
+// per (priority, estimate) pair keeps that order without comparing entries.
+class OpenQueue {
+public:
+    // Empties the queue for a search whose estimates are at most pMaxEstimate.
+    void Clear(int pMaxEstimate) {
+        if (m_Used > (1 << 16)) {
+            std::vector<List>().swap(m_Lists);
+        } else {
+            for (std::size_t i = 0; i < m_Used; ++i) {
+                m_Lists[i].Items.clear();
+                m_Lists[i].Head = 0;
+            }
+        }
+        m_Stride = static_cast<std::size_t>(pMaxEstimate) + 1;
+        m_Used = 0;
+        m_Lowest = 0;
+        m_Size = 0;
     }
+    bool Empty() const { return m_Size == 0; }
+    void Push(int pPriority, int pEstimate, std::int32_t pNode) {
+        const std::size_t at = static_cast<std::size_t>(pPriority) * m_Stride + static_cast<std::size_t>(pEstimate);
+        if (at >= m_Lists.size()) m_Lists.resize(std::max(at + 1, m_Lists.size() * 2));
+        if (at >= m_Used) m_Used = at + 1;
+        if (m_Size == 0 || at < m_Lowest) m_Lowest = at;
+        m_Lists[at].Items.push_back(pNode);
+        ++m_Size;
+    }
+    // Takes the first state out; pEstimate receives its estimate.
+    std::int32_t Pop(int& pEstimate) {
+        while (m_Lists[m_Lowest].Items.empty()) ++m_Lowest;
+        List& list = m_Lists[m_Lowest];
+        pEstimate = static_cast<int>(m_Lowest % m_Stride);
+        const std::int32_t node = list.Items[list.Head++];
+        if (list.Head == list.Items.size()) {
+            list.Items.clear();
+            list.Head = 0;
+        }
+        --m_Size;
+        return node;
+    }
+
+private:
+    struct List {
+        std::vector<std::int32_t> Items;
+        std::size_t Head = 0;
+    };
+    std::vector<List> m_Lists;
+    std::size_t m_Stride = 1;
+    std::size_t m_Used = 0;  // lists at or past this index are empty
+    std::size_t m_Lowest = 0;
+    std::size_t m_Size = 0;
 };
 
 // The memory of one search, kept per thread and reused by the next search on it.
 struct SearchSpace {
     std::vector<Node> Nodes;
     std::vector<Expanded> States;
-    std::vector<QueueEntry> Open;
+    OpenQueue Open;
     KeySet Seen;
 
     void Clear() {
-        Nodes.clear();
-        States.clear();
-        Open.clear();
+        Recycle(Nodes, 1 << 21);
+        Recycle(States, 1 << 17);
         Seen.Clear();
     }
 };
@@ -271,14 +321,14 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
     auto& nodes = space.Nodes;
     auto& open = space.Open;
     auto& seen = space.Seen;
-    const auto push = [&](QueueEntry pEntry) {
-        open.push_back(pEntry);
-        std::push_heap(open.begin(), open.end());
-    };
+    int balls = 0;
+    for (const auto& container : pBoard) balls += static_cast<int>(container.size());
+    // The estimate never exceeds the number of balls.
+    open.Clear(balls);
     nodes.push_back({-1, 0, 0, 0});
     seen.Insert(MakeKey(start, n));
     const int startEstimate = Estimate(start, n);
-    push({m_Weight * startEstimate, startEstimate, 0});
+    open.Push(m_Weight * startEstimate, startEstimate, 0);
 
     // What the expansion needs of each container of the state in hand, worked out once per
     // state so that a child costs only the two containers its move changes.
@@ -287,23 +337,13 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
     std::array<int, MaxSlots> runs;     // balls of the bottom colour standing on the bottom
     std::array<int, MaxSlots> bottoms;  // colour of the bottom ball, 0 when empty
 
-    // The children of the state in hand, in the order they are offered to the visited set.
-    struct Child {
-        Key Fingerprint;
-        std::uint8_t From;
-        std::uint8_t To;
-    };
-    std::array<Child, MaxSlots * (MaxSlots - 1)> children;
-
-    while (!open.empty()) {
+    while (!open.Empty()) {
         if (result.Expanded >= m_MaxExpanded) {
             result.State = Outcome::LimitReached;
             return result;
         }
-        std::pop_heap(open.begin(), open.end());
-        const int current = open.back().Node;
-        const int estimate = open.back().Estimate;
-        open.pop_back();
+        int estimate = 0;
+        const int current = open.Pop(estimate);
         ++result.Expanded;
         const Node reached = nodes[current];
         Codes state = start;
@@ -336,9 +376,6 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
             unfinished += count != 0 && !(count == 4 && run == 4) ? 1 : 0;
         }
 
-        // First every child's fingerprint, with its probe of the visited set started, so that
-        // the cache misses of a state's children overlap instead of coming one by one.
-        int childCount = 0;
         for (int from = 0; from < n; ++from) {
             const Code source = state[from];
             const int sourceCount = counts[from];
@@ -348,6 +385,8 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
             const int ball = Ball(source, sourceCount - 1);
             const Key sourceChange = ContainerKey(static_cast<Code>(source & ~(0xF << (4 * (sourceCount - 1))))) -
                                      keys[from];
+            // The source is unfinished; afterwards it is finished only when left empty.
+            const int unfinishedBesideSource = unfinished - (sourceCount == 1 ? 1 : 0);
             bool triedEmpty = false;
             for (int to = 0; to < n; ++to) {
                 if (to == from) continue;
@@ -360,52 +399,39 @@ BoardSolver::Result BoardSolver::Solve(const Board& pBoard) const {
                     triedEmpty = true;
                 }
                 const Code targetAfter = static_cast<Code>(state[to] | (ball << (4 * targetCount)));
-                const Key key = stateKey + sourceChange + ContainerKey(targetAfter) - keys[to];
-                seen.Prefetch(key);
-                children[childCount++] = {key, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+                if (!seen.Insert(stateKey + sourceChange + ContainerKey(targetAfter) - keys[to])) continue;
+                const int index = static_cast<int>(nodes.size());
+                nodes.push_back({self, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                                 static_cast<std::uint16_t>(depth + 1)});
+                // The target is unfinished unless empty; afterwards it is finished when the ball
+                // completes a one-colour stack of four.
+                const bool targetMatches = targetCount == 0 || (runs[to] == targetCount && bottoms[to] == ball);
+                const int unfinishedAfter =
+                    unfinishedBesideSource - (targetCount == 0 ? 0 : 1) + (targetCount == 3 && targetMatches ? 0 : 1);
+                if (unfinishedAfter == 0) {
+                    result.State = Outcome::Solved;
+                    result.Moves = PathTo(space, index);
+                    return result;
+                }
+                // Only the moved ball's colour can change its longest bottom run, and only when
+                // the ball left or joined such a run.
+                int nextEstimate = estimate;
+                if (sourceMonochrome || targetMatches) {
+                    int best = 0;
+                    for (int i = 0; i < n; ++i)
+                        if (i != from && i != to && bottoms[i] == ball) best = std::max(best, runs[i]);
+                    if (sourceMonochrome)
+                        best = std::max(best, sourceCount - 1);
+                    else if (bottoms[from] == ball)
+                        best = std::max(best, runs[from]);
+                    if (targetMatches)
+                        best = std::max(best, runs[to] + 1);
+                    else if (bottoms[to] == ball)
+                        best = std::max(best, runs[to]);
+                    nextEstimate += bestRun[ball] - best;
+                }
+                open.Push(depth + 1 + m_Weight * nextEstimate, nextEstimate, index);
             }
-        }
-
-        // Then the new ones join the search, in move order.
-        for (int c = 0; c < childCount; ++c) {
-            if (!seen.Insert(children[c].Fingerprint)) continue;
-            const int from = children[c].From;
-            const int to = children[c].To;
-            const int index = static_cast<int>(nodes.size());
-            nodes.push_back({self, children[c].From, children[c].To, static_cast<std::uint16_t>(depth + 1)});
-            const int sourceCount = counts[from];
-            const int targetCount = counts[to];
-            const int ball = Ball(state[from], sourceCount - 1);
-            const bool sourceMonochrome = runs[from] == sourceCount;
-            // The source was unfinished and is finished afterwards only when left empty; the
-            // target was unfinished unless empty and is finished afterwards when the ball
-            // completes a one-colour stack of four.
-            const bool targetMatches = targetCount == 0 || (runs[to] == targetCount && bottoms[to] == ball);
-            const int unfinishedAfter = unfinished - (sourceCount == 1 ? 1 : 0) - (targetCount == 0 ? 0 : 1) +
-                                        (targetCount == 3 && targetMatches ? 0 : 1);
-            if (unfinishedAfter == 0) {
-                result.State = Outcome::Solved;
-                result.Moves = PathTo(space, index);
-                return result;
-            }
-            // Only the moved ball's colour can change its longest bottom run, and only when the
-            // ball left or joined such a run.
-            int nextEstimate = estimate;
-            if (sourceMonochrome || targetMatches) {
-                int best = 0;
-                for (int i = 0; i < n; ++i)
-                    if (i != from && i != to && bottoms[i] == ball) best = std::max(best, runs[i]);
-                if (sourceMonochrome)
-                    best = std::max(best, sourceCount - 1);
-                else if (bottoms[from] == ball)
-                    best = std::max(best, runs[from]);
-                if (targetMatches)
-                    best = std::max(best, runs[to] + 1);
-                else if (bottoms[to] == ball)
-                    best = std::max(best, runs[to]);
-                nextEstimate += bestRun[ball] - best;
-            }
-            push({depth + 1 + m_Weight * nextEstimate, nextEstimate, index});
         }
     }
     result.State = Outcome::Unsolvable;

@@ -11,6 +11,8 @@
 // search over board states (containers taken as an unordered set) with a visited set, so it ends
 // either with a solution, with proof that none exists, or at its expansion limit. The solution is
 // valid but not necessarily the shortest. Deterministic: the same board gives the same answer.
+// Solve may run on several threads at once; each thread keeps its search memory for its next
+// Solve.
 class BoardSolver {
 public:
     enum class Outcome { Solved, Unsolvable, LimitReached, BadBoard };
