@@ -168,18 +168,12 @@ struct Expanded {
 // per (priority, estimate) pair keeps that order without comparing entries.
 class OpenQueue {
 public:
-    // Empties the queue for a search whose estimates are at most pMaxEstimate.
+    // Empties the queue for a search whose estimates are at most pMaxEstimate. The lists give
+    // their memory back: which of them a search fills differs from board to board, so kept
+    // lists would add up to far more than any one search needs.
     void Clear(int pMaxEstimate) {
-        if (m_Used > (1 << 16)) {
-            std::vector<List>().swap(m_Lists);
-        } else {
-            for (std::size_t i = 0; i < m_Used; ++i) {
-                m_Lists[i].Items.clear();
-                m_Lists[i].Head = 0;
-            }
-        }
+        Recycle(m_Lists, 1 << 16);
         m_Stride = static_cast<std::size_t>(pMaxEstimate) + 1;
-        m_Used = 0;
         m_Lowest = 0;
         m_Size = 0;
     }
@@ -187,7 +181,6 @@ public:
     void Push(int pPriority, int pEstimate, std::int32_t pNode) {
         const std::size_t at = static_cast<std::size_t>(pPriority) * m_Stride + static_cast<std::size_t>(pEstimate);
         if (at >= m_Lists.size()) m_Lists.resize(std::max(at + 1, m_Lists.size() * 2));
-        if (at >= m_Used) m_Used = at + 1;
         if (m_Size == 0 || at < m_Lowest) m_Lowest = at;
         m_Lists[at].Items.push_back(pNode);
         ++m_Size;
@@ -213,7 +206,6 @@ private:
     };
     std::vector<List> m_Lists;
     std::size_t m_Stride = 1;
-    std::size_t m_Used = 0;  // lists at or past this index are empty
     std::size_t m_Lowest = 0;
     std::size_t m_Size = 0;
 };
