@@ -165,7 +165,9 @@ struct Expanded {
 
 // The states waiting to be expanded: lower priority first, then the smaller estimate, then the
 // older state. States are numbered in the order they are made, so one first-in first-out list
-// per (priority, estimate) pair keeps that order without comparing entries.
+// per (priority, estimate) pair keeps that order without comparing entries. Priorities are
+// small (depth plus the weight, at most 100, times an estimate of at most 64 balls), so the
+// lists stand in one array.
 class OpenQueue {
 public:
     // Empties the queue for a search whose estimates are at most pMaxEstimate. The lists give
@@ -235,7 +237,7 @@ std::vector<BallMove> PathTo(const SearchSpace& pSpace, int pNode) {
 }  // namespace
 
 BoardSolver::BoardSolver(std::int64_t pMaxExpanded, int pWeight)
-    : m_MaxExpanded(pMaxExpanded), m_Weight(std::max(pWeight, 1)) {}
+    : m_MaxExpanded(pMaxExpanded), m_Weight(std::clamp(pWeight, 1, 100)) {}
 
 const char* BoardSolver::OutcomeName(Outcome pOutcome) {
     switch (pOutcome) {

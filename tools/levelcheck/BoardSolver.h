@@ -27,9 +27,9 @@ public:
         std::string Error;
     };
 
-    // pMaxExpanded bounds the work per board; pWeight (at least 1) weighs the estimate of the
-    // moves still needed against the moves made so far: larger values search more greedily,
-    // faster and with longer solutions.
+    // pMaxExpanded bounds the work per board; pWeight (1 to 100, clamped) weighs the estimate
+    // of the moves still needed against the moves made so far: larger values search more
+    // greedily, faster and with longer solutions.
     explicit BoardSolver(std::int64_t pMaxExpanded = 1'000'000, int pWeight = 2);
 
     // Searches pBoard. Boards with more than 16 containers, more than 4 balls in a container or
