@@ -282,7 +282,8 @@ void AppIcon(engine::Transform* pParent, Vector2 pPosition, float pSize, Color p
     GameObject* icon = Placed("AppIcon", pParent, pPosition, {pSize, pSize}, pAnchor);
     Fill(icon, Shape("roundrect?r=22&shadow=4&grad=0.25&gloss=0.3", {96, 96}), pColor);
     Fill(Placed("Emblem", icon->transform(), {0, 0}, {pSize * 0.55f, pSize * 0.55f}),
-         Shape(pEmblem + "?outline=3&oc=ffffffff", {64, 64}), {1, 1, 1, 1});
+         Shape(pEmblem + (pEmblem.find('?') == std::string::npos ? "?" : "&") + "outline=3&oc=ffffffff", {64, 64}),
+         {1, 1, 1, 1});
 }
 
 GameObject* NewScreen(const std::string& pName, bool pOnTop) {

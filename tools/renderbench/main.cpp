@@ -136,6 +136,8 @@ struct Measurer {
 // game, wall time for the floor), and then measures.
 constexpr double kSettleSeconds = 8.0;
 constexpr double kRestSeconds = 3.0;
+// The phone's banner, which the main screen waits for before it counts as at rest.
+constexpr const char* kBannerScreen = "DeviceBanner";
 
 // pRest: the floor at rest, paced at 60 frames per second; its CPU over kRestSeconds after
 // kSettleSeconds, in cores.
@@ -360,7 +362,11 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
                 }
             }
             if (shownAt < 0) {
-                if (engine::Automation::TargetPresent(waitFor)) shownAt = engine::Time::time();
+                // The main screen is at rest once the start's ads have come in: the rewarded-video
+                // button turns ready and then the banner shows, some seconds into the level.
+                bool ready = engine::Automation::TargetPresent(waitFor) &&
+                             (pScreen != "main" || engine::Automation::TargetPresent(kBannerScreen));
+                if (ready) shownAt = engine::Time::time();
                 // A screen that never opens ends the run (reported as a failed measurement).
                 else if (now - pStartNs > 60e9) engine::Application::Quit();
                 return;
