@@ -8,6 +8,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -330,6 +331,15 @@ Ui BuildCanvas() {
     UiBuild::AddLocalizedText(caption, "txt_mainpage_level_caption", 22, {1, 1, 1, 0.9f});
     GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
     engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
+    // The board's framing moves the title with the board (below a notch's top bar, beside a
+    // landscape board).
+    if (engine::Camera* camera = engine::Camera::main())
+        if (auto* framing = camera->gameObject()->GetComponent<GameBoardFraming>()) {
+            framing->Caption = caption->rectTransform();
+            framing->Title = titleGo->rectTransform();
+            framing->SafeArea = safeArea->GetComponent<ZelIphoneXAdaptor>();
+            framing->Reframe();
+        }
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomRight{1.0f, 0.0f};
