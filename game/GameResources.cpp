@@ -591,6 +591,8 @@ constexpr std::array<Color, 14> kBallColors = {{{0.773f, 0.109f, 0.205f, 1},   /
                                                 {0.121f, 0.045f, 0.320f, 1},   // indigo
                                                 {0.006f, 0.812f, 0.784f, 1}}};  // turquoise
 static_assert(kBallColors.size() == GameData::MaxBallColorAmount);
+// The board's ground, behind every ball.
+constexpr Color kGroundColor{0.93f, 0.86f, 0.74f, 1};
 
 constexpr std::array<Color, 8> kWaterTints = {{{0.30f, 0.60f, 0.90f, 0.6f},
                                                {0.20f, 0.75f, 0.75f, 0.6f},
@@ -703,6 +705,8 @@ std::string BallColorMaterialPath(int pTypeIndex) {
     return Numbered(std::string("_Balls/skin_") + GameData::BallType + "_color_", pTypeIndex);
 }
 
+engine::Color BoardGroundColor() { return kGroundColor; }
+
 std::string WaterMaterialPath(int pIndex) { return Numbered("_Water/water_", pIndex); }
 
 int CurrentSkinIndex(const std::string& pType) { return GameData::Instance().GetCurSkinByType(pType); }
@@ -741,7 +745,9 @@ void RegisterGameResources() {
     }
     for (int i = 0; i < int(kWaterTints.size()); ++i) {
         std::string path = WaterMaterialPath(i + 1);
-        engine::Resources::RegisterMaterial(
-            path, MakeMaterial(path.substr(path.find('/') + 1), ShadingKind::Water, kWaterTints[i]));
+        auto water = MakeMaterial(path.substr(path.find('/') + 1), ShadingKind::Water, kWaterTints[i]);
+        // Slow light drifting over the open water fills the empty top of the screen calmly.
+        water->SetFloat("_DriftLight", WaterDriftLight);
+        engine::Resources::RegisterMaterial(path, water);
     }
 }

@@ -25,6 +25,7 @@
 #include "game/GameCoinCounter.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "game/GameResources.h"
 #include "media/ZelSoundManager.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
@@ -98,13 +99,14 @@ Board BuildBoard() {
     GameObject* ground = GameObject::Create("GroundTrans", root->transform());
     ground->transform()->SetLocalPosition({0.0f, -0.5660396f, 0.0f});
     AddMesh(ground, engine::Mesh::Box(kGroundSize),
-            MakeMaterial("Ground", engine::ShadingKind::Ground, {0.93f, 0.86f, 0.74f, 1.0f}));
+            MakeMaterial("Ground", engine::ShadingKind::Ground, BoardGroundColor()));
 
     // A wide water surface just below the slab's top, moving and stretching with it.
     GameObject* water = GameObject::Create("WaterRender", ground->transform());
     water->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
-    auto* waterRenderer = AddMesh(water, engine::Mesh::Plane({80.0f, 80.0f}, 8),
-                                  MakeMaterial("Water", engine::ShadingKind::Water, {0.3f, 0.65f, 0.85f, 0.8f}));
+    auto waterLook = MakeMaterial("Water", engine::ShadingKind::Water, {0.3f, 0.65f, 0.85f, 0.8f});
+    waterLook->SetFloat("_DriftLight", WaterDriftLight);
+    auto* waterRenderer = AddMesh(water, engine::Mesh::Plane({80.0f, 80.0f}, 8), std::move(waterLook));
 
     // Thin and far wider than the view, so every finger position over the board meets it.
     GameObject* dragPlane = GameObject::Create("DragPlane", root->transform());
