@@ -227,7 +227,7 @@ void main() {
         }
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
         float rays = pow(0.5 + 0.5 * sin(ray), 5.0) * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
-        body += vec3(1.0, 0.95, 0.82) * (patches * 0.2 + rays * 0.1) * uDrift * beyond;
+        body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
     // A bright rim of foam hugging the ground.
