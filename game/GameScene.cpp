@@ -327,14 +327,13 @@ Ui BuildCanvas() {
     BuildCoinCounter(hud, top, {0.0f, -kBarY});
 
     // The level title hangs from the screen's middle, as the board does (not from the safe
-    // area), so it sits just above the board on every shape and never in the top bar.
+    // area), so it sits just above the board; the board's framing moves both where a notch
+    // or a landscape window needs it, and keeps it out of the top bar.
     const Vector2 middle{0.5f, 0.5f};
     GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
     UiBuild::AddLocalizedText(caption, "txt_mainpage_level_caption", 22, {1, 1, 1, 0.9f});
     GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
     engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
-    // The board's framing moves the title with the board (below a notch's top bar, beside a
-    // landscape board).
     if (engine::Camera* camera = engine::Camera::main())
         if (auto* framing = camera->gameObject()->GetComponent<GameBoardFraming>()) {
             framing->Caption = caption->rectTransform();
