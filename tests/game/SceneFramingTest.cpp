@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ const char* const kHud[] = {"SettingBtn", "SelectLevelBtn", "ResetBtn", "UnlockB
 
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Pixels of free space between two rectangles that do not overlap (along the freer axis).
+float Clearance(const engine::Rect& a, const engine::Rect& b) {
+    return std::max(std::max(a.x - (b.x + b.width), b.x - (a.x + a.width)),
+                    std::max(a.y - (b.y + b.height), b.y - (a.y + a.height)));
 }
 
 // The game scene on a screen of a given shape, showing a level of pCount containers.
@@ -204,6 +211,14 @@ TEST_F(SceneFramingTest, HudStaysOnScreenClearOfItselfAndOfTheBoard) {
             for (const auto& [other, o] : rects) EXPECT_FALSE(Overlap(r, o)) << name << " covers " << other;
             rects.emplace_back(name, r);
         }
+        // The level title never touches the top bar, however far a notch pushes the bar down.
+        for (const char* title : {"LevelCaption", "CurLevelTitle"})
+            for (const char* bar : {"SettingBtn", "SelectLevelBtn", "ResetBtn", "UnlockBallBtn", "CoinCounter"}) {
+                auto rect = [&](const char* pName) {
+                    return std::find_if(rects.begin(), rects.end(), [&](const auto& p) { return p.first == pName; })->second;
+                };
+                EXPECT_GE(Clearance(rect(title), rect(bar)), 2.0f) << title << " touches " << bar;
+            }
         engine::Camera* camera = engine::Camera::main();
         for (std::size_t i = 0; i < 15; ++i) {
             float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
