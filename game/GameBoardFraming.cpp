@@ -70,12 +70,16 @@ GameBoardFraming::Layout GameBoardFraming::LayoutFor(engine::Vector2 pScreen, en
         // Landscape: the board fills the height between the top bar and the bottom edge,
         // centred, and the title stands left of it, under the left buttons.
         const float top = safeTop - kTopBarDepth, bottom = safeBottom + kLandscapeMargin;
-        const float roomBeside = -safeLeft - kTitleWidth - 2 * kGap;
-        layout.zoom = std::clamp(std::min((top - bottom) / (kBoardTop - kBoardBottom), roomBeside / kBoardHalfWidth),
-                                 0.5f, kLandscapeMaxZoom);
+        // The title grows with the board, so both must fit side by side.
+        const float roomAcross = -safeLeft - 2 * kGap;
+        layout.zoom = std::clamp(
+            std::min((top - bottom) / (kBoardTop - kBoardBottom), roomAcross / (kBoardHalfWidth + kTitleWidth)), 0.5f,
+            kLandscapeMaxZoom);
         layout.shift = (top + bottom) / 2 - (kBoardTop + kBoardBottom) / 2 * layout.zoom;
+        layout.titleScale = std::max(1.0f, layout.zoom);
         const float boardLeft = -kBoardHalfWidth * layout.zoom;
-        layout.title = {(safeLeft + boardLeft) / 2, top - kGap - kTitleAbove - kLandscapeTitleDrop};
+        layout.title = {(safeLeft + boardLeft) / 2,
+                        top - kGap - (kTitleAbove + kLandscapeTitleDrop) * layout.titleScale};
         return layout;
     }
 
@@ -120,9 +124,15 @@ void GameBoardFraming::Reframe() {
         const float unitsHigh = screen.y > 0 ? screen.y / UiScale(screen) : GameCanvasReferenceHeight;
         m_Camera->SetLensShift({0.0f, layout.shift / (unitsHigh / 2)});
     }
-    if (engine::RectTransform* title = Title.Get()) title->SetAnchoredPosition(layout.title);
-    if (engine::RectTransform* caption = Caption.Get())
-        caption->SetAnchoredPosition(layout.title + engine::Vector2(0, kCaptionAbove));
+    const engine::Vector3 size(layout.titleScale, layout.titleScale, 1.0f);
+    if (engine::RectTransform* title = Title.Get()) {
+        title->SetAnchoredPosition(layout.title);
+        title->SetLocalScale(size);
+    }
+    if (engine::RectTransform* caption = Caption.Get()) {
+        caption->SetAnchoredPosition(layout.title + engine::Vector2(0, kCaptionAbove * layout.titleScale));
+        caption->SetLocalScale(size);
+    }
 }
 
 void GameBoardFraming::ReframeIfChanged() {

@@ -26,6 +26,7 @@ public:
         float zoom = 1;              // board size over its size on the reference framing
         float shift = 0;             // board moved up (UI units, after the zoom)
         engine::Vector2 title{0, 0};  // level number's centre from the screen's middle
+        float titleScale = 1;         // the title's size over its reference size
     };
 
     // Screen pixels per UI unit of the game's canvases on a pScreen-pixel screen.
