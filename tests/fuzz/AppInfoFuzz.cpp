@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
     settings.CurPlatformData();
     settings.HasDataByKey("Umeng");
     settings.HasDataByKey("UnionAd");
-    // The draw stores its pick, and the next start reads the same channel back.
+    // A draw that picks a channel stores it, and the next start reads the same channel back. Rates
+    // that add up to less than the draw's range may pick nothing; that start has no channel and
+    // the next one draws again.
     const std::string channel = settings.CurChanelId();
     GlobalSettingData::Unload();
-    if (GlobalSettingData::Instance().CurChanelId() != channel) std::abort();
+    if (!channel.empty() && GlobalSettingData::Instance().CurChanelId() != channel) std::abort();
     return 0;
 }
