@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
+#include "game/GameBoardFraming.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
 #include "media/GameLocalization.h"
@@ -31,7 +32,10 @@ void GameFtuePopup::SetTipPos() {
     const int container = data.FtueStepList[std::size_t(CurStep)];
     if (container < 1 || container > int(data.FtuePosArray.size())) return;
     tip->gameObject()->SetActive(true);
-    tip->SetLocalPosition(data.FtuePosArray[std::size_t(container - 1)]);
+    // The positions are those of the reference framing; the board may be moved or scaled here.
+    const engine::Vector3 at = data.FtuePosArray[std::size_t(container - 1)];
+    const engine::Vector2 onBoard = GameBoardFraming::BoardUiPoint({at.x, at.y});
+    tip->SetLocalPosition({onBoard.x, onBoard.y, at.z});
     // Presses alternate: lift the top ball, then drop it on another tube.
     if (engine::Text* text = TipText.Get())
         text->SetText(GameLocalization::Get(CurStep % 2 == 0 ? LiftTipKey : DropTipKey));

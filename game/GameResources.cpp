@@ -578,24 +578,28 @@ constexpr std::array<Color, 12> kGlassTints = {{{0.86f, 0.95f, 1.0f, 0.3f},
                                                 {1.0f, 0.98f, 0.9f, 0.3f},
                                                 {1.0f, 0.78f, 0.9f, 0.36f}}};
 
-// Ball colours by colour id 1..14, picked for a bright look and checked to stay apart in
-// normal vision and with protanopia, deuteranopia and tritanopia: lightness steps apart
-// the hues that those players see alike.
-constexpr std::array<Color, 14> kBallColors = {{{0.773f, 0.109f, 0.205f, 1},   // red
-                                                {0.100f, 0.303f, 0.820f, 1},   // blue
-                                                {0.870f, 0.711f, 0.000f, 1},   // yellow
-                                                {0.330f, 0.642f, 0.352f, 1},   // green
-                                                {0.865f, 0.413f, 0.028f, 1},   // orange
-                                                {0.772f, 0.312f, 1.000f, 1},   // violet
-                                                {0.602f, 0.703f, 0.982f, 1},   // periwinkle
-                                                {1.000f, 0.524f, 0.696f, 1},   // pink
-                                                {0.344f, 0.135f, 0.009f, 1},   // brown
-                                                {0.989f, 0.982f, 0.991f, 1},   // white
-                                                {0.204f, 0.316f, 0.320f, 1},   // slate
-                                                {0.809f, 1.000f, 0.467f, 1},   // lime
-                                                {0.121f, 0.045f, 0.320f, 1},   // indigo
-                                                {0.006f, 0.812f, 0.784f, 1}}};  // turquoise
+// Ball colours by colour id 1..14, picked together with the ground for a bright look and
+// checked to stay apart from each other and from the ground in normal vision and with
+// protanopia, deuteranopia and tritanopia: lightness steps apart the hues that those players
+// see alike.
+constexpr std::array<Color, 14> kBallColors = {{{0.800f, 0.000f, 0.176f, 1},   // red
+                                                {0.000f, 0.298f, 0.624f, 1},   // blue
+                                                {0.925f, 0.706f, 0.008f, 1},   // yellow
+                                                {0.141f, 0.478f, 0.306f, 1},   // green
+                                                {0.878f, 0.408f, 0.008f, 1},   // orange
+                                                {0.647f, 0.078f, 1.000f, 1},   // violet
+                                                {0.518f, 0.627f, 0.980f, 1},   // periwinkle
+                                                {0.820f, 0.490f, 0.682f, 1},   // pink
+                                                {0.282f, 0.090f, 0.008f, 1},   // brown
+                                                {1.000f, 1.000f, 1.000f, 1},   // white
+                                                {0.216f, 0.239f, 0.224f, 1},   // slate
+                                                {0.745f, 1.000f, 0.565f, 1},   // lime
+                                                {0.224f, 0.004f, 0.302f, 1},   // indigo
+                                                {0.157f, 0.871f, 0.914f, 1}}};  // turquoise
 static_assert(kBallColors.size() == GameData::MaxBallColorAmount);
+// The board's ground behind every ball: a warm wet-sand tone, darker than the pale balls and
+// lighter than the dark ones.
+constexpr Color kGroundColor{0.678f, 0.616f, 0.525f, 1};
 
 constexpr std::array<Color, 8> kWaterTints = {{{0.30f, 0.60f, 0.90f, 0.6f},
                                                {0.20f, 0.75f, 0.75f, 0.6f},
@@ -708,6 +712,8 @@ std::string BallColorMaterialPath(int pTypeIndex) {
     return Numbered(std::string("_Balls/skin_") + GameData::BallType + "_color_", pTypeIndex);
 }
 
+engine::Color BoardGroundColor() { return kGroundColor; }
+
 std::string WaterMaterialPath(int pIndex) { return Numbered("_Water/water_", pIndex); }
 
 int CurrentSkinIndex(const std::string& pType) { return GameData::Instance().GetCurSkinByType(pType); }
@@ -746,7 +752,9 @@ void RegisterGameResources() {
     }
     for (int i = 0; i < int(kWaterTints.size()); ++i) {
         std::string path = WaterMaterialPath(i + 1);
-        engine::Resources::RegisterMaterial(
-            path, MakeMaterial(path.substr(path.find('/') + 1), ShadingKind::Water, kWaterTints[i]));
+        auto water = MakeMaterial(path.substr(path.find('/') + 1), ShadingKind::Water, kWaterTints[i]);
+        // Slow light drifting over the open water fills the empty top of the screen calmly.
+        water->SetFloat("_DriftLight", WaterDriftLight);
+        engine::Resources::RegisterMaterial(path, water);
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -24,6 +25,7 @@
 #include "game/GameCoinCounter.h"
 #include "game/GameManager.h"
 #include "game/GameOperationControl.h"
+#include "game/GameResources.h"
 #include "media/ZelSoundManager.h"
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
@@ -97,13 +99,14 @@ Board BuildBoard() {
     GameObject* ground = GameObject::Create("GroundTrans", root->transform());
     ground->transform()->SetLocalPosition({0.0f, -0.5660396f, 0.0f});
     AddMesh(ground, engine::Mesh::Box(kGroundSize),
-            MakeMaterial("Ground", engine::ShadingKind::Ground, {0.93f, 0.86f, 0.74f, 1.0f}));
+            MakeMaterial("Ground", engine::ShadingKind::Ground, BoardGroundColor()));
 
     // A wide water surface just below the slab's top, moving and stretching with it.
     GameObject* water = GameObject::Create("WaterRender", ground->transform());
     water->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
-    auto* waterRenderer = AddMesh(water, engine::Mesh::Plane({80.0f, 80.0f}, 8),
-                                  MakeMaterial("Water", engine::ShadingKind::Water, {0.3f, 0.65f, 0.85f, 0.8f}));
+    auto waterLook = MakeMaterial("Water", engine::ShadingKind::Water, {0.3f, 0.65f, 0.85f, 0.8f});
+    waterLook->SetFloat("_DriftLight", WaterDriftLight);
+    auto* waterRenderer = AddMesh(water, engine::Mesh::Plane({80.0f, 80.0f}, 8), std::move(waterLook));
 
     // Thin and far wider than the view, so every finger position over the board meets it.
     GameObject* dragPlane = GameObject::Create("DragPlane", root->transform());
@@ -324,12 +327,20 @@ Ui BuildCanvas() {
     BuildCoinCounter(hud, top, {0.0f, -kBarY});
 
     // The level title hangs from the screen's middle, as the board does (not from the safe
-    // area), so it sits just above the board on every shape and never in the top bar.
+    // area), so it sits just above the board; the board's framing moves both where a notch
+    // or a landscape window needs it, and keeps it out of the top bar.
     const Vector2 middle{0.5f, 0.5f};
     GameObject* caption = UiBuild::Placed("LevelCaption", canvas, {0.0f, kTitleY + 40.0f}, {240.0f, 26.0f}, middle);
     UiBuild::AddLocalizedText(caption, "txt_mainpage_level_caption", 22, {1, 1, 1, 0.9f});
     GameObject* titleGo = UiBuild::Placed("CurLevelTitle", canvas, {0.0f, kTitleY}, {440.0f, 52.0f}, middle);
     engine::Text* title = UiBuild::AddText(titleGo, "", 50, UiPalette::Label);
+    if (engine::Camera* camera = engine::Camera::main())
+        if (auto* framing = camera->gameObject()->GetComponent<GameBoardFraming>()) {
+            framing->Caption = caption->rectTransform();
+            framing->Title = titleGo->rectTransform();
+            framing->SafeArea = safeArea->GetComponent<ZelIphoneXAdaptor>();
+            framing->Reframe();
+        }
 
     // The video and developer buttons below the board, in the bottom corners.
     const Vector2 bottomRight{1.0f, 0.0f};

@@ -74,9 +74,16 @@ Matrix4 Camera::projectionMatrix() const {
     float farPlane = std::max(m_Far, m_Near * 1.001f);
     if (m_Orthographic) {
         float h = m_OrthographicSize, w = h * aspect();
-        return glm::orthoLH_NO(-w, w, -h, h, m_Near, farPlane);
+        Matrix4 ortho = glm::orthoLH_NO(-w, w, -h, h, m_Near, farPlane);
+        ortho[3][0] += m_LensShift.x;
+        ortho[3][1] += m_LensShift.y;
+        return ortho;
     }
-    return glm::perspectiveLH_NO(glm::radians(m_FieldOfView), aspect(), m_Near, farPlane);
+    Matrix4 perspective = glm::perspectiveLH_NO(glm::radians(m_FieldOfView), aspect(), m_Near, farPlane);
+    // Clip w is the depth, so an offset scaled by depth moves every point by the same share of the screen.
+    perspective[2][0] += m_LensShift.x;
+    perspective[2][1] += m_LensShift.y;
+    return perspective;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 pWorld) const {
@@ -93,6 +100,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 pScreen) const {
     Matrix4 proj = projectionMatrix();
     // Undo the projection's x and y scale (and, in perspective, the divide by depth).
     float scale = m_Orthographic ? 1.0f : pScreen.z;
+    ndc -= m_LensShift;
     Vector3 view(ndc.x / proj[0][0] * scale, ndc.y / proj[1][1] * scale, pScreen.z);
     return Vector3(glm::inverse(worldToCameraMatrix()) * Vector4(view, 1.0f));
 }

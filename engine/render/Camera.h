@@ -18,6 +18,10 @@ public:
 
     // Vertical view angle in degrees (perspective).
     float fieldOfView() const { return m_FieldOfView; }
+    // The picture moved across the screen without turning the camera, in normalised device
+    // units (1 moves it by half the screen's width or height; y up). Zero by default.
+    Vector2 lensShift() const { return m_LensShift; }
+    void SetLensShift(Vector2 pShift) { m_LensShift = pShift; }
     void SetFieldOfView(float pDegrees);
     float nearClipPlane() const { return m_Near; }
     void SetNearClipPlane(float pDistance);
@@ -68,6 +72,7 @@ public:
 
 private:
     float m_FieldOfView = 60;
+    Vector2 m_LensShift{0, 0};
     float m_Near = 0.3f;
     float m_Far = 1000;
     bool m_Orthographic = false;

@@ -71,6 +71,10 @@ double DeltaE2000(const Lab& p1, const Lab& p2) {
     return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) + rt * (dC / sc) * (dH / sh));
 }
 
+// The floors the palette keeps (CIEDE2000): between two ball colours, and between a ball and the
+// ground, in normal vision and with a full dichromacy.
+constexpr double kPairsNormal = 25.5, kPairsDeficient = 12.8, kGroundNormal = 22, kGroundDeficient = 14.5;
+
 using Matrix = double[3][3];
 // Full-severity dichromacy in linear RGB (Machado, Oliveira and Fernandes 2009).
 const Matrix kProtanopia = {
@@ -110,9 +114,10 @@ TEST(ColourVisionTest, DeltaE2000MatchesPublishedPairs) {
     }
 }
 
-// Every pair of ball colours stays clearly apart for normal vision and for full protanopia,
-// deuteranopia and tritanopia. The figures are kept in docs/art.md.
-TEST(ColourVisionTest, BallColoursStayApartForCommonColourVisionDeficiencies) {
+// Every pair of ball colours, and every ball against the board's ground, stays clearly apart for
+// normal vision and for full protanopia, deuteranopia and tritanopia. The figures are kept in
+// docs/art.md.
+TEST(ColourVisionTest, BallColoursStayApartFromEachOtherAndTheGroundForCommonColourVisionDeficiencies) {
     engine::Resources::Clear();
     RegisterGameResources();
     std::vector<engine::Color> colours;
@@ -122,19 +127,25 @@ TEST(ColourVisionTest, BallColoursStayApartForCommonColourVisionDeficiencies) {
         colours.push_back(material->color());
     }
     engine::Resources::Clear();
+    const engine::Color ground = BoardGroundColor();
 
     struct Vision {
         const char* name;
         const Matrix* matrix;
-        double minimum;  // smallest CIEDE2000 difference allowed between two colours
+        double pairs;   // smallest CIEDE2000 difference allowed between two ball colours
+        double ground;  // and between a ball colour and the ground
     };
-    const Vision visions[] = {{"normal", nullptr, 24},
-                              {"protanopia", &kProtanopia, 12},
-                              {"deuteranopia", &kDeuteranopia, 12},
-                              {"tritanopia", &kTritanopia, 12}};
+    const Vision visions[] = {{"normal", nullptr, kPairsNormal, kGroundNormal},
+                              {"protanopia", &kProtanopia, kPairsDeficient, kGroundDeficient},
+                              {"deuteranopia", &kDeuteranopia, kPairsDeficient, kGroundDeficient},
+                              {"tritanopia", &kTritanopia, kPairsDeficient, kGroundDeficient}};
     for (const Vision& vision : visions)
-        for (size_t a = 0; a < colours.size(); ++a)
+        for (size_t a = 0; a < colours.size(); ++a) {
+            const Lab seen = Seen(colours[a], vision.matrix);
             for (size_t b = a + 1; b < colours.size(); ++b)
-                EXPECT_GE(DeltaE2000(Seen(colours[a], vision.matrix), Seen(colours[b], vision.matrix)), vision.minimum)
+                EXPECT_GE(DeltaE2000(seen, Seen(colours[b], vision.matrix)), vision.pairs)
                     << vision.name << ": colours " << a + 1 << " and " << b + 1;
+            EXPECT_GE(DeltaE2000(seen, Seen(ground, vision.matrix)), vision.ground)
+                << vision.name << ": colour " << a + 1 << " on the ground";
+        }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIUtility.h"
 #include "game/GameBallContainerControl.h"
+#include "game/GameBoardFraming.h"
 #include "game/GameManager.h"
 #include "game/GameResources.h"
 #include "game/GameScene.h"
@@ -29,12 +31,32 @@ const Shape kShapes[] = {{540, 960}, {540, 1170}, {540, 1200}, {1080, 2376}, {76
 
 std::string Name(const Shape& pShape) { return std::to_string(pShape.width) + "x" + std::to_string(pShape.height); }
 
+// Every shape as it is, and every shape under an 88-pixel notch (the safe area's top inset).
+struct Case {
+    Shape shape;
+    engine::Rect safe;  // empty: the whole screen
+};
+std::vector<Case> ShapesWithAndWithoutNotch() {
+    std::vector<Case> cases;
+    for (const Shape& shape : kShapes) cases.push_back({shape, {}});
+    for (const Shape& shape : kShapes)
+        cases.push_back({shape, {0, 88, float(shape.width), float(shape.height) - 88}});
+    return cases;
+}
+std::string Name(const Case& pCase) { return Name(pCase.shape) + (pCase.safe.width > 0 ? " with a notch" : ""); }
+
 // The main screen's own objects, which must never cover each other.
 const char* const kHud[] = {"SettingBtn", "SelectLevelBtn", "ResetBtn", "UnlockBallBtn", "CoinCounter",
                             "LevelCaption", "CurLevelTitle", "RvSkipBtn", "DebugSelectBtn"};
 
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Pixels of free space between two rectangles that do not overlap (along the freer axis).
+float Clearance(const engine::Rect& a, const engine::Rect& b) {
+    return std::max(std::max(a.x - (b.x + b.width), b.x - (a.x + a.width)),
+                    std::max(a.y - (b.y + b.height), b.y - (a.y + a.height)));
 }
 
 // The game scene on a screen of a given shape, showing a level of pCount containers.
@@ -94,7 +116,7 @@ protected:
             SCOPED_TRACE("container " + std::to_string(i + 1));
             engine::GameObject* tip = engine::GameObject::CreateUI("Tip", popup->transform());
             const engine::Vector3 at = GameData::Instance().FtuePosArray[i];
-            tip->rectTransform()->SetAnchoredPosition({at.x, at.y});
+            tip->rectTransform()->SetAnchoredPosition(GameBoardFraming::BoardUiPoint({at.x, at.y}));
             engine::Canvas::ForceUpdateCanvases();
             const engine::Vector2 tipOnScreen = engine::UIUtility::ScreenCenter(tip->rectTransform());
 
@@ -115,22 +137,24 @@ protected:
 };
 
 TEST_F(SceneFramingTest, OneRowBoardStandsUnderTheTutorialTipsOnEveryShape) {
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(Name(shape));
-        ExpectTipsOnContainers(Show(shape, 3));
+    for (const Case& c : ShapesWithAndWithoutNotch()) {
+        SCOPED_TRACE(Name(c));
+        ExpectTipsOnContainers(Show(c.shape, 3, c.safe));
     }
 }
 
 TEST_F(SceneFramingTest, FifteenContainersKeepAMarginOnEveryShape) {
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(Name(shape));
-        GameManager* gm = Show(shape, 15);
+    for (const Case& c : ShapesWithAndWithoutNotch()) {
+        const Shape& shape = c.shape;
+        SCOPED_TRACE(Name(c));
+        GameManager* gm = Show(shape, 15, c.safe);
         engine::Camera* camera = engine::Camera::main();
         ASSERT_EQ(gm->m_AllContainerCtrl.size(), 15u);
         const float w = float(shape.width), h = float(shape.height);
         // A margin of 4 % of the shorter side around every container and lifted ball, and the
         // outer containers' centres well inside the edges.
         const float margin = 0.04f * std::min(w, h);
+        float left = w, right = 0, top = h, bottom = 0;
         for (std::size_t i = 0; i < 15; ++i) {
             SCOPED_TRACE("container " + std::to_string(i + 1));
             auto* view = gm->m_AllContainerCtrl[i].Get();
@@ -140,6 +164,8 @@ TEST_F(SceneFramingTest, FifteenContainersKeepAMarginOnEveryShape) {
                 EXPECT_LE(s.x, w - margin);
                 EXPECT_GE(s.y, margin);
                 EXPECT_LE(s.y, h - margin);
+                left = std::min(left, s.x), right = std::max(right, s.x);
+                top = std::min(top, s.y), bottom = std::max(bottom, s.y);
             }
             const engine::Vector3 centre = camera->WorldToScreenPoint(view->transform()->position());
             EXPECT_GE(centre.x, 0.1f * std::min(w, h));
@@ -151,21 +177,19 @@ TEST_F(SceneFramingTest, FifteenContainersKeepAMarginOnEveryShape) {
         const float tall = camera->WorldToScreenPoint({box.center.x, box.min().y, box.min().z}).y -
                            camera->WorldToScreenPoint({box.center.x, box.max().y, box.min().z}).y;
         EXPECT_GE(tall, 0.1f * std::min(w, h));
+        // Centred across, and on a landscape window grown to most of the safe area's height.
+        EXPECT_NEAR(left, w - right, 2.0f);
+        if (w > h) EXPECT_GE(bottom - top, 0.8f * engine::Screen::safeArea().height);
     }
 }
 
 TEST_F(SceneFramingTest, HudStaysOnScreenClearOfItselfAndOfTheBoard) {
-    struct Case {
-        Shape shape;
-        engine::Rect safe;  // empty: the whole screen
-    };
-    std::vector<Case> cases;
-    for (const Shape& shape : kShapes) cases.push_back({shape, {}});
+    std::vector<Case> cases = ShapesWithAndWithoutNotch();
     // A notch at the top and a gesture bar at the bottom of a tall phone.
     cases.push_back({{1080, 2376}, {0, 110, 1080, 2376 - 110 - 60}});
     for (const Case& c : cases) {
         const Shape& shape = c.shape;
-        SCOPED_TRACE(Name(shape) + (c.safe.width > 0 ? " with a notch" : ""));
+        SCOPED_TRACE(Name(c));
         GameManager* gm = Show(shape, 15, c.safe);
         Frames(2);
         // The longest level number and the developer button, so every rectangle is in play.
@@ -187,6 +211,14 @@ TEST_F(SceneFramingTest, HudStaysOnScreenClearOfItselfAndOfTheBoard) {
             for (const auto& [other, o] : rects) EXPECT_FALSE(Overlap(r, o)) << name << " covers " << other;
             rects.emplace_back(name, r);
         }
+        // The level title never touches the top bar, however far a notch pushes the bar down.
+        for (const char* title : {"LevelCaption", "CurLevelTitle"})
+            for (const char* bar : {"SettingBtn", "SelectLevelBtn", "ResetBtn", "UnlockBallBtn", "CoinCounter"}) {
+                auto rect = [&](const char* pName) {
+                    return std::find_if(rects.begin(), rects.end(), [&](const auto& p) { return p.first == pName; })->second;
+                };
+                EXPECT_GE(Clearance(rect(title), rect(bar)), 2.0f) << title << " touches " << bar;
+            }
         engine::Camera* camera = engine::Camera::main();
         for (std::size_t i = 0; i < 15; ++i) {
             float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;

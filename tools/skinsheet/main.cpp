@@ -82,7 +82,7 @@ void BuildGround() {
     ground->transform()->SetPosition({0.0f, -0.5660396f, -1.0f});
     ground->AddComponent<engine::MeshFilter>(std::make_shared<engine::Mesh>(engine::Mesh::Box({16.0f, 1.1320792f, 20.0f})));
     auto material = std::make_shared<engine::Material>("Ground", engine::ShadingKind::Ground);
-    material->SetColor({0.93f, 0.86f, 0.74f, 1.0f});
+    material->SetColor(BoardGroundColor());
     ground->AddComponent<engine::MeshRenderer>(material);
 }
 

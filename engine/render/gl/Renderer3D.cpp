@@ -190,6 +190,7 @@ uniform float uSparkle;
 uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
+uniform float uDrift;  // strength of the slow light drifting over the water beyond the ground
 
 void waves(vec2 p, float t, out vec2 slope, out float crest) {
     slope = vec2(0.0);
@@ -233,6 +234,24 @@ void main() {
     float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
     float caustic = pow(1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0), 6.0) * (1.0 - 0.6 * deepness);
     body += uCausticColor * caustic * 0.18;
+
+    // Calm light beyond the ground's far edge: broad soft patches wandering across and wide
+    // slanted rays sliding along, slow enough to read as a mood, on the waves' clock.
+    if (uDrift > 0.0) {
+        float farEdge = uShore.z > 0.0 ? uShore.y + uShore.w : 0.0;
+        float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
+        float patches = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            float k = float(i);
+            vec2 c = vec2(sin(uTime * (0.045 + 0.02 * k) + k * 2.1) * 12.0,
+                          farEdge + 13.0 + 5.0 * k + cos(uTime * (0.035 + 0.015 * k) + k * 1.3) * 4.0);
+            vec2 d = vWorld.xz - c;
+            patches += exp(-dot(d, d) / (28.0 + 14.0 * k));
+        }
+        float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
+        float rays = pow(0.5 + 0.5 * sin(ray), 5.0) * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
+        body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
+    }
 
     // A bright rim of foam hugging the ground.
     float foamNoise = 0.5 + 0.5 * sin(vWorld.x * 5.0 + t * 2.0) * sin(vWorld.z * 4.3 - t * 1.7);
@@ -669,6 +688,7 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
         pProgram.SetVec4("uShore", g);
+        pProgram.SetFloat("uDrift", std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f));
     }
     if (kind == ShadingKind::Ground) {
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));

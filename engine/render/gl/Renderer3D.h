@@ -31,6 +31,9 @@ namespace engine {
 //                "_WaveSpeed" (1), "_WaveScale" (1): wave speed and size (higher = smaller
 //                waves), "_WaveHeight" (1): how strongly the waves bend the light,
 //                "_Sparkle" (1): sun glints, "_DeepColor" colour (the colour darkened).
+//                "_DriftLight" 0..2 (0): soft light patches and slanted rays drifting slowly
+//                over the water beyond the ground's far edge (the ambient clock moves them,
+//                so they rest with the waves).
 //   Ground       soft matte light, a radial vignette towards its edges and soft contact
 //                shadows under the objects that stand on it.
 //                "_ShadowStrength" 0..1 (0.55), "_VignetteStrength" 0..1 (0.35).

@@ -68,8 +68,13 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughRaysAndColliders) {
     struct Setup {
         int width, height;
         bool orthographic;
+        Vector2 shift;
     };
-    const Setup setups[] = {{540, 960, false}, {1280, 720, false}, {540, 960, true}};
+    const Setup setups[] = {{540, 960, false, {0, 0}},
+                            {1280, 720, false, {0, 0}},
+                            {540, 960, true, {0, 0}},
+                            {960, 540, false, {0.1f, -0.3f}},
+                            {540, 960, true, {-0.2f, 0.25f}}};
     const Vector3 points[] = {{0, 0, 0}, {-4.96f, 0, -4}, {4.5f, 5.5f, 10.5f}, {2.48f, 1, 3}};
     for (const Setup& s : setups) {
         Screen::SetSize(s.width, s.height);
@@ -80,6 +85,7 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughRaysAndColliders) {
             Camera* cam = BoardCamera();
             cam->SetOrthographic(s.orthographic);
             cam->SetOrthographicSize(12);
+            cam->SetLensShift(s.shift);
             GameObject* target = GameObject::Create("Target");
             target->transform()->SetPosition(p);
             target->SetLayer(8);
@@ -97,6 +103,20 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughRaysAndColliders) {
             // The ray goes through the sphere's centre, so it meets the surface a radius short of it.
             EXPECT_NEAR(glm::distance(hit.point, p), 0.25f, 1e-3f);
         }
+    }
+}
+
+TEST_F(CameraTest, LensShiftMovesEveryDepthByTheSameShareOfTheScreen) {
+    Camera* cam = BoardCamera();
+    const Vector3 near{1, 5, -4}, far{-2, 0, 9};
+    const Vector3 nearBefore = cam->WorldToScreenPoint(near), farBefore = cam->WorldToScreenPoint(far);
+    cam->SetLensShift({0.5f, -0.25f});
+    for (auto [point, before] : {std::pair{near, nearBefore}, std::pair{far, farBefore}}) {
+        const Vector3 after = cam->WorldToScreenPoint(point);
+        // Half the screen's width right, a quarter of its height down (screen y grows down).
+        EXPECT_NEAR(after.x - before.x, 0.5f * 270, 1e-2f);
+        EXPECT_NEAR(after.y - before.y, 0.25f * 480, 1e-2f);
+        EXPECT_NEAR(after.z, before.z, 1e-4f);
     }
 }
 
