@@ -179,7 +179,9 @@ TEST_F(SceneFramingTest, FifteenContainersKeepAMarginOnEveryShape) {
         EXPECT_GE(tall, 0.1f * std::min(w, h));
         // Centred across, and on a landscape window grown to most of the safe area's height.
         EXPECT_NEAR(left, w - right, 2.0f);
-        if (w > h) EXPECT_GE(bottom - top, 0.8f * engine::Screen::safeArea().height);
+        if (w > h) {
+            EXPECT_GE(bottom - top, 0.8f * engine::Screen::safeArea().height);
+        }
     }
 }
 
