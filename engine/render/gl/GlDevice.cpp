@@ -118,7 +118,9 @@ struct DeviceState {
     // The target bound for the pass being drawn; kDrawTarget: the 3D frame target.
     static constexpr GLint kDrawTarget = -1;
     GLint passTarget = kDrawTarget;
+    // The edge filter's program, built when a frame first needs it (a flat frame does not).
     GlProgram smooth;
+    bool smoothTried = false;
     GlProgram present;
     bool presentTried = false;
     GLuint emptyVao = 0;
@@ -205,7 +207,7 @@ bool MakeTargets() {
     s.samples = 0;
     s.direct = false;
     if (s.smoothing == GlDevice::Smoothing::Filter) {
-        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true)) {
+        if (MakeTarget(s.draw, w, h, 0, true, true)) {
             s.direct = true;
             return true;
         }
@@ -256,12 +258,30 @@ void PrepareAll(std::uint64_t& pHash) {
     pHash = Mix(pHash, flat);
 }
 
+// Builds the edge filter's program on first use; when it does not build, the 3D picture is
+// drawn without smoothing from then on. True when the filter is there to use.
+bool EnsureFilter() {
+    DeviceState& s = State();
+    if (s.smoothing != GlDevice::Smoothing::Filter) return false;
+    if (!s.smoothTried) {
+        s.smoothTried = true;
+        if (!s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment)) {
+            Log::Warning("the edge-smoothing filter does not build; drawing without it");
+            DeleteTargets();
+            s.smoothing = GlDevice::Smoothing::None;
+            if (!MakeTargets()) Log::Error("the frame target is incomplete");
+            s.redraw = true;
+        }
+    }
+    return s.smoothing == GlDevice::Smoothing::Filter;
+}
+
 // Builds the driver's pipeline for the edge filter as a 3D frame draws it: into the window's
 // back buffer, one pixel, at the start of a flat frame about to be drawn (which clears it).
 void WarmUpFilter() {
     DeviceState& s = State();
     s.filterWarm = true;
-    if (!s.direct || !s.smooth.Valid()) return;
+    if (!EnsureFilter() || !s.direct) return;
     s.passTarget = GLint(s.finishTarget);
     GlDevice::ResetState();
     glViewport(0, 0, 1, 1);
@@ -401,8 +421,6 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.height = pHeight;
     s.pixelScale = pPixelScale > 0 ? pPixelScale : 1;
     s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (s.smoothing == Smoothing::Filter && !s.smooth.Valid())
-        s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     if (!MakeTargets()) {
         s.smooth.Release();
@@ -450,6 +468,7 @@ void GlDevice::Close() {
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
     s.smooth.Release();
+    s.smoothTried = false;
     s.present.Release();
     s.presentTried = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
@@ -499,6 +518,7 @@ void Render() {
     using Smoothing = GlDevice::Smoothing;
     // A flat frame has nothing to smooth: its passes draw straight into the finished frame.
     bool flat = s.flat && s.direct;
+    if (!flat) EnsureFilter();
     bool filter = s.smoothing == Smoothing::Filter && !flat;
     s.passTarget = flat ? GLint(s.finishTarget) : DeviceState::kDrawTarget;
     GlDevice::ResetState();

@@ -199,7 +199,18 @@ void main() {
     }
     vec2 p = v_local;
     float pixel = max(length(fwidth(p)) * 0.70710678, 1e-4);
-    float d = shape(kind, p);
+    // The shape's distance, and its shadow's (the shape moved by the shadow offset). One call
+    // in a loop rather than two: the shape code is the bulk of this shader, and compiling it
+    // once keeps the shader small for drivers that compile it on the first draw.
+    float blur = v_style.z;
+    bool shadowed = v_shadowColor.a > 0.0 && blur > 0.0;
+    float d = 0.0, ds = 0.0;
+    int shapes = shadowed ? 2 : 1;
+    for (int i = 0; i < shapes; ++i) {
+        float di = shape(kind, i == 0 ? p : p - v_extra.xy);
+        if (i == 0) d = di;
+        else ds = di;
+    }
     float cover = clamp(0.5 - d / pixel, 0.0, 1.0);
 
     // Vertical shading and a soft highlight over the upper part, relative to the shape's height.
@@ -216,9 +227,7 @@ void main() {
         vec4 band = vec4(v_outlineColor.rgb * v_outlineColor.a, v_outlineColor.a);
         color = body * innerCover + band * max(cover - innerCover, 0.0);
     }
-    float blur = v_style.z;
-    if (v_shadowColor.a > 0.0 && blur > 0.0) {
-        float ds = shape(kind, p - v_extra.xy);
+    if (shadowed) {
         float spread = max(blur, pixel);
         float a = v_shadowColor.a * (1.0 - smoothstep(-spread, spread, ds));
         color += vec4(v_shadowColor.rgb * a, a) * (1.0 - color.a);
