@@ -10,6 +10,9 @@
 //   it settled, in cores; the floor for it is paced at 60 frames per second;
 // - the first frame, over repeated starts of the floor and the game in turns; and again on a
 //   driver shader cache that is empty each time, with a new data folder (a brand-new install).
+//   The game starts as the player does (its runner: the start scene, then the game scene), which
+//   also gives the game scene's first frame after the start scene and the start scene's longest
+//   frame; and, for comparison, with the game scene as the first scene.
 //
 // Per frame it measures CPU time of the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread,
 // so it includes the rasteriser threads of a software GL driver and the mixer thread), CPU time
