@@ -502,7 +502,11 @@ void GlDevice::DrawFrame() {
         s.lastFrame = frame;
         s.drawnOnce = true;
         s.redraw = false;
-        if (warm && !s.filterWarm && s.direct) WarmUpFilter();
+        if (warm && !s.filterWarm && s.direct) {
+            // The filter's step is this frame's step.
+            WarmUpFilter();
+            warm = false;
+        }
         Render();
         s.drawn = true;
         ++s.framesDrawn;
