@@ -1,5 +1,6 @@
 #include "ads/GameAutoBanner.h"
 
+#include "ads/GameAnalysicTool.h"
 #include "ads/ZelAdsManager.h"
 #include "app/ZelEvents.h"
 
@@ -34,13 +35,17 @@ engine::Routine GameAutoBanner::BannerLoop() {
     }
 }
 
-void GameAutoBanner::OnBannerShow() { m_BannerStatus = ZelAdsStatus::Loaded; }
+void GameAutoBanner::OnBannerShow() {
+    m_BannerStatus = ZelAdsStatus::Loaded;
+    GameAnalysicTool::SendShowBannerEvent();
+}
 
-void GameAutoBanner::OnBannerClick() {}
+void GameAutoBanner::OnBannerClick() { GameAnalysicTool::SendClickedBannerEvent(); }
 
 void GameAutoBanner::OnBannerFailed() { m_BannerStatus = ZelAdsStatus::LoadFailed; }
 
 void GameAutoBanner::OnBannerClosed() {
+    GameAnalysicTool::SendCloseBannerEvent();
     ZelEvents::BannerAdEnable = false;
     CancelInvoke(kEnableBanner);
     Invoke(kEnableBanner, ClosedPause);

@@ -5,6 +5,7 @@
 
 #include "ads/AdsItemData.h"
 #include "ads/ZelAdsManager.h"
+#include "ads/ZelAnalysisManager.h"
 #include "app/ZelEvents.h"
 #include "data/GameData.h"
 #include "engine/core/GameObject.h"
@@ -54,6 +55,8 @@ ZelAdsBtnRv* ZelAdsBtnRv::Dress(engine::GameObject* pButton, engine::Vector2 pSi
     auto* button = pButton->AddComponent<ZelAdsBtnRv>();
     button->buttonName = pButton->name();
     button->RvKey = pKey;
+    // A placed button reports its request key as its place unless the screen names another.
+    button->AnalysisKey = pKey;
     button->EnableUi = ready;
     button->DisableUi = waiting;
     return button;
@@ -82,6 +85,11 @@ void ZelAdsBtnRv::UpdateUis() {
 }
 
 void ZelAdsBtnRv::OnBtnClickEvent() {
+    // The click names the place that the following video events report.
+    if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance) {
+        analysis->CurRvAdPlace = AnalysisKey;
+        analysis->SendEventByDic("RewardVideoAds", {{"RvBtnClicked", analysis->CurRvAdPlace}});
+    }
     GameData::CurRvPlace = RvPlace;
     GameData::CurRvType = RvType;
     const bool ready = ManagerRvReady();

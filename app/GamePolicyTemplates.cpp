@@ -11,6 +11,7 @@
 #include "ui/UiBuild.h"
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
+#include "ui/ZelTextUnderline.h"
 #include "ui/ZelPopupTemplates.h"
 
 using engine::Color;
@@ -42,10 +43,11 @@ GameObject* BuildLink(engine::Transform* pParent, const std::string& pName, cons
                       float pWidth) {
     GameObject* link = UiBuild::Placed(pName, pParent, pAt, {pWidth, 64});
     UiBuild::AddImage(link, nullptr, Color::Clear(), true);
-    UiBuild::AddLocalizedText(UiBuild::Placed("Label", link->transform(), {0, 4}, {pWidth, 44}), pLabelKey, 28,
-                              UiPalette::Action);
-    GameObject* underline = UiBuild::Placed("Underline", link->transform(), {0, -18}, {pWidth * 0.86f, 3});
+    engine::Text* label = UiBuild::AddLocalizedText(UiBuild::Placed("Label", link->transform(), {0, 4}, {pWidth, 44}),
+                                                    pLabelKey, 28, UiPalette::Action);
+    GameObject* underline = UiBuild::Placed("Underline", link->transform(), {0, -18}, {0, 3});
     UiBuild::AddImage(underline, nullptr, UiPalette::Action);
+    underline->AddComponent<ZelTextUnderline>()->Label = label;
     return link;
 }
 

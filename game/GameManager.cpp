@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ads/AdsItemData.h"
+#include "ads/GameAnalysicTool.h"
 #include "ads/ZelAdsBtnRv.h"
 #include "ads/ZelAdsManager.h"
 #include "ads/ZelAnalysisManager.h"
@@ -151,6 +152,15 @@ void GameManager::Start() {
     ZelEvents::BannerNotInitEvent.Add<&GameManager::OnBannerFailedEvent>(this);
     ZelEvents::fullScreenAdsResultAc.Add<&GameManager::OnFullScreenAdsReward>(this);
     ZelEvents::pageAdsCloseEvent.Add<&GameManager::OnPageAdsClosed>(this);
+    ZelEvents::BannerClickEvent.Add<&GameManager::OnBannerClickedEvent>(this);
+    ZelEvents::RvShowedEvent.Add<&GameManager::OnRvShowedEvent>(this);
+    ZelEvents::RvClickEvent.Add<&GameManager::OnRvClickedEvent>(this);
+    ZelEvents::rewardVideoResultEvent.Add<&GameManager::OnRvResultEvent>(this);
+    ZelEvents::FullScreenAdsShowedEvent.Add<&GameManager::OnFuScShowedEvent>(this);
+    ZelEvents::PageAdsShowedEvent.Add<&GameManager::OnFuScShowedEvent>(this);
+    ZelEvents::FullScreenAdsClickdEvent.Add<&GameManager::OnFuScClickedEvent>(this);
+    ZelEvents::PageAdsClickdEvent.Add<&GameManager::OnFuScClickedEvent>(this);
+    ZelEvents::FullScreenAdsSkipEvent.Add<&GameManager::OnFuScSkipedEvent>(this);
     if (auto* skip = dynamic_cast<ZelAdsBtnRv*>(RvSkipBtn)) {
         skip->OnRewardAc.Add<&GameManager::OnSkipRvResultEvent>(this);
         m_SkipButton = skip;
@@ -196,6 +206,15 @@ void GameManager::OnDestroy() {
     ZelEvents::BannerNotInitEvent.Remove<&GameManager::OnBannerFailedEvent>(this);
     ZelEvents::fullScreenAdsResultAc.Remove<&GameManager::OnFullScreenAdsReward>(this);
     ZelEvents::pageAdsCloseEvent.Remove<&GameManager::OnPageAdsClosed>(this);
+    ZelEvents::BannerClickEvent.Remove<&GameManager::OnBannerClickedEvent>(this);
+    ZelEvents::RvShowedEvent.Remove<&GameManager::OnRvShowedEvent>(this);
+    ZelEvents::RvClickEvent.Remove<&GameManager::OnRvClickedEvent>(this);
+    ZelEvents::rewardVideoResultEvent.Remove<&GameManager::OnRvResultEvent>(this);
+    ZelEvents::FullScreenAdsShowedEvent.Remove<&GameManager::OnFuScShowedEvent>(this);
+    ZelEvents::PageAdsShowedEvent.Remove<&GameManager::OnFuScShowedEvent>(this);
+    ZelEvents::FullScreenAdsClickdEvent.Remove<&GameManager::OnFuScClickedEvent>(this);
+    ZelEvents::PageAdsClickdEvent.Remove<&GameManager::OnFuScClickedEvent>(this);
+    ZelEvents::FullScreenAdsSkipEvent.Remove<&GameManager::OnFuScSkipedEvent>(this);
     if (ZelAdsBtnRv* skip = m_SkipButton.Get()) skip->OnRewardAc.Remove<&GameManager::OnSkipRvResultEvent>(this);
     if (GameOperationControl* control = m_SubscribedControl.Get()) {
         control->OnPressEvent.Remove<&GameManager::OnPressEvent>(this);
@@ -229,6 +248,7 @@ void GameManager::EnableAdsAtStart() {
 
 void GameManager::RequestFirstBanner() {
     engine::Log::Info("RequestBanner Level_" + std::to_string(m_AdEnableLevel));
+    GameAnalysicTool::SendRequesetBannerEvent("Level_" + std::to_string(m_AdEnableLevel));
     m_BannerStatus = ZelAdsStatus::InRequest;
     if (ZelAdsManager* ads = ZelAdsManager::Instance) ads->ShowBanner();
     if (AutoBanner) AutoBanner->SetActive(true);
@@ -248,7 +268,30 @@ void GameManager::UpdateBanner() {
 
 void GameManager::OnBannerShowEvent() {
     m_BannerStatus = ZelAdsStatus::Loaded;
+    GameAnalysicTool::SendShowBannerEvent();
     LiftBottomButtons(true);
+}
+
+void GameManager::OnBannerClickedEvent() { GameAnalysicTool::SendClickedBannerEvent(); }
+
+void GameManager::OnRvShowedEvent() { GameAnalysicTool::SendRvShowedEvent(); }
+
+void GameManager::OnRvClickedEvent() { GameAnalysicTool::SendRvClickEvent(); }
+
+// Every outcome is reported, whichever button asked for the video.
+void GameManager::OnRvResultEvent(const AdsItemData&, bool pRes) { GameAnalysicTool::SendRvResultEvent(pRes); }
+
+void GameManager::OnFuScShowedEvent() { GameAnalysicTool::SendFuScShowedEvent(); }
+
+void GameManager::OnFuScClickedEvent() { GameAnalysicTool::SendFuScClickedEvent(); }
+
+void GameManager::OnFuScSkipedEvent() { GameAnalysicTool::SendFuScSkipedEvent(); }
+
+void GameManager::SendFullScreenPlacement(const std::string& pKey) {
+    engine::Log::Info("FullScreenAds " + pKey);
+    if (ZelAnalysisManager* analysis = ZelAnalysisManager::Instance)
+        analysis->SendEventByDic("FullScreenAds", {{pKey, analysis->CurFullScreenAdPlace}});
+    GameAnalysicTool::SendFuScPlayEvent();
 }
 
 void GameManager::OnBannerClosedEvent() { LiftBottomButtons(false); }
@@ -279,11 +322,11 @@ void GameManager::ShowFullScreenAds(const std::string& pKey) {
     ZelAdsManager* ads = ZelAdsManager::Instance;
     const MultiPlatformType platform = GlobalSettingData::Instance().CurPlatformType();
     if (platform == MultiPlatformType::XiaoMi || platform == MultiPlatformType::Oppo || platform == MultiPlatformType::Vivo) {
-        engine::Log::Info("FullScreenAds " + pKey);
+        SendFullScreenPlacement(pKey);
         if (ads) ads->ShowPageAds();
     } else {
         if (!ads || !ads->IsFuScAdsReady()) return;
-        engine::Log::Info("FullScreenAds " + pKey);
+        SendFullScreenPlacement(pKey);
         ads->ShowFullScreenAds(AdsItemData(pKey, 1));
     }
     FuScAdsTime = 0;

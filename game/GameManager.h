@@ -128,6 +128,14 @@ public:
     // edge then lies above the phone's banner strip (124 UI units high).
     static constexpr float BannerStripHeight = 110.0f;
     void OnBannerFailedEvent();
+    // Hub handlers that report the ads' progress to analytics.
+    void OnBannerClickedEvent();
+    void OnRvShowedEvent();
+    void OnRvClickedEvent();
+    void OnRvResultEvent(const AdsItemData& pData, bool pRes);
+    void OnFuScShowedEvent();
+    void OnFuScClickedEvent();
+    void OnFuScSkipedEvent();
     void OnPageAdsClosed();
     void OnFullScreenAdsReward(const AdsItemData& pData, bool pRes);
     // Reward of the skip button: a granted video finishes the level without result screen or coins.
@@ -180,6 +188,9 @@ private:
     // Enables interstitials and, beyond the ad-enable level, the banner and rewarded videos.
     void EnableAdsAtStart();
     void UpdateBanner();
+    // "FullScreenAds" with pKey -> the board's place, then the "Play" event: sent just before
+    // an interstitial is shown.
+    void SendFullScreenPlacement(const std::string& pKey);
     bool m_Subscribed = false;
     bool m_ShowingFinishEffect = false;
     engine::Weak<ZelAdsBtnRv> m_SkipButton;

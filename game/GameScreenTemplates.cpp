@@ -28,6 +28,7 @@
 #include "ui/UiPalette.h"
 #include "ui/ZelCommButtonView.h"
 #include "ui/ZelPopupTemplates.h"
+#include "ui/ZelTextUnderline.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -197,15 +198,18 @@ GameObject* BuildSettingPopup(engine::Transform* pParent) {
         const char* label;
         SystemBtnType type;
         float x;
-        float underline;  // about the label's width
     };
-    for (const Link& link : {Link{"PolicyBtn", "txt_btn_privacy_policy", SystemBtnType::PrivacyPolicy, -146, 170},
-                             Link{"ServiceBtn", "txt_btn_service_agreement", SystemBtnType::Service, 146, 224}}) {
+    for (const Link& link : {Link{"PolicyBtn", "txt_btn_privacy_policy", SystemBtnType::PrivacyPolicy, -146},
+                             Link{"ServiceBtn", "txt_btn_service_agreement", SystemBtnType::Service, 146}}) {
         GameObject* button = UiBuild::Placed(link.name, panel, {link.x, -330}, {284, 60});
         button->SetActive(false);
         UiBuild::AddImage(button, nullptr, Color::Clear(), true);
-        UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), link.label, 26, UiPalette::Action);
-        AddShape(button->transform(), "Underline", "rect", {0, -20}, {link.underline, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
+        engine::Text* label = UiBuild::AddLocalizedText(UiBuild::Stretched("Label", button->transform()), link.label,
+                                                        26, UiPalette::Action);
+        // The line takes the label's width in the current language once the label has its text.
+        GameObject* line =
+            AddShape(button->transform(), "Underline", "rect", {0, -20}, {0, 3}, {0.27f, 0.56f, 0.89f, 0.6f});
+        line->AddComponent<ZelTextUnderline>()->Label = label;
         auto* view = button->AddComponent<GameSystemServiceBtn>();
         view->buttonName = link.name;
         view->m_CurBtnType = link.type;

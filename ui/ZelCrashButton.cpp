@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "media/GameLocalization.h"
 #include "ui/ZelOnGUIDebug.h"
 
 namespace {
@@ -21,7 +22,8 @@ engine::ForcedCrashCategory RandomKind() {
 }
 
 std::string CountdownText(engine::ForcedCrashCategory pKind, int pNumber) {
-    return "即将强制崩溃！原因：" + engine::Application::CrashCategoryName(pKind) + " 倒计时：" + std::to_string(pNumber);
+    return GameLocalization::Format(ZelCrashButton::CountdownKey,
+                                    {engine::Application::CrashCategoryName(pKind), pNumber});
 }
 
 }  // namespace
@@ -45,8 +47,9 @@ void ZelCrashButton::OnTapRun() {
 }
 
 engine::Routine ZelCrashButton::Countdown(engine::ForcedCrashCategory pKind) {
-    ZelOnGUIDebug::Trace("crash test: " + engine::Application::CrashCategoryName(pKind) + " in " +
-                         std::to_string(kCountdownFrom) + " s");
+    const std::string kind = engine::Application::CrashCategoryName(pKind);
+    ZelOnGUIDebug::Trace("crash test: " + kind + " in " + std::to_string(kCountdownFrom) + " s",
+                         GameLocalization::Format(LogKey, {kind, kCountdownFrom}));
     auto* text = gameObject()->GetComponentInChildren<engine::Text>(true);
     // The text may sit on a part of the button that stays hidden until the countdown.
     if (text)

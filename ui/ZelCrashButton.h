@@ -15,6 +15,10 @@ public:
     // What ends the process; the engine's forced crash unless replaced (tests).
     using CrashFunction = std::function<void(engine::ForcedCrashCategory)>;
     static inline CrashFunction Crash;
+    // Text of the countdown: {0} the crash kind's name, {1} the seconds left.
+    static constexpr const char* CountdownKey = "txt_debug_crash_countdown";
+    // The on-screen log's line when the countdown starts: {0} the kind, {1} the seconds.
+    static constexpr const char* LogKey = "txt_debug_crash_log";
 
     ZelCrashButton();
 

@@ -39,9 +39,11 @@ void ZelOnGUIDebug::Log(const std::string& pMessage) {
     log->AddMessage(pMessage);
 }
 
-void ZelOnGUIDebug::Trace(const std::string& pMessage) {
+void ZelOnGUIDebug::Trace(const std::string& pMessage) { Trace(pMessage, pMessage); }
+
+void ZelOnGUIDebug::Trace(const std::string& pMessage, const std::string& pShown) {
     engine::Log::Info(pMessage);
-    if (GlobalSettingData::Instance().EnableGUIDebug) Log(pMessage);
+    if (GlobalSettingData::Instance().EnableGUIDebug) Log(pShown);
 }
 
 void ZelOnGUIDebug::HideLog() {

@@ -43,6 +43,8 @@ public:
     // A developer note: always an info line of the engine's log, and on the screen too while
     // the on-screen log is on.
     static void Trace(const std::string& pMessage);
+    // The same, with pShown (the line in the player's language) on screen in place of pMessage.
+    static void Trace(const std::string& pMessage, const std::string& pShown);
     // Removes the log; the next Log starts an empty one.
     static void HideLog();
 

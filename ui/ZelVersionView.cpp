@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
+#include "media/GameLocalization.h"
 
 ZelVersionView::ZelVersionView() {
     TapCount = 7;
@@ -22,6 +23,7 @@ std::string ZelVersionView::VersionLine() {
     GlobalSettingData& settings = GlobalSettingData::Instance();
     const MultiPlatformItem* platform = settings.CurPlatform();
     const int code = platform ? platform->bundleVersionCode : 0;
-    return "v" + engine::Application::version() + " build" + std::to_string(code) + " " +
-           ExtensionMethods::GetVersionPlatform(settings.CurPlatformType()) + " " + settings.CurChanelId();
+    return GameLocalization::Format(LineKey, {engine::Application::version(), code,
+                                              ExtensionMethods::GetVersionPlatform(settings.CurPlatformType()),
+                                              settings.CurChanelId()});
 }

@@ -10,7 +10,10 @@ class ZelVersionView : public ZelTapRunButton {
 public:
     ZelVersionView();
 
-    // "v{version} build{code} {platform} {channel}" of this build and installation.
+    // Text of the version line: {0} version, {1} version code, {2} platform, {3} channel id.
+    static constexpr const char* LineKey = "txt_debug_version_line";
+
+    // The version line of this build and installation in the current language.
     static std::string VersionLine();
 
     void Start() override;

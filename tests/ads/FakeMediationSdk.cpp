@@ -47,7 +47,7 @@ FakeMediationSdk::FakeMediationSdk() {
     auto plainObject = [note](const std::string& pClass) {
         JavaRegistry::AddConstructor(pClass, [note, pClass](const JavaArgs&) {
             note(pClass, "<init>");
-            return std::make_shared<Obj>(Obj{Short(pClass)});
+            return std::make_shared<Obj>(Short(pClass));
         });
     };
     plainObject(UnionAdsControl::SdkConfigClass);
@@ -59,7 +59,7 @@ FakeMediationSdk::FakeMediationSdk() {
         });
 
     JavaRegistry::AddStatic(UnionAdsControl::AdContextClass, "getActivity", [](const JavaArgs&) {
-        static auto activity = std::make_shared<Obj>(Obj{"Activity"});
+        static auto activity = std::make_shared<Obj>("Activity");
         return JavaObject::Wrap(kActivity, activity);
     });
     JavaRegistry::AddStatic(UnionAdsControl::AdContextClass, "runOnUiThread", [note](const JavaArgs& pArgs) {
@@ -71,10 +71,10 @@ FakeMediationSdk::FakeMediationSdk() {
         initListener = pArgs.at(4).As<std::shared_ptr<engine::JavaProxy>>();
     });
     JavaRegistry::AddStatic(UnionAdsControl::DisplayManagerClass, "getAdDisplayManager", [](const JavaArgs&) {
-        return JavaObject::Wrap(UnionAdsControl::DisplayManagerClass, std::make_shared<Obj>(Obj{"Manager"}));
+        return JavaObject::Wrap(UnionAdsControl::DisplayManagerClass, std::make_shared<Obj>("Manager"));
     });
     JavaRegistry::AddMethod<Obj>(UnionAdsControl::DisplayManagerClass, "getBannerContainer", [](Obj&, const JavaArgs&) {
-        return JavaObject::Wrap("com.mltad.smp.views.BannerContainer", std::make_shared<Obj>(Obj{"Container"}));
+        return JavaObject::Wrap("com.mltad.smp.views.BannerContainer", std::make_shared<Obj>("Container"));
     });
 
     struct Loader {
@@ -122,13 +122,13 @@ int FakeMediationSdk::Count(const std::string& pCall) const {
 }
 
 JavaObject FakeMediationSdk::NewAd(const std::string& pClass) {
-    auto ad = std::make_shared<Obj>(Obj{Short(pClass), static_cast<int>(ads.size()) + 1});
+    auto ad = std::make_shared<Obj>(Short(pClass), static_cast<int>(ads.size()) + 1);
     ads.push_back(ad);
     return JavaObject::Wrap(pClass, ad);
 }
 
 JavaObject FakeMediationSdk::List(std::vector<JavaObject> pItems) {
-    auto list = std::make_shared<Obj>(Obj{"List"});
+    auto list = std::make_shared<Obj>("List");
     list->items = std::move(pItems);
     return JavaObject::Wrap(kList, list);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/java/JavaObject.h"
@@ -13,6 +14,7 @@ class FakeMediationSdk {
 public:
     // One SDK object: a loader, a loaded ad or a list of ads.
     struct Obj {
+        explicit Obj(std::string pKind, int pId = 0) : kind(std::move(pKind)), id(pId) {}
         std::string kind;
         int id = 0;
         std::vector<engine::JavaObject> items;

@@ -21,6 +21,7 @@
 #include "engine/player/SceneQuery.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
 #include "game/GameBallContainerControl.h"
 #include "game/GameFtuePopup.h"
 #include "game/GameManager.h"
@@ -38,6 +39,8 @@
 #include "ui/ZelWidgetTemplates.h"
 
 namespace {
+
+using engine::SystemLanguage;
 
 // The game scene with the packaged level tables and every screen's template, on a fresh
 // data folder.
@@ -234,6 +237,46 @@ TEST_F(ScreensTest, SettingsPagesRestartAndSkipOffer) {
     Frames(30);
     EXPECT_EQ(GameData::Instance().LevelPlayedStep, 0) << "the level restarted";
     EXPECT_EQ(Popups(), std::vector<std::string>{});
+}
+
+// The page links' underlines run under exactly their label's text, whatever its length in
+// the language shown.
+TEST_F(ScreensTest, SettingsLinksAreUnderlinedToTheirTextsWidthInEveryLanguage) {
+    GameData::Instance().SetCurFtueStep(12);
+    Play(4);
+    std::vector<float> serviceWidths;
+    for (SystemLanguage language : {SystemLanguage::English, SystemLanguage::German, SystemLanguage::Japanese}) {
+        SCOPED_TRACE(engine::Application::LanguageName(language));
+        GameLocalization::Reset();
+        engine::Application::SetSystemLanguage(language);
+        Tap("SettingBtn");
+        Frames(30);
+        for (const char* link : {"PolicyBtn", "ServiceBtn"}) {
+            engine::GameObject* button = engine::GameObject::Find(link);
+            ASSERT_TRUE(button) << link;
+            engine::Text* label = nullptr;
+            engine::RectTransform* line = nullptr;
+            for (engine::Transform* child : button->transform()->children()) {
+                if (child->gameObject()->name() == "Label") label = child->gameObject()->GetComponent<engine::Text>();
+                if (child->gameObject()->name() == "Underline") line = child->gameObject()->rectTransform();
+            }
+            ASSERT_TRUE(label && line) << link;
+            const bool policy = link == std::string("PolicyBtn");
+            ASSERT_EQ(label->text(),
+                      GameLocalization::Get(policy ? "txt_btn_privacy_policy" : "txt_btn_service_agreement"));
+            const float textWidth = engine::TextMetrics::PreferredWidth(*label);
+            EXPECT_GT(textWidth, 0) << link;
+            EXPECT_NEAR(line->size().x, std::min(textWidth + 4, label->rectTransform()->size().x), 0.01f) << link;
+            if (link == std::string("ServiceBtn")) serviceWidths.push_back(line->size().x);
+        }
+        Tap("CloseBtn");
+        Frames(30);
+    }
+    GameLocalization::Reset();
+    engine::Application::SetSystemLanguage(SystemLanguage::English);
+    ASSERT_EQ(serviceWidths.size(), 3u);
+    EXPECT_NE(serviceWidths[0], serviceWidths[1]);
+    EXPECT_NE(serviceWidths[0], serviceWidths[2]);
 }
 
 TEST_F(ScreensTest, TutorialWalksItsStepsOnAnyPress) {

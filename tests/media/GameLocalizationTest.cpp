@@ -323,6 +323,11 @@ TEST_F(LocalizationFixture, PackagedLevelLabelsAndVersionLinesReadNaturally) {
         {SystemLanguage::Japanese, "txt_setting_version", {"1.4.2"}, "バージョン 1.4.2"},
         {SystemLanguage::English, "txt_start_version", {"1.4.2", 17, "Android", "ohayoo_main"},
          "v1.4.2 build 17 Android ohayoo_main"},
+        {SystemLanguage::English, "txt_debug_version_line", {"1.4.2", 17, "Android", "ohayoo_main"},
+         "v1.4.2 build17 Android ohayoo_main"},
+        {SystemLanguage::ChineseSimplified, "txt_debug_crash_countdown", {"Abort", 5},
+         "即将强制崩溃！原因：Abort 倒计时：5"},
+        {SystemLanguage::English, "txt_debug_crash_countdown", {"Abort", 3}, "Forced crash in 3! Cause: Abort"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

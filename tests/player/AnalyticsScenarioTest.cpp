@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,7 +78,7 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
         // The snapshot shows the client's queue: everything so far is either queued or sent.
         const nlohmann::json analytics = dir.ReadJson("after.json")["device"]["analytics"];
         ASSERT_TRUE(analytics.is_object());
-        EXPECT_EQ(analytics["queued"].get<int>() + analytics["sent"].get<int>(), 20 * level - 4);
+        EXPECT_EQ(analytics["queued"].get<int>() + analytics["sent"].get<int>(), (std::array{17, 40, 67}[level - 1]));
         EXPECT_LE(analytics["last"].size(), 50u);
     }
 
@@ -93,6 +94,11 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
 
     // Each run: four login labels, then (when a level was won) four level labels, then four
     // logout labels. The coin counts and times are whatever the run had; the rest is exact.
+    // The ads come in between: the banner is asked for when level 2, the first ad level, is
+    // reached and at every start beyond it; from level 3 on a level change shows an
+    // interstitial (the Xiaomi channel's), reported under the new board's place. The banner
+    // asked for at level 3's start loads 6.5 s into the run, during the win sequence, and both
+    // the level controller and the auto banner report it.
     std::vector<std::string> expected;
     auto session = [&](const std::string& pEvent, int pSession) {
         expected.push_back(pEvent + " SessionNum_" + std::to_string(pSession));
@@ -100,17 +106,29 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
         expected.push_back(pEvent + " Coin_");
         expected.push_back(pEvent + " PlayedTime_");
     };
+    const std::string bannerRequest = "BannerAds Request=Request";
     int run = 0;
+    size_t firstWinLogoutCoin = 0;
     for (int level = 1; level <= 3; ++level) {
         session("GameLogin", ++run);
+        if (level == 3) expected.push_back(bannerRequest);
         session("GameLogout", run);
         session("GameLogin", ++run);
+        if (level == 3) expected.push_back(bannerRequest);
         const std::string key = " Level_" + std::to_string(level) + "=";
         expected.push_back("LevelFinished" + key + "SessionNum_" + std::to_string(run));
         expected.push_back("LevelFinished" + key + "UsedTime_");
         expected.push_back("LevelFinished" + key + "StepNum_" + std::to_string(steps[size_t(level - 1)]));
         expected.push_back("LevelFinished" + key + "Reason_Played");
+        if (level == 1) expected.push_back(bannerRequest);
+        if (level == 3) expected.insert(expected.end(), 2, "BannerAds Loaded=Loaded");
+        if (level >= 2) {
+            const std::string place = "Level_" + std::to_string(level + 1);
+            for (const std::string step : {"LevelChanged=", "Play=", "Showed="})
+                expected.push_back("FullScreenAds " + step + place);
+        }
         session("GameLogout", run);
+        if (level == 1) firstWinLogoutCoin = expected.size() - 2;
     }
     ASSERT_EQ(seen.size(), expected.size()) << dir.Read("data/analytics.jsonl");
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -122,8 +140,10 @@ TEST(AnalyticsScenario, LevelsOneToThreeLeaveTheirEventsInOrderInTheCollector) {
         }
     }
     // A won level pays coins: the next session starts with the coins the last one ended with.
-    EXPECT_EQ(seen[22], "GameLogin" + seen[18].substr(std::string("GameLogout").size()));
-    EXPECT_NE(seen[18], "GameLogout Coin_0");
+    // (the next run's login follows the logout's four labels)
+    EXPECT_EQ(seen[firstWinLogoutCoin + 4],
+              "GameLogin" + seen[firstWinLogoutCoin].substr(std::string("GameLogout").size()));
+    EXPECT_NE(seen[firstWinLogoutCoin], "GameLogout Coin_0");
 }
 
 }  // namespace

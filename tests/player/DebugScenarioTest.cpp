@@ -148,7 +148,7 @@ TEST_F(DebugScenario, CrashTestCrashesThePlayerAndTheRestartKeepsLevelAndCoins) 
     bool shown = false;
     for (const auto& object : counting["objects"])
         if (object["path"].get<std::string>().find("DebugCrashBtn/CrashCountdown") != std::string::npos)
-            shown = object.value("text", "").rfind("即将强制崩溃！原因：", 0) == 0 || shown;
+            shown = object.value("text", "").rfind("Forced crash in 4! Cause: ", 0) == 0 || shown;
     EXPECT_TRUE(shown) << "the countdown is on the crash button";
 
     ASSERT_EQ(Start(std::string(kReachGame) + Dump("after.json")), 0) << Failure();

@@ -18,6 +18,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "media/GameLocalization.h"
 #include "support/GameFixture.h"
 #include "ui/UiBuild.h"
 #include "ui/ZelCrashButton.h"
@@ -34,6 +35,15 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
+
+// The number a countdown text of crash kind pKind shows, or -1 when it is no such text.
+int CountdownNumber(const std::string& pText, engine::ForcedCrashCategory pKind) {
+    for (int number = 5; number > 0; --number)
+        if (pText == GameLocalization::Format(ZelCrashButton::CountdownKey,
+                                              {engine::Application::CrashCategoryName(pKind), number}))
+            return number;
+    return -1;
+}
 
 // The debug tools on a game-sized canvas with a popup manager and an event system. Each test
 // chooses the build's debug switches; crashes are recorded instead of ending the test run.
@@ -312,7 +322,7 @@ TEST_F(DebugToolsTest, CrashTestStopsTheUiCountsDownFromFiveAndThenCrashesWithTh
     engine::ForcedCrashCategory kind{};
     bool named = false;
     for (engine::ForcedCrashCategory c : engine::AllForcedCrashCategories)
-        if (first == "即将强制崩溃！原因：" + engine::Application::CrashCategoryName(c) + " 倒计时：5") {
+        if (CountdownNumber(first, c) == 5) {
             kind = c;
             named = true;
         }
@@ -323,7 +333,7 @@ TEST_F(DebugToolsTest, CrashTestStopsTheUiCountsDownFromFiveAndThenCrashesWithTh
     std::vector<std::string> shown;
     engine::World::Get().Frame(0.5f);
     for (int second = 0; second < 5; ++second) {
-        shown.push_back(TextOf(crash->gameObject()).substr(first.size() - 1));
+        shown.push_back(std::to_string(CountdownNumber(TextOf(crash->gameObject()), kind)));
         EXPECT_TRUE(crashes.empty()) << "crashed early, at " << second << ".5 s";
         engine::World::Get().Frame(1.0f);
     }
@@ -356,7 +366,10 @@ TEST_F(DebugToolsTest, CrashTestPicksEveryKindAndDoesNothingInTheEditor) {
     ZelCrashButton* crash = StartCrashTest(m_Hud);
     for (int f = 0; f < 7; ++f) engine::World::Get().Frame(1.0f);
     EXPECT_TRUE(crashes.empty());
-    EXPECT_THAT(TextOf(crash->gameObject()), ::testing::EndsWith("倒计时：1")) << "the countdown simply ends";
+    bool endsOnOne = false;
+    for (engine::ForcedCrashCategory c : engine::AllForcedCrashCategories)
+        endsOnOne |= CountdownNumber(TextOf(crash->gameObject()), c) == 1;
+    EXPECT_TRUE(endsOnOne) << "the countdown simply ends: " << TextOf(crash->gameObject());
 }
 
 TEST_F(DebugToolsTest, OnScreenLogKeepsTheLatestTwentyOneTextsAndDrawsTheNonEmptyOnes) {

@@ -11,6 +11,8 @@
 // search over board states (containers taken as an unordered set) with a visited set, so it ends
 // either with a solution, with proof that none exists, or at its expansion limit. The solution is
 // valid but not necessarily the shortest. Deterministic: the same board gives the same answer.
+// Solve may run on several threads at once; each thread keeps its search memory for its next
+// Solve.
 class BoardSolver {
 public:
     enum class Outcome { Solved, Unsolvable, LimitReached, BadBoard };
@@ -25,9 +27,9 @@ public:
         std::string Error;
     };
 
-    // pMaxExpanded bounds the work per board; pWeight (at least 1) weighs the estimate of the
-    // moves still needed against the moves made so far: larger values search more greedily,
-    // faster and with longer solutions.
+    // pMaxExpanded bounds the work per board; pWeight (1 to 100, clamped) weighs the estimate
+    // of the moves still needed against the moves made so far: larger values search more
+    // greedily, faster and with longer solutions.
     explicit BoardSolver(std::int64_t pMaxExpanded = 1'000'000, int pWeight = 2);
 
     // Searches pBoard. Boards with more than 16 containers, more than 4 balls in a container or

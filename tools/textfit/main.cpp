@@ -43,7 +43,9 @@
 #include "media/GameLocalization.h"
 #include "media/GameUILocalizeView.h"
 #include "ui/ZelConfirmPopup.h"
+#include "ui/ZelCrashButton.h"
 #include "ui/ZelTipMessage.h"
+#include "ui/ZelVersionView.h"
 #include "ui/ZelVersionText.h"
 #include "ui/UiBuild.h"
 
@@ -237,6 +239,41 @@ int main(int argc, char** argv) {
         [lastLevel] { return GameLocalization::Format(GameStartPopup::ItemLabelKey, {lastLevel * 10 + 8}); });
     for (const char* key : {GameFtuePopup::LiftTipKey, GameFtuePopup::DropTipKey})
         add(ftue, "TipText", key, [key = std::string(key)] { return GameLocalization::Get(key); });
+    // The debug tools write their texts under the game screen's HUD: the crash-test countdown
+    // with the longest crash kind name, and the version line with a long platform and channel.
+    auto addUnder = [&](const std::string& pParent, const std::string& pKey, std::function<std::string()> pContent) {
+        engine::GameObject* parent = nullptr;
+        std::vector<engine::Transform*> open{screens.front()->transform()};
+        while (!open.empty() && !parent) {
+            engine::Transform* t = open.back();
+            open.pop_back();
+            if (t->gameObject()->name() == pParent) parent = t->gameObject();
+            for (engine::Transform* child : t->children()) open.push_back(child);
+        }
+        if (parent) {
+            add(parent, "Text", pKey, std::move(pContent));
+        } else {
+            std::printf("textfit: FAIL no \"%s\" on the game screen for %s\n", pParent.c_str(), pKey.c_str());
+        }
+    };
+    std::string longestKind;
+    for (engine::ForcedCrashCategory kind : engine::AllForcedCrashCategories)
+        if (engine::Application::CrashCategoryName(kind).size() > longestKind.size())
+            longestKind = engine::Application::CrashCategoryName(kind);
+    addUnder("CrashCountdown", ZelCrashButton::CountdownKey,
+             [longestKind] { return GameLocalization::Format(ZelCrashButton::CountdownKey, {longestKind, 5}); });
+    addUnder("VersionView", ZelVersionView::LineKey, [] {
+        return GameLocalization::Format(ZelVersionView::LineKey, {"10.12.3", 100123, "QuTouTiao", "xiaomi_gamecenter"});
+    });
+    // The on-screen log's line of the crash test: one line across a 540-pixel-wide screen at
+    // the log's text size for a 960-pixel-high one.
+    engine::GameObject* logLine = engine::GameObject::CreateUI("ZelOnGUIDebug/Line0");
+    logLine->rectTransform()->SetSizeDelta({540.0f - 16.0f, 30.0f});
+    auto* logText = logLine->AddComponent<engine::Text>();
+    logText->SetFontSize(19);
+    places.push_back({logText, ZelCrashButton::LogKey, "ZelOnGUIDebug/Line0", [longestKind] {
+                          return GameLocalization::Format(ZelCrashButton::LogKey, {longestKind, 5});
+                      }});
     for (const char* key : {"txt_rv_tip_not_ready", "txt_rv_tip_play_failed", "txt_tip_notenough_gold",
                             "txt_tip_notenough_gem"})
         add(toast, "Text", key, [key = std::string(key)] { return GameLocalization::Get(key); });
