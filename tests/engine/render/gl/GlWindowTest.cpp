@@ -214,8 +214,10 @@ TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
     for (int i = 0; i < 60 && GlDevice::WarmingUp(); ++i) frame();
     EXPECT_FALSE(GlDevice::WarmingUp()) << "the warm-up ends";
 
-    int steps = 0;
-    GlDevice::AddWarmUp([&] { return ++steps < 3; });
+    // Its own counter: the device keeps the step for as long as it has work.
+    auto counter = std::make_shared<int>(0);
+    GlDevice::AddWarmUp([counter] { return ++*counter < 3; });
+    const int& steps = *counter;
     frame();
     frame();
     EXPECT_EQ(steps, 2) << "one step a frame";
