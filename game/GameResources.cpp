@@ -466,8 +466,13 @@ std::vector<SkinModel> BallShapes() {
     // Flat shapes lean back to show their face to the board camera, which looks down steeply.
     const Vector3 lean{45, 0, 0};
 
-    // Classic: a smooth, round gloss ball.
-    skins[0].pieces = {Body(Shared(Mesh::Geosphere(0.44f, 2)))};
+    // Classic: a smooth, round gloss ball. Under 40 pixels across (a crowded board on a phone)
+    // a sphere of 80 triangles shows the same outline to within a pixel, its smooth normals the
+    // same shading, for a quarter of the vertex work.
+    auto classic = Shared(Mesh::Geosphere(0.44f, 2));
+    classic->coarse = Shared(Mesh::Geosphere(0.44f, 1));
+    classic->coarseBelowPixels = 40;
+    skins[0].pieces = {Body(classic)};
 
     // Planet: a small globe in a wide, tilted flat ring.
     skins[1].pieces = {Body(Shared(Mesh::Geosphere(0.32f, 2))),

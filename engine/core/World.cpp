@@ -293,23 +293,29 @@ bool World::StepRoutine(RoutineEntry& pEntry, RoutinePass pPass) {
 }
 
 void World::RunRoutines(RoutinePass pPass) {
-    // Routines started during this pass wait for the next one: take the list as it is.
-    std::vector<RoutineEntry*> current = m_Routines;
+    // Routines started during this pass wait for the next one: take the list as it is (into a
+    // kept list, so a steady frame allocates nothing; a nested pass would get a fresh one).
+    std::vector<RoutineEntry*> current;
+    current.swap(m_RoutineScratch);
+    current.assign(m_Routines.begin(), m_Routines.end());
     for (RoutineEntry* e : current) {
         if (e->stopped || e->running) continue;
         StepRoutine(*e, pPass);
     }
-    // Drop the finished and stopped ones (none can be running here).
-    std::vector<RoutineEntry*> keep;
-    for (RoutineEntry* e : m_Routines) {
+    current.clear();
+    m_RoutineScratch.swap(current);
+    // Drop the finished and stopped ones (none can be running here), keeping the order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_Routines.size(); ++i) {
+        RoutineEntry* e = m_Routines[i];
         if (e->stopped && !e->running) {
             DestroyChain(e->top);
             delete e;
         } else {
-            keep.push_back(e);
+            m_Routines[kept++] = e;
         }
     }
-    m_Routines.swap(keep);
+    m_Routines.resize(kept);
 }
 
 void World::StopRoutine(Component* pOwner, RoutineHandle pHandle) {
@@ -489,13 +495,24 @@ void World::SetSiblingIndex(GameObject* pObject, int pIndex) {
 
 std::vector<GameObject*> World::AllObjectsInHierarchyOrder() const {
     std::vector<GameObject*> out;
-    std::function<void(GameObject*)> visit = [&](GameObject* g) {
-        if (g->m_Destroyed) return;
-        out.push_back(g);
-        for (Transform* c : g->m_Transform->m_Children) visit(c->gameObject());
-    };
-    for (GameObject* r : m_Roots) visit(r);
+    AllObjectsInHierarchyOrder(out);
     return out;
+}
+
+void World::AllObjectsInHierarchyOrder(std::vector<GameObject*>& pOut) const {
+    pOut.clear();
+    // Depth-first with a kept stack: children are pushed last to first so they come out in order.
+    thread_local std::vector<GameObject*> stack;
+    stack.clear();
+    for (auto r = m_Roots.rbegin(); r != m_Roots.rend(); ++r) stack.push_back(*r);
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->m_Destroyed) continue;
+        pOut.push_back(g);
+        const auto& children = g->m_Transform->m_Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back((*c)->gameObject());
+    }
 }
 
 GameObject* World::FindActiveByName(const std::string& pName, int pIndex) const {

@@ -42,6 +42,8 @@ public:
     const std::vector<GameObject*>& Roots() const { return m_Roots; }
     // Every object in hierarchy order (depth first), inactive included.
     std::vector<GameObject*> AllObjectsInHierarchyOrder() const;
+    // The same into pOut, reusing its storage (for per-frame walks).
+    void AllObjectsInHierarchyOrder(std::vector<GameObject*>& pOut) const;
     GameObject* FindActiveByName(const std::string& pName, int pIndex = 0) const;
     GameObject* FindByPath(const std::string& pPath) const;
 
@@ -109,6 +111,7 @@ private:
     std::vector<Weak<Component>> m_Behaviours;
     std::vector<std::shared_ptr<Object>> m_DestroyQueue;
     std::vector<RoutineEntry*> m_Routines;
+    std::vector<RoutineEntry*> m_RoutineScratch;  // RunRoutines' copy of the list, kept
     std::vector<InvokeEntry*> m_Invokes;
     std::vector<Hook> m_Hooks;
     std::vector<std::pair<int, std::function<void()>>> m_Scenes;

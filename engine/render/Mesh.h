@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<std::uint32_t> indices;
+    // A lighter stand-in of the same shape and size, drawn instead of this mesh while it spans
+    // fewer than coarseBelowPixels pixels on screen (no stand-in or 0: always this mesh).
+    std::shared_ptr<Mesh> coarse;
+    float coarseBelowPixels = 0;
 
     const Bounds& bounds() const { return m_Bounds; }
     // Recomputes bounds from the vertices (builders do this already).

@@ -59,8 +59,9 @@ void Canvas::SetRenderMode(RenderMode pMode) {
 
 Canvas* Canvas::Find(const GameObject* pObject) {
     for (const GameObject* g = pObject; g; g = g->Parent())
-        for (Canvas* c : g->GetComponents<Canvas>())
-            if (c->enabled()) return c;
+        for (const auto& component : g->components())
+            if (!component->IsDestroyRequested())
+                if (auto* c = dynamic_cast<Canvas*>(component.get()); c && c->enabled()) return c;
     return nullptr;
 }
 
@@ -146,8 +147,18 @@ void Canvas::UpdateRootRect() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    for (Canvas* c : AllCanvases())
+    // Taken into a list first (a canvas's update may add or drop canvases); the list's storage
+    // is kept for the next frame, and a nested call would get a fresh one.
+    thread_local std::vector<Canvas*> kept;
+    std::vector<Canvas*> canvases;
+    canvases.swap(kept);
+    canvases.clear();
+    for (auto& w : g_Layout.canvases)
+        if (Canvas* c = w.Get()) canvases.push_back(c);
+    for (Canvas* c : canvases)
         if (c->isActiveAndEnabled()) c->UpdateRootRect();
+    canvases.clear();
+    kept.swap(canvases);
     // Outer groups first: an inner group's rectangle may be one of the outer group's cells.
     std::vector<GridLayoutGroup*> groups;
     for (auto& w : g_Layout.groups)

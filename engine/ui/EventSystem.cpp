@@ -83,8 +83,8 @@ void Walk(GameObject* pObject, HitWalk& pWalk, int pGroup, bool pRaycastable, bo
             pWalk.hits.emplace_back(hit, pGroup);
         }
     }
-    auto children = pObject->transform()->children();
-    for (Transform* child : children) Walk(child->gameObject(), pWalk, pGroup, pRaycastable, pAllowed);
+    // Hit testing changes nothing in the hierarchy: the children are walked in place.
+    for (Transform* child : pObject->transform()->children()) Walk(child->gameObject(), pWalk, pGroup, pRaycastable, pAllowed);
     pWalk.masks.resize(maskCount);
 }
 
@@ -121,8 +121,7 @@ bool EventSystem::IsPointerOverGameObject() const {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pScreenPoint) {
     HitWalk walk;
     walk.screen = pScreenPoint;
-    auto roots = World::Get().Roots();
-    for (GameObject* root : roots) Walk(root, walk, -1, false, true);
+    for (GameObject* root : World::Get().Roots()) Walk(root, walk, -1, false, true);
     std::stable_sort(walk.hits.begin(), walk.hits.end(), [&walk](const auto& a, const auto& b) {
         int orderA = walk.groups[a.second].order;
         int orderB = walk.groups[b.second].order;

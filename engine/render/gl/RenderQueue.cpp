@@ -1,6 +1,7 @@
 #include "engine/render/gl/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "engine/core/GameObject.h"
@@ -102,6 +103,27 @@ void RenderQueue::AddParticleSystems(const std::vector<ParticleSystem*>& pSystem
     }
 }
 
+void RenderQueue::ChooseDetail(const Matrix4& pProjection, float pHeight) {
+    for (auto* pass : {&m_Opaque, &m_Transparent})
+        for (DrawItem& item : *pass) {
+            while (item.mesh && item.mesh->coarse && item.mesh->coarseBelowPixels > 0) {
+                // Clip w at the item's distance: the distance for a perspective view, 1 for an
+                // orthographic one.
+                float w = std::abs(pProjection[2][3] * item.depth + pProjection[3][3]);
+                if (w <= 1e-6f) break;
+                // The mesh's own half size times the model's largest scale: world bounds of a
+                // turned mesh are wider than the mesh itself.
+                const Vector3& e = item.mesh->bounds().extents;
+                float scale = std::max({glm::length(Vector3(item.model[0])), glm::length(Vector3(item.model[1])),
+                                        glm::length(Vector3(item.model[2]))});
+                float size = 2.0f * std::max({e.x, e.y, e.z}) * scale;
+                float pixels = size * std::abs(pProjection[1][1]) / w * pHeight * 0.5f;
+                if (pixels >= item.mesh->coarseBelowPixels) break;
+                item.mesh = item.mesh->coarse;
+            }
+        }
+}
+
 void RenderQueue::Sort(const Matrix4& pWorldToCamera) {
     for (auto* pass : {&m_Opaque, &m_Transparent})
         for (DrawItem& item : *pass) item.depth = (pWorldToCamera * Vector4(item.bounds.center, 1.0f)).z;
@@ -119,12 +141,20 @@ void RenderQueue::Sort(const Matrix4& pWorldToCamera) {
 }
 
 std::vector<ContactShadow> RenderQueue::ContactShadows(std::size_t pMax, float pFadeHeight) const {
-    std::vector<const DrawItem*> grounds;
+    std::vector<ContactShadow> shadows;
+    ContactShadows(pMax, pFadeHeight, shadows);
+    return shadows;
+}
+
+void RenderQueue::ContactShadows(std::size_t pMax, float pFadeHeight, std::vector<ContactShadow>& pOut) const {
+    std::vector<const DrawItem*>& grounds = m_Grounds;
+    grounds.clear();
     for (const auto* pass : {&m_Opaque, &m_Transparent})
         for (const DrawItem& item : *pass)
             if (item.shading == ShadingKind::Ground) grounds.push_back(&item);
-    std::vector<ContactShadow> shadows;
-    if (grounds.empty() || pMax == 0) return shadows;
+    std::vector<ContactShadow>& shadows = pOut;
+    shadows.clear();
+    if (grounds.empty() || pMax == 0) return;
     const float fade = pFadeHeight > 0 ? pFadeHeight : 1.0f;
     for (const auto* pass : {&m_Opaque, &m_Transparent}) {
         for (const DrawItem& item : *pass) {
@@ -151,18 +181,29 @@ std::vector<ContactShadow> RenderQueue::ContactShadows(std::size_t pMax, float p
             shadows.push_back({c.x, c.z, radius, strength, top, under->bounds, under->material});
         }
     }
-    std::stable_sort(shadows.begin(), shadows.end(), [](const ContactShadow& a, const ContactShadow& b) {
-        return a.radius * a.strength > b.radius * b.strength;
-    });
+    // Largest first, equal ones in their order: an insertion sort is stable and, unlike
+    // std::stable_sort, needs no buffer of its own (a few dozen shadows a frame).
+    auto weight = [](const ContactShadow& pShadow) { return pShadow.radius * pShadow.strength; };
+    for (std::size_t k = 1; k < shadows.size(); ++k) {
+        ContactShadow moving = shadows[k];
+        std::size_t at = k;
+        for (; at > 0 && weight(shadows[at - 1]) < weight(moving); --at) shadows[at] = shadows[at - 1];
+        shadows[at] = moving;
+    }
     if (shadows.size() > pMax) shadows.resize(pMax);
-    return shadows;
 }
 
 std::vector<ContactShadow> RenderQueue::MergeStacked(const std::vector<ContactShadow>& pShadows) {
+    std::vector<ContactShadow> merged;
+    MergeStacked(pShadows, merged);
+    return merged;
+}
+
+void RenderQueue::MergeStacked(const std::vector<ContactShadow>& pShadows, std::vector<ContactShadow>& pOut) {
     // Centres closer than this share of the smaller radius count as one stack.
     constexpr float kStacked = 0.25f;
-    std::vector<ContactShadow> merged;
-    merged.reserve(pShadows.size());
+    std::vector<ContactShadow>& merged = pOut;
+    merged.clear();
     for (const ContactShadow& s : pShadows) {
         auto same = std::find_if(merged.begin(), merged.end(), [&](const ContactShadow& m) {
             float dx = m.x - s.x, dz = m.z - s.z;
@@ -176,7 +217,6 @@ std::vector<ContactShadow> RenderQueue::MergeStacked(const std::vector<ContactSh
         same->radius = std::max(same->radius, s.radius);
         same->strength = std::max(same->strength, s.strength);
     }
-    return merged;
 }
 
 }  // namespace engine

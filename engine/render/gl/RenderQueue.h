@@ -69,6 +69,12 @@ public:
     // same object, if any.
     void AddParticleSystems(const std::vector<ParticleSystem*>& pSystems, int pCullingMask);
     // Fills each item's depth for this view and orders both passes.
+    // Swaps in each mesh's coarse stand-in where the item spans fewer pixels than the mesh asks
+    // for (the mesh's widest extent at the model's largest scale, seen through pProjection on
+    // a target pHeight pixels tall).
+    // Run after Sort, which gives each item its distance along the view axis.
+    void ChooseDetail(const Matrix4& pProjection, float pHeight);
+
     void Sort(const Matrix4& pWorldToCamera);
 
     const std::vector<DrawItem>& Opaque() const { return m_Opaque; }
@@ -81,17 +87,22 @@ public:
     // lighter one (0.6 of the darkness) since light passes through it. At most pMax,
     // the largest first.
     std::vector<ContactShadow> ContactShadows(std::size_t pMax, float pFadeHeight = 4.0f) const;
+    // The same into pOut, reusing its storage (the renderer's per-frame call).
+    void ContactShadows(std::size_t pMax, float pFadeHeight, std::vector<ContactShadow>& pOut) const;
 
     // Shadows drawn one over another darken each other, so discs stacked on (nearly) the same
     // centre on the same ground, such as a container's foot, its glass and the balls inside,
     // become one disc with the largest radius and the darkest strength: the look of the
     // darkest one winning. Order is kept (each merged disc stays where its first member was).
     static std::vector<ContactShadow> MergeStacked(const std::vector<ContactShadow>& pShadows);
+    // The same into pOut (which must not be pShadows), reusing its storage.
+    static void MergeStacked(const std::vector<ContactShadow>& pShadows, std::vector<ContactShadow>& pOut);
 
 private:
     std::vector<DrawItem> m_Opaque;
     std::vector<DrawItem> m_Transparent;
     std::size_t m_Sequence = 0;
+    mutable std::vector<const DrawItem*> m_Grounds;  // scratch of ContactShadows, kept
 };
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -44,6 +46,27 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// The same surface drawn many times in one call (balls of a colour, a trim on every container):
+// each copy's model and normal matrices come from its instance attributes.
+const char* kMeshInstancedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * world;
 }
@@ -366,7 +389,19 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, Count };
+enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, LitInstanced, Count };
+
+// One copy of an instanced surface: its model matrix and the normal matrix (columns).
+struct InstanceData {
+    float model[16];
+    float normal[9];
+};
+
+// A run of opaque lit items sharing mesh and material, drawn in one instanced call.
+struct InstanceGroup {
+    std::size_t first = 0;  // into RendererState::instanceOrder
+    std::size_t count = 0;
+};
 
 struct ShadowVertex {
     float position[3];
@@ -396,10 +431,18 @@ struct RendererState {
     size_t shadowCapacity = 0;
     std::vector<ShadowVertex> shadowScratch;
     std::vector<ParticleVertex> particleScratch;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<InstanceData> instanceScratch;
+    std::vector<std::size_t> instanceOrder;   // opaque item indices, grouped
+    std::vector<InstanceGroup> instanceGroups;
+    std::vector<std::size_t> singles;         // opaque items drawn one by one
     // This frame's cameras, particle systems and one queue per camera, made by the prepare
     // step and kept (with their storage) from frame to frame.
     std::vector<Camera*> cameras;
     std::vector<ParticleSystem*> systems;
+    std::vector<GameObject*> objects;
+    std::vector<ContactShadow> mergedShadows;
     std::vector<RenderQueue> queues;
     Renderer3D::Lighting lighting;
     int drawCalls = 0;
@@ -437,6 +480,7 @@ const Source& SourceOf(Program pProgram) {
         {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
+        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitFragment},
     };
     return sources[int(pProgram)];
 }
@@ -482,6 +526,7 @@ void BuildBuffers() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
                           reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
+    glGenBuffers(1, &s.instanceVbo);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -503,8 +548,9 @@ void ReleaseAll() {
     if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
     if (s.shadowVao) glDeleteVertexArrays(1, &s.shadowVao);
     if (s.shadowVbo) glDeleteBuffers(1, &s.shadowVbo);
-    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = 0;
-    s.particleCapacity = s.shadowCapacity = 0;
+    if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
+    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = s.instanceVbo = 0;
+    s.particleCapacity = s.shadowCapacity = s.instanceCapacity = 0;
     s.built = false;
     s.current = nullptr;
     s.warmMesh.reset();
@@ -662,6 +708,105 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
     }
 }
 
+// Opaque lit surfaces are drawn instanced: the same mesh in the same material (the balls of one
+// colour, a trim on every container) costs one call instead of one per copy.
+bool Instanced(const DrawItem& pItem) {
+    return pItem.shading == ShadingKind::Lit && pItem.material && pItem.mesh && !pItem.particles;
+}
+
+bool SameLayer(const DrawItem& pA, const DrawItem& pB) {
+    return pA.queue == pB.queue && pA.sortingOrder == pB.sortingOrder;
+}
+
+bool SameBatch(const DrawItem& pA, const DrawItem& pB) {
+    return SameLayer(pA, pB) && pA.mesh == pB.mesh && pA.material == pB.material;
+}
+
+void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup) {
+    RendererState& s = S();
+    const DrawItem& item = pItems[s.instanceOrder[pGroup.first]];
+    GpuMesh* gpu = s.meshes.Get(item.mesh, Upload, ReleaseMesh);
+    if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
+    const GlProgram& p = UseProgram(Program::LitInstanced);
+    if (!p.Valid()) return;
+    SetMaterialUniforms(p, *item.material, false);
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    const GLsizei stride = sizeof(InstanceData);
+    const size_t base = pGroup.first * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(7 + c);
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+        glVertexAttribDivisor(7 + c, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(pGroup.count));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++s.drawCalls;
+}
+
+// Draws the opaque items. Within each run of equal queue and sorting order the lit items go
+// first, grouped by mesh and material into instanced calls, and the rest (the ground) follow in
+// their order: the surfaces standing on the ground are drawn before it, so the ground skips the
+// pixels they hide.
+void DrawOpaque(const std::vector<DrawItem>& pItems) {
+    RendererState& s = S();
+    auto& order = s.instanceOrder;
+    auto& groups = s.instanceGroups;
+    auto& instances = s.instanceScratch;
+    order.clear();
+    groups.clear();
+    instances.clear();
+    for (std::size_t i = 0; i < pItems.size(); ++i)
+        if (Instanced(pItems[i])) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const DrawItem& x = pItems[a];
+        const DrawItem& y = pItems[b];
+        return std::tuple(x.queue, x.sortingOrder, x.mesh.get(), x.material, a) <
+               std::tuple(y.queue, y.sortingOrder, y.mesh.get(), y.material, b);
+    });
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t j = k + 1;
+        while (j < order.size() && SameBatch(pItems[order[k]], pItems[order[j]])) ++j;
+        groups.push_back({k, j - k});
+        k = j;
+    }
+    for (std::size_t index : order) {
+        const Matrix4& model = pItems[index].model;
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        InstanceData& d = instances.emplace_back();
+        std::memcpy(d.model, &model[0][0], sizeof d.model);
+        std::memcpy(d.normal, &normal[0][0], sizeof d.normal);
+    }
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        size_t bytes = instances.size() * sizeof(InstanceData);
+        if (bytes > s.instanceCapacity) {
+            s.instanceCapacity = std::max(bytes, s.instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    std::size_t g = 0;
+    for (std::size_t a = 0; a < pItems.size();) {
+        std::size_t b = a + 1;
+        while (b < pItems.size() && SameLayer(pItems[a], pItems[b])) ++b;
+        while (g < groups.size() && SameLayer(pItems[order[groups[g].first]], pItems[a])) DrawGroup(pItems, groups[g++]);
+        for (std::size_t i = a; i < b; ++i)
+            if (!Instanced(pItems[i])) DrawMesh(pItems[i], false);
+        a = b;
+    }
+}
+
 // Binds pVao and fills its buffer with this frame's vertices, growing the buffer (doubling) only
 // when they no longer fit.
 template <class Vertex>
@@ -739,7 +884,8 @@ void DrawShadows() {
     Vector2 lean = -glm::normalize(Vector2(key.x, key.z) + Vector2(1e-4f)) * 0.18f;
     auto& verts = s.shadowScratch;
     verts.clear();
-    for (const ContactShadow& c : RenderQueue::MergeStacked(s.shadows)) {
+    RenderQueue::MergeStacked(s.shadows, s.mergedShadows);
+    for (const ContactShadow& c : s.mergedShadows) {
         float strength = c.strength;
         if (c.groundMaterial) strength *= std::clamp(c.groundMaterial->GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f);
         else strength *= 0.55f;
@@ -801,10 +947,14 @@ void DrawBackground(Color pColor) {
 }
 
 void CollectParticleSystems(std::vector<ParticleSystem*>& pOut) {
+    RendererState& s = S();
     pOut.clear();
-    for (GameObject* go : World::Get().AllObjectsInHierarchyOrder()) {
+    World::Get().AllObjectsInHierarchyOrder(s.objects);
+    for (GameObject* go : s.objects) {
         if (!go->activeInHierarchy()) continue;
-        for (ParticleSystem* p : go->GetComponents<ParticleSystem>()) pOut.push_back(p);
+        for (const auto& c : go->components())
+            if (!c->IsDestroyRequested())
+                if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) pOut.push_back(p);
     }
 }
 
@@ -861,6 +1011,7 @@ std::uint64_t PrepareScene() {
         q.AddRenderers(Renderer::All(), camera->cullingMask());
         q.AddParticleSystems(s.systems, camera->cullingMask());
         q.Sort(view);
+        q.ChooseDetail(camera->projectionMatrix(), float(GlDevice::Height()));
         hash = Mix(hash, reinterpret_cast<std::uintptr_t>(camera));
         hash = MixValue(hash, view);
         hash = MixValue(hash, camera->projectionMatrix());
@@ -944,10 +1095,14 @@ bool WarmUpNext() {
         material.SetShading(item.shading);
         item.material = &material;
         item.bounds = mesh->bounds();
-        bool blended = material.isTransparent();
-        if (blended) BlendedState();
-        else OpaqueState();
-        DrawMesh(item, blended);
+        // Through the pass's own paths: opaque lit surfaces are drawn instanced there.
+        if (material.isTransparent()) {
+            BlendedState();
+            DrawMesh(item, true);
+        } else {
+            OpaqueState();
+            DrawOpaque({item});
+        }
     }
     s.current = nullptr;
     return next < int(std::size(order));
@@ -965,7 +1120,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
 
     if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
 
-    s.shadows = q.ContactShadows(kMaxShadows);
+    q.ContactShadows(kMaxShadows, 4.0f, s.shadows);
     s.groundExtent = Vector4(0.0f);
     for (const DrawItem& item : q.Opaque())
         if (item.shading == ShadingKind::Ground) {
@@ -974,11 +1129,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
         }
 
     OpaqueState();
-    for (const DrawItem& item : q.Opaque()) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        DrawMesh(item, false);
-    }
+    DrawOpaque(q.Opaque());
     DrawShadows();
     // The first camera's background fills what no opaque surface covers, under the blended ones.
     if (pFirst) DrawBackground(pCamera->backgroundColor());

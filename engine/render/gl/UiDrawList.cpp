@@ -41,10 +41,17 @@ Rect Intersect(Rect pA, Rect pB) {
 
 void UiDrawList::Build() {
     m_Items.clear();
-    Walk walk;
-    auto roots = World::Get().Roots();
-    for (GameObject* root : roots) Visit(root, walk, -1, 1);
-    std::stable_sort(m_Items.begin(), m_Items.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
+    // The walk's lists keep their storage from frame to frame.
+    thread_local Walk walk;
+    walk.groupOrders.clear();
+    walk.groupRoots.clear();
+    walk.clipped = false;
+    walk.clip = {};
+    walk.depth = 0;
+    // Collecting changes nothing in the hierarchy, so roots and children are walked in place.
+    for (GameObject* root : World::Get().Roots()) Visit(root, walk, -1, 1);
+    // Depths are unique, so a plain sort gives the one order (and needs no buffer of its own).
+    std::sort(m_Items.begin(), m_Items.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
         if (a.SortingOrder != b.SortingOrder) return a.SortingOrder < b.SortingOrder;
         return a.Depth < b.Depth;
     });
@@ -100,8 +107,7 @@ void UiDrawList::Visit(GameObject* pObject, Walk& pWalk, int pGroup, float pAlph
             m_Items.push_back(item);
         }
     }
-    auto children = pObject->transform()->children();
-    for (Transform* child : children) Visit(child->gameObject(), pWalk, pGroup, alpha);
+    for (Transform* child : pObject->transform()->children()) Visit(child->gameObject(), pWalk, pGroup, alpha);
     pWalk.clipped = savedClipped;
     pWalk.clip = savedClip;
 }

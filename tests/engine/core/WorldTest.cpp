@@ -179,3 +179,25 @@ TEST_F(WorldTest, LookupsOnChildrenAndParents) {
     EXPECT_EQ(root->GetComponentsInChildren<Recorder>().size(), 1u);
     EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 2u);
 }
+
+TEST_F(WorldTest, HierarchyOrderIsDepthFirstAndRefillsTheGivenList) {
+    auto* a = GameObject::Create("a");
+    auto* a1 = GameObject::Create("a1", a->transform());
+    GameObject::Create("a1x", a1->transform());
+    GameObject::Create("a2", a->transform());
+    auto* b = GameObject::Create("b");
+    GameObject::Create("b1", b->transform());
+    GameObject::Create("c");
+    Object::Destroy(b);
+    Frames(1);
+    auto names = [](const std::vector<GameObject*>& pObjects) {
+        std::vector<std::string> out;
+        for (GameObject* g : pObjects) out.push_back(g->name());
+        return out;
+    };
+    const std::vector<std::string> want{"a", "a1", "a1x", "a2", "c"};
+    EXPECT_EQ(names(World::Get().AllObjectsInHierarchyOrder()), want);
+    std::vector<GameObject*> kept{a, a, a};
+    World::Get().AllObjectsInHierarchyOrder(kept);
+    EXPECT_EQ(names(kept), want) << "the list is replaced, not appended to";
+}

@@ -355,3 +355,37 @@ TEST(GlDeviceTest, HeadlessFramesDrawNothing) {
 }
 
 }  // namespace
+
+TEST(RenderQueueTest, CoarseStandInIsDrawnBelowItsScreenSize) {
+    // A ball 1 unit across asks for its stand-in below 40 pixels; seen at 60 degrees on a
+    // target 1000 pixels tall it spans 1.732 / distance * 500 pixels (43 at 20, 35 at 25).
+    auto coarsest = std::make_shared<Mesh>(Mesh::Geosphere(0.5f, 0));
+    auto coarse = std::make_shared<Mesh>(Mesh::Geosphere(0.5f, 1));
+    coarse->coarse = coarsest;
+    coarse->coarseBelowPixels = 20;
+    auto fine = std::make_shared<Mesh>(Mesh::Geosphere(0.5f, 2));
+    fine->coarse = coarse;
+    fine->coarseBelowPixels = 40;
+    const Matrix4 projection = glm::perspectiveLH_NO(glm::radians(60.0f), 1.0f, 0.3f, 1000.0f);
+    struct Case {
+        float distance;
+        float scale;
+        const Mesh* drawn;
+    };
+    const Case cases[] = {
+        {20, 1, fine.get()},      // 43 pixels
+        {25, 1, coarse.get()},    // 35 pixels
+        {25, 2, fine.get()},      // scaled up: 69 pixels
+        {100, 1, coarsest.get()}, // 9 pixels: below the stand-in's own limit too
+    };
+    for (const Case& c : cases) {
+        RenderQueue q;
+        DrawItem item = Item(0, c.distance, ShadingKind::Lit);
+        item.mesh = fine;
+        item.model = glm::scale(Matrix4(1.0f), Vector3(c.scale));
+        q.Add(item);
+        q.Sort(Matrix4(1.0f));
+        q.ChooseDetail(projection, 1000);
+        EXPECT_EQ(q.Opaque()[0].mesh.get(), c.drawn) << "at " << c.distance << ", scale " << c.scale;
+    }
+}
