@@ -10,6 +10,9 @@
 //   it settled, in cores; the floor for it is paced at 60 frames per second;
 // - the first frame, over repeated starts of the floor and the game in turns; and again on a
 //   driver shader cache that is empty each time, with a new data folder (a brand-new install).
+//   The game starts as the player does (its runner: the start scene, then the game scene), which
+//   also gives the game scene's first frame after the start scene and the start scene's longest
+//   frame; and, for comparison, with the game scene as the first scene.
 //
 // Per frame it measures CPU time of the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread,
 // so it includes the rasteriser threads of a software GL driver and the mixer thread), CPU time
@@ -32,6 +35,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -402,12 +407,120 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
                           {"peak_rss_kb", PeakRssKb()}};
 }
 
+// Forwards to the player's window backend and notes when each frame is presented.
+class TimedBackend : public engine::PlatformBackend {
+public:
+    TimedBackend(std::unique_ptr<engine::PlatformBackend> pInner, std::function<void()> pPresented,
+                 std::function<void()> pOpened)
+        : m_Inner(std::move(pInner)), m_Presented(std::move(pPresented)), m_Opened(std::move(pOpened)) {}
+    bool Init(const engine::PlayerOptions& pOptions) override {
+        bool ok = m_Inner->Init(pOptions);
+        m_Opened();
+        return ok;
+    }
+    void PumpEvents() override { m_Inner->PumpEvents(); }
+    void Present() override {
+        m_Inner->Present();
+        m_Presented();
+    }
+    bool FrameDrawn() const override { return m_Inner->FrameDrawn(); }
+    void WaitForEvents(double pSeconds) override { m_Inner->WaitForEvents(pSeconds); }
+    bool Screenshot(const std::string& pPath) override { return m_Inner->Screenshot(pPath); }
+    bool HasWindow() const override { return m_Inner->HasWindow(); }
+    void Shutdown() override { m_Inner->Shutdown(); }
+
+private:
+    std::unique_ptr<engine::PlatformBackend> m_Inner;
+    std::function<void()> m_Presented;
+    std::function<void()> m_Opened;
+};
+
+// The player's usual start, through its own runner: the start scene (the boot: policy agreed on
+// an earlier start, permissions granted, the splash wait) and then the game scene on level 200.
+// Measures the first frame (the start scene's), the game scene's first frame (from the last
+// frame of the start scene to the first of the game) and the longest frame of the start scene
+// after its first (what work done while it waits costs its animation).
+std::optional<nlohmann::json> RunPlayer(const std::string& pData, double pStartNs, std::string& pError) {
+    namespace fs = std::filesystem;
+    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
+    engine::PlayerOptions options;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.dataDir = pData;
+    options.deviceProfile = profile;
+
+    Measurer m;
+    m.startNs = pStartNs;
+    double firstMs = -1, lastBootMs = -1, longestBootMs = 0, gameMs = -1;
+    bool gameLoaded = false;
+    int gameFrames = 0;
+    auto presented = [&] {
+        double now = (NowNs(CLOCK_MONOTONIC) - pStartNs) / 1e6;
+        if (firstMs < 0) {
+            firstMs = lastBootMs = now;
+            m.Step("first World::Frame and present");
+            return;
+        }
+        if (!gameLoaded) {
+            // The frame that loads the game scene still shows the start scene's picture.
+            gameLoaded = engine::World::Get().ActiveScene() == GameSceneIndex;
+            longestBootMs = std::max(longestBootMs, now - lastBootMs);
+            lastBootMs = now;
+            return;
+        }
+        if (gameMs < 0) gameMs = now - lastBootMs;
+        // A few frames more, so the game's first steady frames count for the peak memory.
+        if (++gameFrames >= 30) engine::Application::Quit();
+    };
+    engine::Runner::Game game;
+    game.makeWindow = [&](const engine::PlayerOptions& pOptions) -> std::unique_ptr<engine::PlatformBackend> {
+        m.Step("process and settings");
+        return std::make_unique<TimedBackend>(engine::MakeSdlWindowBackend(pOptions), presented,
+                                              [&] { m.Step("window and GL context"); });
+    };
+    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
+    game.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
+    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
+    game.setup = [&] {
+        device::DeviceSimulator::Start();
+        GameData::Instance().SetCurLevel(kBenchLevel);
+        GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
+        engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
+        int first = SetUpGame();
+        m.Step("game set up");
+        // A start that never reaches the game ends the run (reported as a failed measurement).
+        engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
+            if (NowNs(CLOCK_MONOTONIC) - pStartNs > 60e9) engine::Application::Quit();
+        });
+        return first;
+    };
+    int code = engine::Runner::Run(options, game);
+    fs::remove(profile);
+    if (code != 0 || gameMs < 0) {
+        pError = "the player's start did not reach the game (exit code " + std::to_string(code) + ")";
+        return std::nullopt;
+    }
+    nlohmann::json startup = nlohmann::json::array();
+    for (const auto& [name, ms] : m.steps) startup.push_back({{"step", name}, {"ms", ms}});
+    return nlohmann::json{{"name", "player"},
+                          {"startup", startup},
+                          {"first_frame_ms", firstMs},
+                          {"game_frame_ms", gameMs},
+                          {"longest_boot_frame_ms", longestBootMs},
+                          {"peak_rss_kb", PeakRssKb()}};
+}
+
 int Child(const std::string& pWhich, const std::string& pData, double pStartNs, int pFrames, int pWarmup,
           const std::string& pOut) {
     std::string error;
     std::optional<nlohmann::json> result;
     if (pWhich == "floor" || pWhich == "floor rest")
         result = RunFloor(pStartNs, pFrames, pWarmup, pWhich == "floor rest", error);
+    else if (pWhich == "player")
+        result = RunPlayer(pData, pStartNs, error);
     else if (pWhich.rfind("rest ", 0) == 0)
         result = RunRest(pWhich.substr(5), pData, pStartNs, error);
     else
@@ -515,29 +628,38 @@ int main(int argc, char** argv) {
     // teardown): the start-up figures are taken from short runs, the floor and the game in
     // turns, each after a second's rest (a player starts the game on a device at rest, not right
     // after another heavy process).
-    std::vector<nlohmann::json> floorStarts, gameStarts;
+    // The player's usual start shows the start scene first; the game scene as the first scene
+    // (no start scene) is measured as well.
+    std::vector<nlohmann::json> floorStarts, gameStarts, playerStarts;
     for (int i = 0; i < starts; ++i) {
         rest();
         auto floor = Spawn("floor", dataFolder, 1, 0);
         rest();
+        auto player = Spawn("player", dataFolder, 1, 0);
+        rest();
         auto game = Spawn("game", dataFolder, 1, 0);
-        if (!floor || !game) return fail();
+        if (!floor || !game || !player) return fail();
         floorStarts.push_back(*floor);
         gameStarts.push_back(*game);
+        playerStarts.push_back(*player);
     }
     // A brand-new install: an empty driver shader cache and an empty data folder, each time.
-    std::vector<nlohmann::json> floorCold, gameCold;
+    std::vector<nlohmann::json> floorCold, gameCold, playerCold;
     for (int i = 0; i < coldStarts; ++i) {
         std::string n = std::to_string(i);
         fs::create_directories(folder + "/cache-floor-" + n);
         fs::create_directories(folder + "/cache-game-" + n);
+        fs::create_directories(folder + "/cache-player-" + n);
         rest();
         auto floor = Spawn("floor", folder + "/data-floor-" + n, 1, 0, folder + "/cache-floor-" + n);
         rest();
+        auto player = Spawn("player", folder + "/data-player-" + n, 1, 0, folder + "/cache-player-" + n);
+        rest();
         auto game = Spawn("game", folder + "/data-cold-" + n, 1, 0, folder + "/cache-game-" + n);
-        if (!floor || !game) return fail();
+        if (!floor || !game || !player) return fail();
         floorCold.push_back(*floor);
         gameCold.push_back(*game);
+        playerCold.push_back(*player);
     }
     fs::remove_all(folder);
 
@@ -563,7 +685,7 @@ int main(int argc, char** argv) {
     };
     std::vector<nlohmann::json> gameRuns = {results[1], results[2]};
     std::vector<nlohmann::json> allGame = gameRuns;
-    for (auto* runs : {&restMain, &restResult, &restSkin}) allGame.insert(allGame.end(), runs->begin(), runs->end());
+    for (auto* runs : {&restMain, &restResult, &restSkin, &playerStarts, &playerCold}) allGame.insert(allGame.end(), runs->begin(), runs->end());
     std::vector<nlohmann::json> allFloor = {results[0]};
     allFloor.insert(allFloor.end(), floorRest.begin(), floorRest.end());
 
@@ -576,9 +698,13 @@ int main(int argc, char** argv) {
         values(restResult, "rest_cores"), "%.2f");
     row("CPU at rest, skin screen open, process cores", values(floorRest, "rest_cores"), values(restSkin, "rest_cores"),
         "%.2f");
-    row("First frame, usual start, ms", values(floorStarts, "first_frame_ms"), values(gameStarts, "first_frame_ms"),
-        "%.0f");
+    row("First frame, usual start (the start scene), ms", values(floorStarts, "first_frame_ms"),
+        values(playerStarts, "first_frame_ms"), "%.0f");
     row("First frame, empty driver shader cache and data folder, ms", values(floorCold, "first_frame_ms"),
+        values(playerCold, "first_frame_ms"), "%.0f");
+    row("First frame, the game scene first (no start scene), ms", values(floorStarts, "first_frame_ms"),
+        values(gameStarts, "first_frame_ms"), "%.0f");
+    row("The same, empty driver shader cache and data folder, ms", values(floorCold, "first_frame_ms"),
         values(gameCold, "first_frame_ms"), "%.0f");
     row("Main-thread CPU per frame, ball in flight, ms (median of each run)", values({results[0]}, "thread_p50"),
         values(gameRuns, "thread_p50"), "%.2f");
@@ -596,8 +722,14 @@ int main(int argc, char** argv) {
                     range(values(restMain, "frames_drawn_per_s"), "%.1f").c_str(),
                     range(values(restResult, "frames_drawn_per_s"), "%.1f").c_str(),
                     range(values(restSkin, "frames_drawn_per_s"), "%.1f").c_str());
-    std::printf("First frames: %d usual starts and %d starts on an empty shader cache, floor and game in turns.\n\n",
+    std::printf("First frames: %d usual starts and %d starts on an empty shader cache, floor and game in turns.\n",
                 starts, coldStarts);
+    std::printf("The player's start, from the start scene's last frame to the game scene's first, ms: usual start %s, "
+                "empty shader cache %s; the start scene's longest frame after its first: %s and %s.\n\n",
+                range(values(playerStarts, "game_frame_ms"), "%.0f").c_str(),
+                range(values(playerCold, "game_frame_ms"), "%.0f").c_str(),
+                range(values(playerStarts, "longest_boot_frame_ms"), "%.0f").c_str(),
+                range(values(playerCold, "longest_boot_frame_ms"), "%.0f").c_str());
 
     std::printf("CPU time per frame in ms (process: all threads; main: the main thread), %d frames each\n\n", frames);
     std::printf("| Run | Process CPU median | Process CPU p95 | Main thread median | Main thread p95 | Wall median | "
@@ -612,34 +744,36 @@ int main(int argc, char** argv) {
     std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
 
-    // Each step's end, as the median over the game's later starts (the long run's included).
-    std::vector<std::vector<double>> stepEnds;
-    std::vector<std::string> stepNames;
-    gameStarts.push_back(results[2]);
-    for (const auto& run : gameStarts) {
-        const auto& steps = run["startup"];
-        for (size_t i = 0; i < steps.size(); ++i) {
-            if (stepEnds.size() <= i) {
-                stepEnds.emplace_back();
-                stepNames.push_back(steps[i]["step"].get<std::string>());
+    // Each step's end as the median over a set of starts, and its own share.
+    auto stepEnds = [](const std::vector<nlohmann::json>& pRuns) {
+        std::vector<std::pair<std::string, std::vector<double>>> ends;
+        for (const auto& run : pRuns) {
+            const auto& steps = run["startup"];
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (ends.size() <= i) ends.emplace_back(steps[i]["step"].get<std::string>(), std::vector<double>{});
+                ends[i].second.push_back(steps[i]["ms"].get<double>());
             }
-            stepEnds[i].push_back(steps[i]["ms"].get<double>());
         }
-    }
-    std::printf("\nThe game's start-up, ms from process start (step: end, own share); later starts: medians "
-                "over %zu starts\n\n| Step | First start: ends at | Takes | Later start: ends at | Takes |\n"
-                "|---|---|---|---|---|\n",
-                gameStarts.size());
-    const auto& first = results[1]["startup"];
-    double before[2] = {0, 0};
-    for (size_t i = 0; i < std::min(first.size(), stepEnds.size()); ++i) {
-        std::vector<double>& ends = stepEnds[i];
-        std::sort(ends.begin(), ends.end());
-        double a = first[i]["ms"].get<double>(), b = ends[ends.size() / 2];
-        std::printf("| %s | %.0f | %.0f | %.0f | %.0f |\n", first[i]["step"].get<std::string>().c_str(), a, a - before[0],
-                    b, b - before[1]);
-        before[0] = a;
-        before[1] = b;
-    }
+        for (auto& [name, v] : ends) std::sort(v.begin(), v.end());
+        return ends;
+    };
+    auto stepTable = [&](const char* pTitle, const char* pA, const std::vector<nlohmann::json>& pRunsA, const char* pB,
+                         const std::vector<nlohmann::json>& pRunsB) {
+        auto a = stepEnds(pRunsA), b = stepEnds(pRunsB);
+        std::printf("\n%s, ms from process start (step: end, own share; medians over %zu and %zu starts)\n\n"
+                    "| Step | %s: ends at | Takes | %s: ends at | Takes |\n|---|---|---|---|---|\n",
+                    pTitle, pRunsA.size(), pRunsB.size(), pA, pB);
+        double before[2] = {0, 0};
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            double x = median(a[i].second), y = median(b[i].second);
+            std::printf("| %s | %.0f | %.0f | %.0f | %.0f |\n", a[i].first.c_str(), x, x - before[0], y, y - before[1]);
+            before[0] = x;
+            before[1] = y;
+        }
+    };
+    gameStarts.push_back(results[2]);
+    stepTable("The player's start (the start scene first)", "Empty shader cache", playerCold, "Usual start",
+              playerStarts);
+    stepTable("The game scene as the first scene", "First start", {results[1]}, "Later start", gameStarts);
     return 0;
 }

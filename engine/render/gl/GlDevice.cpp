@@ -22,6 +22,8 @@ struct Pass {
     std::string name;
     std::function<void()> draw;
     GlDevice::Signature prepare;
+    // Set by MarkFlat while this pass is prepared.
+    bool flat = false;
 };
 
 // After this long without a change to the picture the ambient animation slows down, reaching a
@@ -116,7 +118,9 @@ struct DeviceState {
     // The target bound for the pass being drawn; kDrawTarget: the 3D frame target.
     static constexpr GLint kDrawTarget = -1;
     GLint passTarget = kDrawTarget;
+    // The edge filter's program, built when a frame first needs it (a flat frame does not).
     GlProgram smooth;
+    bool smoothTried = false;
     GlProgram present;
     bool presentTried = false;
     GLuint emptyVao = 0;
@@ -133,6 +137,13 @@ struct DeviceState {
     double restSeconds = 0;
     double ambientSeconds = 0;
     long long framesDrawn = 0;
+    // The pass being prepared (for MarkFlat), and whether the frame last prepared skips the
+    // edge filter because nothing below the overlay has edges.
+    Pass* preparing = nullptr;
+    bool flat = false;
+    // Warm-up steps in the order added; the front one runs next.
+    std::vector<std::function<bool()>> warmUps;
+    bool filterWarm = false;
     std::vector<std::pair<int, std::function<void()>>> releasers;
     int nextId = 1;
 };
@@ -196,7 +207,7 @@ bool MakeTargets() {
     s.samples = 0;
     s.direct = false;
     if (s.smoothing == GlDevice::Smoothing::Filter) {
-        if (s.smooth.Valid() && MakeTarget(s.draw, w, h, 0, true, true)) {
+        if (MakeTarget(s.draw, w, h, 0, true, true)) {
             s.direct = true;
             return true;
         }
@@ -230,6 +241,76 @@ const std::vector<Pass>& SortedPasses() { return State().passes; }
 // Runs the passes and the edge filter into the frame target; the window or `capture` gets
 // the finished frame.
 void Render();
+
+// Runs every pass's prepare step, mixing their signatures into pHash, and works out whether
+// the frame is flat (every pass below the overlay marked it so).
+void PrepareAll(std::uint64_t& pHash) {
+    DeviceState& s = State();
+    bool flat = true;
+    for (Pass& p : s.passes) {
+        p.flat = false;
+        s.preparing = &p;
+        pHash = Mix(pHash, p.prepare ? p.prepare() : std::uint64_t(s.framesDrawn) + 1);
+        if (p.order < GlDevice::kOverlayPass && !p.flat) flat = false;
+    }
+    s.preparing = nullptr;
+    s.flat = flat;
+    pHash = Mix(pHash, flat);
+}
+
+// Builds the edge filter's program on first use; when it does not build, the 3D picture is
+// drawn without smoothing from then on. True when the filter is there to use.
+bool EnsureFilter() {
+    DeviceState& s = State();
+    if (s.smoothing != GlDevice::Smoothing::Filter) return false;
+    if (!s.smoothTried) {
+        s.smoothTried = true;
+        if (!s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment)) {
+            Log::Warning("the edge-smoothing filter does not build; drawing without it");
+            DeleteTargets();
+            s.smoothing = GlDevice::Smoothing::None;
+            if (!MakeTargets()) Log::Error("the frame target is incomplete");
+            s.redraw = true;
+        }
+    }
+    return s.smoothing == GlDevice::Smoothing::Filter;
+}
+
+// Builds the driver's pipeline for the edge filter as a 3D frame draws it: into the window's
+// back buffer, one pixel, at the start of a flat frame about to be drawn (which clears it).
+void WarmUpFilter() {
+    DeviceState& s = State();
+    s.filterWarm = true;
+    if (!EnsureFilter() || !s.direct) return;
+    s.passTarget = GLint(s.finishTarget);
+    GlDevice::ResetState();
+    glViewport(0, 0, 1, 1);
+    s.smooth.Use();
+    s.smooth.SetInt("uFrame", 0);
+    glBindTexture(GL_TEXTURE_2D, s.draw.color);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    s.passTarget = DeviceState::kDrawTarget;
+}
+
+// One warm-up step of a pass, into the 3D frame target, which a flat frame leaves unused.
+void WarmUpStep() {
+    DeviceState& s = State();
+    if (s.warmUps.empty()) return;
+    s.passTarget = DeviceState::kDrawTarget;
+    GlDevice::ResetState();
+    glViewport(0, 0, 1, 1);
+    std::function<bool()> step = std::move(s.warmUps.front());
+    s.warmUps.erase(s.warmUps.begin());
+    if (step()) s.warmUps.insert(s.warmUps.begin(), std::move(step));
+    GlDevice::ResetState();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // What it built is kept for the next start too.
+    GlProgramCache::SaveIfChanged();
+}
 
 }  // namespace
 
@@ -287,6 +368,21 @@ int GlDevice::AddReleaseHandler(std::function<void()> pRelease) {
     return id;
 }
 
+void GlDevice::MarkFlat() {
+    if (Pass* p = State().preparing) p->flat = true;
+}
+
+bool GlDevice::LastFrameFlat() { return State().flat; }
+
+void GlDevice::AddWarmUp(std::function<bool()> pStep) {
+    if (pStep) State().warmUps.push_back(std::move(pStep));
+}
+
+bool GlDevice::WarmingUp() {
+    const DeviceState& s = State();
+    return !s.warmUps.empty() || (s.direct && !s.filterWarm);
+}
+
 void GlDevice::RemoveReleaseHandler(int pId) {
     std::erase_if(State().releasers, [pId](const auto& r) { return r.first == pId; });
 }
@@ -325,8 +421,6 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.height = pHeight;
     s.pixelScale = pPixelScale > 0 ? pPixelScale : 1;
     s.smoothing = PreferredSmoothing(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (s.smoothing == Smoothing::Filter && !s.smooth.Valid())
-        s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment);
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     if (!MakeTargets()) {
         s.smooth.Release();
@@ -374,11 +468,14 @@ void GlDevice::Close() {
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
     s.smooth.Release();
+    s.smoothTried = false;
     s.present.Release();
     s.presentTried = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
+    s.filterWarm = false;
+    s.flat = false;
     if (s.drawHook >= 0) World::Get().RemovePhaseHook(s.drawHook);
     s.drawHook = -1;
     s.open = false;
@@ -390,7 +487,7 @@ void GlDevice::DrawFrame() {
     if (!s.open) return;
     // What every pass would draw. A pass that cannot tell changes every frame.
     std::uint64_t scene = Mix(std::uint64_t(s.width) << 32 | std::uint32_t(s.height), std::uint64_t(s.smoothing));
-    for (const Pass& p : s.passes) scene = Mix(scene, p.prepare ? p.prepare() : std::uint64_t(s.framesDrawn) + 1);
+    PrepareAll(scene);
     bool changed = !s.drawnOnce || s.redraw || scene != s.lastScene;
     double dt = Time::unscaledDeltaTime();
     s.restSeconds = changed ? 0.0 : s.restSeconds + dt;
@@ -399,14 +496,23 @@ void GlDevice::DrawFrame() {
     // The ambient time counts only while it runs: once it stops, an unchanged scene is the
     // picture already on the window.
     std::uint64_t frame = Mix(scene, std::uint64_t(float(s.ambientSeconds) * 1e6f));
-    if (!changed && frame == s.lastFrame) return;
-    s.lastScene = scene;
-    s.lastFrame = frame;
-    s.drawnOnce = true;
-    s.redraw = false;
-    Render();
-    s.drawn = true;
-    ++s.framesDrawn;
+    bool warm = s.framesDrawn > 0 && s.flat;
+    if (changed || frame != s.lastFrame) {
+        s.lastScene = scene;
+        s.lastFrame = frame;
+        s.drawnOnce = true;
+        s.redraw = false;
+        if (warm && !s.filterWarm && s.direct) {
+            // The filter's step is this frame's step.
+            WarmUpFilter();
+            warm = false;
+        }
+        Render();
+        s.drawn = true;
+        ++s.framesDrawn;
+    }
+    // The first frame is shown before any warm-up; later ones (drawn or at rest) take a step.
+    if (warm) WarmUpStep();
 }
 
 namespace {
@@ -414,8 +520,11 @@ namespace {
 void Render() {
     DeviceState& s = State();
     using Smoothing = GlDevice::Smoothing;
-    bool filter = s.smoothing == Smoothing::Filter;
-    s.passTarget = DeviceState::kDrawTarget;
+    // A flat frame has nothing to smooth: its passes draw straight into the finished frame.
+    bool flat = s.flat && s.direct;
+    if (!flat) EnsureFilter();
+    bool filter = s.smoothing == Smoothing::Filter && !flat;
+    s.passTarget = flat ? GLint(s.finishTarget) : DeviceState::kDrawTarget;
     GlDevice::ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
@@ -439,7 +548,7 @@ void Render() {
     }
     if (filter && !smoothed) GlDevice::SmoothInto();
     GlDevice::ResetState();
-    if (!filter && s.draw.fbo != s.resolved.fbo) {
+    if (!filter && !flat && s.draw.fbo != s.resolved.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolved.fbo);
         glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -510,8 +619,8 @@ bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pH
         }
         s.finishTarget = s.capture.fbo;
         // The passes' lists are made afresh: objects drawn last time may be gone since.
-        for (const Pass& p : s.passes)
-            if (p.prepare) p.prepare();
+        std::uint64_t unused = 0;
+        PrepareAll(unused);
         Render();
         s.finishTarget = 0;
         source = s.capture.fbo;

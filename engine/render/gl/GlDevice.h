@@ -55,6 +55,22 @@ public:
     // Pass names in the order they run (for checks and logs; needs no GL).
     static std::vector<std::string> PassOrder();
 
+    // Called by a prepare step of a pass below kOverlayPass: this frame it draws nothing the
+    // edge filter would change (no 3D objects, a plain background). When every such pass says
+    // so, the frame skips the filter and its passes draw straight into the finished frame.
+    static void MarkFlat();
+    // True when the frame last prepared had nothing for the edge filter (see MarkFlat).
+    static bool LastFrameFlat();
+    // Adds work that readies later frames without showing anything: building programs and the
+    // driver's pipelines for the states they are drawn with, so the first frame that needs
+    // them does not pay for it. One step runs per frame, after the first frame was drawn and
+    // only while frames are flat (nothing 3D on screen, so the 3D frame target is free): the
+    // 3D frame target is bound with a one-pixel viewport and the state of ResetState. A step
+    // returns true while it has more to do, and is dropped once it returns false.
+    static void AddWarmUp(std::function<bool()> pStep);
+    // True while warm-up steps are waiting to run.
+    static bool WarmingUp();
+
     // Adds a step run just before the context goes away, to delete the GL objects a
     // subsystem made; they are kept for later contexts too. Returns an id for RemoveReleaseHandler.
     static int AddReleaseHandler(std::function<void()> pRelease);

@@ -470,6 +470,10 @@ struct RendererState {
     std::vector<ContactShadow> shadows;
     Vector4 groundExtent{0.0f};
     std::vector<std::string> warnedMeshes;
+    // Warm-up: the next surface to draw, and the triangle and material it is drawn with.
+    int warmNext = 0;
+    std::shared_ptr<Mesh> warmMesh;
+    Material warmMaterial{"warm-up"};
 };
 
 RendererState& S() {
@@ -568,6 +572,7 @@ void ReleaseAll() {
     s.particleCapacity = s.shadowCapacity = s.instanceCapacity = 0;
     s.built = false;
     s.current = nullptr;
+    s.warmMesh.reset();
 }
 
 GpuMesh Upload(const Mesh& pMesh) {
@@ -1014,6 +1019,8 @@ std::uint64_t PrepareScene() {
     std::uint64_t hash = MixValue(0x3D, s.lighting);
     if (!GlDevice::Available()) return hash;
     Camera::AllCameras(s.cameras);
+    // Without a camera the pass is a plain colour: nothing for the edge filter.
+    if (s.cameras.empty()) GlDevice::MarkFlat();
     CollectParticleSystems(s.systems);
     if (s.queues.size() < s.cameras.size()) s.queues.resize(s.cameras.size());
     for (std::size_t i = 0; i < s.cameras.size(); ++i) {
@@ -1033,6 +1040,92 @@ std::uint64_t PrepareScene() {
         for (const DrawItem& item : q.Transparent()) hash = MixItem(hash, item);
     }
     return Mix(hash, s.cameras.size());
+}
+
+void OpaqueState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void BlendedState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Draws one surface of each kind a scene usually shows, one per call, with the state the pass
+// draws it with (the driver builds a pipeline per program and state on first use), into the
+// one-pixel warm-up viewport; in the order a board's first frame needs them. False when done.
+bool WarmUpNext() {
+    RendererState& s = S();
+    struct Surface {
+        ShadingKind shading;
+        bool blended;
+    };
+    // -1: the contact shadows, -2: the background.
+    static constexpr int kShadows = -1, kBackground = -2;
+    static const int order[] = {int(ShadingKind::Ground), int(ShadingKind::Lit), kShadows, kBackground,
+                                int(ShadingKind::Water), int(ShadingKind::Glass), int(ShadingKind::Transparent),
+                                int(ShadingKind::Unlit)};
+    std::shared_ptr<Mesh>& mesh = s.warmMesh;
+    Material& material = s.warmMaterial;
+    int& next = s.warmNext;
+    if (!GlDevice::Available() || !s.cameras.empty() || next >= int(std::size(order))) {
+        // Done (or a scene with 3D is up and builds what it draws): the mesh goes with the
+        // next frame's collection.
+        mesh.reset();
+        return false;
+    }
+    if (!s.built) {
+        s.built = true;
+        BuildBuffers();
+    }
+    if (!mesh) {
+        mesh = std::make_shared<Mesh>();
+        mesh->name = "warm-up";
+        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+        mesh->indices = {0, 1, 2};
+        mesh->RecalculateBounds();
+    }
+    s.current = nullptr;
+    int kind = order[next++];
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (kind == kShadows) {
+        OpaqueState();
+        ContactShadow c;
+        c.radius = 1;
+        c.strength = 0.5f;
+        c.ground = Bounds::FromMinMax({-2, -1, -2}, {2, 0, 2});
+        s.shadows = {c};
+        DrawShadows();
+        s.shadows.clear();
+    } else if (kind == kBackground) {
+        DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
+    } else {
+        DrawItem item;
+        item.mesh = mesh;
+        item.shading = ShadingKind(kind);
+        material.SetShading(item.shading);
+        item.material = &material;
+        item.bounds = mesh->bounds();
+        // Through the pass's own paths: opaque lit surfaces are drawn instanced there.
+        if (material.isTransparent()) {
+            BlendedState();
+            DrawMesh(item, true);
+        } else {
+            OpaqueState();
+            DrawOpaque({item});
+        }
+    }
+    s.current = nullptr;
+    return next < int(std::size(order));
 }
 
 void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
@@ -1055,10 +1148,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
             break;
         }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    OpaqueState();
     DrawOpaque(q.Opaque());
     DrawShadows();
     // The first camera's background fills what no opaque surface covers, under the blended ones.
@@ -1067,9 +1157,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
 
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    BlendedState();
     for (const DrawItem& item : q.Transparent()) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -1091,7 +1179,11 @@ void DrawScene() {
         BuildBuffers();
     }
     s.drawCalls = 0;
-    if (s.cameras.empty()) DrawBackground(Color{0.55f, 0.7f, 0.85f, 1});
+    if (s.cameras.empty()) {
+        // A plain clear: no program for the 2D scenes that show no 3D at all.
+        glClearColor(0.55f, 0.7f, 0.85f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     for (std::size_t i = 0; i < s.cameras.size(); ++i) DrawCamera(s.cameras[i], i == 0, s.queues[i]);
     s.meshes.Collect(ReleaseMesh);
     s.current = nullptr;
@@ -1105,6 +1197,7 @@ void Renderer3D::Install() {
     s.installed = true;
     GlDevice::AddPass(GlDevice::kScenePass, "3D scene", DrawScene, PrepareScene);
     GlDevice::AddReleaseHandler(ReleaseAll);
+    GlDevice::AddWarmUp(WarmUpNext);
 }
 
 const Renderer3D::Lighting& Renderer3D::lighting() { return S().lighting; }

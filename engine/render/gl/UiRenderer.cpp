@@ -70,6 +70,9 @@ void main() {
 // smooth at any scale.
 constexpr const char* kFragmentShader = R"(
 uniform sampler2D u_texture;
+// Glyph coverage on a unit of its own, so text, images and shapes share one sampler setup:
+// software rasterisers build a pipeline per program and per format of the bound textures.
+uniform sampler2D u_glyphs;
 in vec2 v_uv;
 in vec2 v_local;
 in vec4 v_color;
@@ -190,13 +193,24 @@ void main() {
         return;
     }
     if (kind == 1) {
-        float a = texture(u_texture, v_uv).r * v_color.a;
+        float a = texture(u_glyphs, v_uv).r * v_color.a;
         o_color = vec4(v_color.rgb * a, a);
         return;
     }
     vec2 p = v_local;
     float pixel = max(length(fwidth(p)) * 0.70710678, 1e-4);
-    float d = shape(kind, p);
+    // The shape's distance, and its shadow's (the shape moved by the shadow offset). One call
+    // in a loop rather than two: the shape code is the bulk of this shader, and compiling it
+    // once keeps the shader small for drivers that compile it on the first draw.
+    float blur = v_style.z;
+    bool shadowed = v_shadowColor.a > 0.0 && blur > 0.0;
+    float d = 0.0, ds = 0.0;
+    int shapes = shadowed ? 2 : 1;
+    for (int i = 0; i < shapes; ++i) {
+        float di = shape(kind, i == 0 ? p : p - v_extra.xy);
+        if (i == 0) d = di;
+        else ds = di;
+    }
     float cover = clamp(0.5 - d / pixel, 0.0, 1.0);
 
     // Vertical shading and a soft highlight over the upper part, relative to the shape's height.
@@ -213,9 +227,7 @@ void main() {
         vec4 band = vec4(v_outlineColor.rgb * v_outlineColor.a, v_outlineColor.a);
         color = body * innerCover + band * max(cover - innerCover, 0.0);
     }
-    float blur = v_style.z;
-    if (v_shadowColor.a > 0.0 && blur > 0.0) {
-        float ds = shape(kind, p - v_extra.xy);
+    if (shadowed) {
         float spread = max(blur, pixel);
         float a = v_shadowColor.a * (1.0 - smoothstep(-spread, spread, ds));
         color += vec4(v_shadowColor.rgb * a, a) * (1.0 - color.a);
@@ -225,7 +237,8 @@ void main() {
 )";
 
 struct Batch {
-    GLuint texture = 0;
+    GLuint texture = 0;  // on unit 0 (0: the white texture)
+    GLuint glyphs = 0;   // glyph page on unit 1 (0: an empty one)
     std::uint32_t first = 0;
     bool clipped = false;
     GLint scissor[4] = {0, 0, 0, 0};
@@ -245,6 +258,7 @@ struct RendererState {
     UiDrawList list;
     UiMesh mesh;
     std::vector<Batch> batches;
+    GLuint noGlyphs = 0;
     std::vector<Matrix4> views;
     int lastBatches = 0;
     int lastTriangles = 0;
@@ -263,13 +277,14 @@ void ReportOnce(const std::string& pLine) {
 }
 
 // Starts a new batch when the texture, clip or view differ from the last one's.
-void Use(GLuint pTexture) {
+// Starts a batch for the textures of s.current unless the last batch has the same state.
+void UseCurrent() {
     RendererState& s = State();
-    s.current.texture = pTexture;
     s.current.first = std::uint32_t(s.mesh.Indices.size());
     if (!s.batches.empty()) {
         const Batch& last = s.batches.back();
-        bool same = last.texture == pTexture && last.view == s.current.view && last.clipped == s.current.clipped &&
+        bool same = last.texture == s.current.texture && last.glyphs == s.current.glyphs &&
+                    last.view == s.current.view && last.clipped == s.current.clipped &&
                     (!last.clipped || std::equal(last.scissor, last.scissor + 4, s.current.scissor));
         if (same) return;
         if (last.first == s.current.first) {
@@ -278,6 +293,18 @@ void Use(GLuint pTexture) {
         }
     }
     s.batches.push_back(s.current);
+}
+
+// The texture that images and shapes read; text keeps whatever is bound there.
+void Use(GLuint pTexture) {
+    State().current.texture = pTexture;
+    UseCurrent();
+}
+
+// The glyph page that text reads; images and shapes keep whatever page is bound.
+void UseGlyphs(GLuint pPage) {
+    State().current.glyphs = pPage;
+    UseCurrent();
 }
 
 Vector4 ToVector(Color pColor) { return {pColor.r, pColor.g, pColor.b, pColor.a}; }
@@ -419,7 +446,7 @@ void AddItem(const UiDrawItem& pItem) {
         UiGeometry::AddRect(s.mesh, brush, rt->rect());
     } else if (auto* text = dynamic_cast<Text*>(graphic)) {
         bool upright = std::fabs(toWorld[0][1]) < 1e-4f && std::fabs(toWorld[1][0]) < 1e-4f;
-        s.text.Append(*text, toWorld, ppu, color, !world && upright, s.mesh, [](unsigned int pTexture) { Use(pTexture); });
+        s.text.Append(*text, toWorld, ppu, color, !world && upright, s.mesh, [](unsigned int pPage) { UseGlyphs(pPage); });
     } else {
         Use(s.textures.White());
         UiBrush brush;
@@ -462,6 +489,8 @@ void ReleaseGl() {
     if (s.ibo) glDeleteBuffers(1, &s.ibo);
     s.vao = s.vbo = s.ibo = 0;
     s.vboCapacity = s.iboCapacity = 0;
+    if (s.noGlyphs) glDeleteTextures(1, &s.noGlyphs);
+    s.noGlyphs = 0;
     s.textures.Release();
     s.text.Release();
 }
@@ -476,6 +505,7 @@ std::uint64_t FrameSignature() {
     hash = MixBytes(hash, s.mesh.Indices.data(), s.mesh.Indices.size() * sizeof(std::uint32_t));
     for (const Batch& b : s.batches) {
         hash = Mix(hash, std::uint64_t(b.texture) << 32 | b.first);
+        hash = Mix(hash, b.glyphs);
         hash = Mix(hash, std::uint64_t(b.view) << 1 | (b.clipped ? 1 : 0));
         if (b.clipped) hash = MixBytes(hash, b.scissor, sizeof b.scissor);
     }
@@ -490,6 +520,7 @@ std::uint64_t PrepareCanvases() {
     s.list.Build();
     s.mesh.Clear();
     s.batches.clear();
+    s.current.texture = s.current.glyphs = 0;
     s.views.clear();
 
     float screenW = float(std::max(1, Screen::width())), screenH = float(std::max(1, Screen::height()));
@@ -557,6 +588,19 @@ void DrawCanvases() {
     Stream(GL_ELEMENT_ARRAY_BUFFER, s.iboCapacity, s.mesh.Indices.data(), s.mesh.Indices.size() * sizeof(std::uint32_t));
     s.program.Use();
     s.program.SetInt("u_texture", 0);
+    s.program.SetInt("u_glyphs", 1);
+    if (!s.noGlyphs) {
+        // A one-texel page in the atlas's format, for batches before any text.
+        const std::uint8_t zero = 0;
+        glGenTextures(1, &s.noGlyphs);
+        glBindTexture(GL_TEXTURE_2D, s.noGlyphs);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
@@ -575,12 +619,18 @@ void DrawCanvases() {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, b.glyphs ? b.glyphs : s.noGlyphs);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.textures.White());
         glDrawElements(GL_TRIANGLES, GLsizei(end - b.first), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::size_t(b.first) * sizeof(std::uint32_t)));
         ++s.lastBatches;
     }
     glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
 }
 

@@ -192,3 +192,57 @@ TEST_F(GlWindowTest, DrawsOnlyWhenThePictureChanges) {
     EXPECT_LT(middle[0], 150) << "the box has left the middle";
     EXPECT_GT(middle[2], 150) << "the background shows there";
 }
+
+// A scene without 3D is drawn without the edge filter, straight into the window, and the frames
+// after its first ready later ones one warm-up step at a time; a frame with 3D takes no step.
+TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
+    const float dt = 1.0f / 60;
+    auto frame = [&] {
+        GlDevice::RequestRedraw();
+        World::Get().Frame(dt);
+        m_Window->Present();
+    };
+
+    frame();
+    EXPECT_TRUE(GlDevice::LastFrameFlat());
+    EXPECT_TRUE(GlDevice::WarmingUp()) << "the first frame is shown before any warm-up";
+    ReadFrame();
+    const unsigned char* plain = Pixel(m_FrameW / 2, m_FrameH / 2);
+    EXPECT_NEAR(plain[0], 140, 2) << "without a camera the frame is a plain colour";
+    EXPECT_NEAR(plain[2], 217, 2);
+    // The filter's and the 3D pass's own steps first.
+    for (int i = 0; i < 60 && GlDevice::WarmingUp(); ++i) frame();
+    EXPECT_FALSE(GlDevice::WarmingUp()) << "the warm-up ends";
+
+    // Its own counter: the device keeps the step for as long as it has work.
+    auto counter = std::make_shared<int>(0);
+    GlDevice::AddWarmUp([counter] { return ++*counter < 3; });
+    const int& steps = *counter;
+    frame();
+    frame();
+    EXPECT_EQ(steps, 2) << "one step a frame";
+
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.2f, 0.4f, 0.8f, 1});
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0, 6});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.5f, 1.5f, 1.5f})));
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    box->AddComponent<MeshRenderer>(red);
+    frame();
+    frame();
+    EXPECT_FALSE(GlDevice::LastFrameFlat());
+    EXPECT_EQ(steps, 2) << "no warm-up while 3D is drawn";
+    ReadFrame();
+    const unsigned char* middle = Pixel(m_FrameW / 2, m_FrameH / 2);
+    EXPECT_GT(middle[0], 200) << "the box is drawn";
+    EXPECT_LT(middle[2], 60);
+
+    cam->SetActive(false);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_TRUE(GlDevice::LastFrameFlat());
+    EXPECT_EQ(steps, 3) << "a step that is done is not run again";
+}
