@@ -713,7 +713,7 @@ int main(int argc, char** argv) {
     row("Peak resident memory, MB (every longer run)", values(allFloor, "peak_rss_kb", 1 / 1024.0),
         values(allGame, "peak_rss_kb", 1 / 1024.0), "%.1f");
     std::printf("\nAt rest, frames run per second by the player's loop (drawn or not): main %s, result %s, skin %s; "
-                "%d starts each, %.0f s measured after %.0f s settling.\n",
+                "%d starts each, %.0f s measured after %.0f s settling (the main screen: from its banner's arrival).\n",
                 range(values(restMain, "rest_loop_rate"), "%.0f").c_str(),
                 range(values(restResult, "rest_loop_rate"), "%.0f").c_str(),
                 range(values(restSkin, "rest_loop_rate"), "%.0f").c_str(), restStarts, kRestSeconds, kSettleSeconds);
