@@ -306,6 +306,23 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
     return result;
 }
 
+// The player's own start-up (player/main.cpp): its sound, its phone simulator.
+void UsePlayerStartUp(engine::Runner::Game& pGame) {
+    pGame.openSound = [] { engine::InstallSdlAudioInBackground(); };
+    pGame.prepare = [](const engine::PlayerOptions& pOptions) {
+        device::DeviceSimulator::Install(pOptions.deviceProfile);
+    };
+    pGame.shutdown = [] { device::DeviceSimulator::Shutdown(); };
+}
+
+// A player past the tutorial on level 200 who agreed to the policy on an earlier start.
+void StartAsReturningPlayer() {
+    device::DeviceSimulator::Start();
+    GameData::Instance().SetCurLevel(kBenchLevel);
+    GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
+    engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
+}
+
 // The player's own loop at rest: pScreen is "main", "result" (the result screen of a won level) or
 // "skin" (the ball skin screen, from its button). Measures the process's CPU time over
 // kRestSeconds, kSettleSeconds of game time after the screen appeared, in cores (all threads).
@@ -342,19 +359,10 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     int hook = -1;
     long long frames = 0;
     engine::Runner::Game game;
-    // The player's own start-up (player/main.cpp).
     game.makeWindow = [](const engine::PlayerOptions& pOptions) { return engine::MakeSdlWindowBackend(pOptions); };
-    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
-    game.prepare = [](const engine::PlayerOptions& pOptions) {
-        device::DeviceSimulator::Install(pOptions.deviceProfile);
-    };
-    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
+    UsePlayerStartUp(game);
     game.setup = [&] {
-        device::DeviceSimulator::Start();
-        // A player past the tutorial on level 200 who agreed to the policy on an earlier start.
-        GameData::Instance().SetCurLevel(kBenchLevel);
-        GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
-        engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
+        StartAsReturningPlayer();
         hook = engine::World::Get().AddPhaseHook(engine::FramePhase::EndOfFrame, [&] {
             ++frames;
             double now = NowNs(CLOCK_MONOTONIC);
@@ -479,16 +487,9 @@ std::optional<nlohmann::json> RunPlayer(const std::string& pData, double pStartN
         return std::make_unique<TimedBackend>(engine::MakeSdlWindowBackend(pOptions), presented,
                                               [&] { m.Step("window and GL context"); });
     };
-    game.openSound = [] { engine::InstallSdlAudioInBackground(); };
-    game.prepare = [](const engine::PlayerOptions& pOptions) {
-        device::DeviceSimulator::Install(pOptions.deviceProfile);
-    };
-    game.shutdown = [] { device::DeviceSimulator::Shutdown(); };
+    UsePlayerStartUp(game);
     game.setup = [&] {
-        device::DeviceSimulator::Start();
-        GameData::Instance().SetCurLevel(kBenchLevel);
-        GameData::Instance().SetCurFtueStep(int(GameData::Instance().FtueStepList.size()));
-        engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
+        StartAsReturningPlayer();
         int first = SetUpGame();
         m.Step("game set up");
         // A start that never reaches the game ends the run (reported as a failed measurement).
