@@ -36,8 +36,6 @@ namespace {
 
 // Physics layer of container colliders; presses are ray cast against it.
 constexpr int kContainerLayer = 8;
-// Ball radius: slots are 1 apart, so neighbouring balls nearly touch.
-constexpr float kBall = 0.42f;
 // Height of a container's glass; the fourth ball tops out at about 4.4.
 constexpr float kGlass = 4.7f;
 
