@@ -323,6 +323,20 @@ void StartAsReturningPlayer() {
     engine::Prefs::SetInt(GamePolicyServicePopup::PolicyAgreedKey, 1);
 }
 
+// The player's options for a run on pData, with a phone whose permissions were granted on an
+// earlier start, as the policy was agreed to.
+engine::PlayerOptions ReturningPlayerOptions(const std::string& pData) {
+    namespace fs = std::filesystem;
+    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
+    engine::PlayerOptions options;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.dataDir = pData;
+    options.deviceProfile = profile;
+    return options;
+}
+
 // The player's own loop at rest: pScreen is "main", "result" (the result screen of a won level) or
 // "skin" (the ball skin screen, from its button). Measures the process's CPU time over
 // kRestSeconds, kSettleSeconds of game time after the screen appeared, in cores (all threads).
@@ -343,15 +357,8 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
             waitFor = "GameUnlockPopup";
         }
     }
-    // The phone's permissions were granted on an earlier start, as the policy was agreed to.
-    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
-    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
-    engine::PlayerOptions options;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
-    options.dataDir = pData;
+    engine::PlayerOptions options = ReturningPlayerOptions(pData);
     options.script = script;
-    options.deviceProfile = profile;
 
     double boardAt = -1;
     bool resultOpened = false;
@@ -402,7 +409,7 @@ std::optional<nlohmann::json> RunRest(const std::string& pScreen, const std::str
     };
     int code = engine::Runner::Run(options, game);
     fs::remove(script);
-    fs::remove(profile);
+    fs::remove(options.deviceProfile);
     if (code != 0 || cores < 0) {
         pError = "the player at rest did not finish its measurement (exit code " + std::to_string(code) + ")";
         return std::nullopt;
@@ -449,14 +456,7 @@ private:
 // frame of the start scene to the first of the game) and the longest frame of the start scene
 // after its first (what work done while it waits costs its animation).
 std::optional<nlohmann::json> RunPlayer(const std::string& pData, double pStartNs, std::string& pError) {
-    namespace fs = std::filesystem;
-    std::string profile = (fs::temp_directory_path() / ("renderbench-profile-" + std::to_string(getpid()) + ".json")).string();
-    std::ofstream(profile) << R"({"permissions": {"answer": "allow"}})" << "\n";
-    engine::PlayerOptions options;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
-    options.dataDir = pData;
-    options.deviceProfile = profile;
+    engine::PlayerOptions options = ReturningPlayerOptions(pData);
 
     Measurer m;
     m.startNs = pStartNs;
@@ -499,7 +499,7 @@ std::optional<nlohmann::json> RunPlayer(const std::string& pData, double pStartN
         return first;
     };
     int code = engine::Runner::Run(options, game);
-    fs::remove(profile);
+    std::filesystem::remove(options.deviceProfile);
     if (code != 0 || gameMs < 0) {
         pError = "the player's start did not reach the game (exit code " + std::to_string(code) + ")";
         return std::nullopt;
