@@ -142,16 +142,17 @@ Mesh Faceted(const Mesh& pMesh) {
     Mesh out;
     out.name = pMesh.name;
     for (size_t i = 0; i + 2 < pMesh.indices.size(); i += 3) {
-        Vector3 a = pMesh.vertices[pMesh.indices[i]], b = pMesh.vertices[pMesh.indices[i + 1]],
-                c = pMesh.vertices[pMesh.indices[i + 2]];
+        const Vector3 a = pMesh.vertices[pMesh.indices[i]], b = pMesh.vertices[pMesh.indices[i + 1]],
+                      c = pMesh.vertices[pMesh.indices[i + 2]];
         Vector3 n = glm::cross(b - a, c - a);
         if (glm::length(n) < 1e-10f) continue;
         n = glm::normalize(n);
-        for (Vector3 p : {a, b, c}) {
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t from = pMesh.indices[i + size_t(k)];
             out.indices.push_back(std::uint32_t(out.vertices.size()));
-            out.vertices.push_back(p);
+            out.vertices.push_back(pMesh.vertices[from]);
             out.normals.push_back(n);
-            out.uvs.push_back({0, 0});
+            out.uvs.push_back(from < pMesh.uvs.size() ? pMesh.uvs[from] : engine::Vector2(0));
         }
     }
     out.RecalculateBounds();
@@ -274,15 +275,39 @@ Mesh Band(float pInner, float pOuter, float pHeight, int pSegments, float pPhase
                  pSegments, pPhase);
 }
 
-// A see-through cup: the outer wall follows pOuter (radius, height) from the floor up, the
-// inner wall is pWall inside it, the floor is pWall thick.
+// Glass is built as its outer wall, its foot and the lip ring at the top only: the glass shader
+// draws the wall's inner side behind each pixel of it (see the glass materials' "_InnerWall"),
+// so a pixel shades half the layers a walled mesh would give it. The mesh's u coordinate marks
+// where an inner side lies behind the surface: everywhere but the lip ring, which is the last
+// band of a profile swept with pSegments segments (its vertices are given copies of their own,
+// so the wall's smooth normals stay as they are).
+Mesh GlassWall(Mesh pMesh, int pSegments) {
+    pMesh.uvs.assign(pMesh.vertices.size(), engine::Vector2(1, 0));
+    const size_t lip = std::min(pMesh.indices.size(), size_t(6 * pSegments));
+    for (size_t i = pMesh.indices.size() - lip; i < pMesh.indices.size(); ++i) {
+        const std::uint32_t from = pMesh.indices[i];
+        pMesh.indices[i] = std::uint32_t(pMesh.vertices.size());
+        pMesh.vertices.push_back(pMesh.vertices[from]);
+        pMesh.normals.push_back(pMesh.normals[from]);
+        pMesh.uvs.push_back({0, 0});
+    }
+    return pMesh;
+}
+
+// A see-through cup: the outer wall follows pOuter (radius, height) from the floor up, with a
+// lip ring pWall wide at the top; the wall's inner side is the shader's (GlassWall).
 Mesh GlassCup(const std::vector<engine::Vector2>& pOuter, float pWall, int pSegments, float pPhase = 0) {
     std::vector<engine::Vector2> profile{{0, pOuter.front().y}};
     profile.insert(profile.end(), pOuter.begin(), pOuter.end());
-    for (auto it = pOuter.rbegin(); it != pOuter.rend(); ++it)
-        profile.push_back({it->x - pWall, std::max(it->y, pOuter.front().y + pWall)});
-    profile.push_back({0, pOuter.front().y + pWall});
-    return Lathe(profile, pSegments, pPhase);
+    profile.push_back({pOuter.back().x - pWall, pOuter.back().y});
+    return GlassWall(Lathe(profile, pSegments, pPhase), pSegments);
+}
+
+// A straight glass tube pHeight tall centred on its middle, sharp-edged at the foot and the lip.
+Mesh GlassTube(float pOuter, float pInner, float pHeight, int pSegments) {
+    const float h = pHeight / 2;
+    return GlassWall(Lathe({{0, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}}, pSegments),
+                     pSegments);
 }
 
 std::shared_ptr<Material> MakeSkinMaterial(const std::string& pName, ShadingKind pShading, Color pColor,
@@ -295,11 +320,16 @@ std::shared_ptr<Material> MakeSkinMaterial(const std::string& pName, ShadingKind
 }
 
 // The trims containers are made of besides glass.
-enum Trim { kSilver = 1, kGold, kWood, kCopper, kIron, kCandyRed, kCandyWhite, kNeon, kRuby, kTrimCount };
+// kGlassRing: the body's glass on a closed glass shape (a ring) that has no inner side to add.
+enum Trim { kSilver = 1, kGold, kWood, kCopper, kIron, kCandyRed, kCandyWhite, kNeon, kRuby, kGlassRing, kTrimCount };
 
-std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pName, Color pGlassTint) {
+// pInnerWall: the body glass's outer over inner radius (1 for flat walls), for its inner side.
+std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pName, Color pGlassTint,
+                                                          float pInnerWall) {
     std::vector<std::shared_ptr<Material>> m(kTrimCount);
     m[0] = MakeSkinMaterial(pName + "_glass", ShadingKind::Glass, pGlassTint, 0.95f, 0);
+    m[0]->SetFloat("_InnerWall", pInnerWall);
+    m[kGlassRing] = MakeSkinMaterial(pName + "_glass_ring", ShadingKind::Glass, pGlassTint, 0.95f, 0);
     m[kSilver] = MakeSkinMaterial(pName + "_silver", ShadingKind::Lit, {0.82f, 0.85f, 0.9f, 1}, 0.85f, 0.85f);
     m[kGold] = MakeSkinMaterial(pName + "_gold", ShadingKind::Lit, {1.0f, 0.76f, 0.25f, 1}, 0.85f, 0.9f);
     m[kWood] = MakeSkinMaterial(pName + "_wood", ShadingKind::Lit, {0.62f, 0.38f, 0.2f, 1}, 0.35f, 0);
@@ -318,7 +348,7 @@ std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pNa
 std::vector<std::vector<Piece>> ContainerShapes() {
     std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
     float mid = kGlass / 2;
-    auto tube = Shared(Mesh::Tube(0.62f, 0.56f, kGlass, 24));
+    auto tube = Shared(GlassTube(0.62f, 0.56f, kGlass, 24));
 
     // Laboratory tube: plain glass, polished rims at the lip and the foot.
     shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
@@ -354,7 +384,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
 
     // Test tube with a round bottom, held in a wooden rack.
     auto post = Shared(Mesh::Box({0.14f, 2.1f, 0.14f}));
-    shapes[5] = {{"Glass", Shared(Lathe([] {
+    shapes[5] = {{"Glass", Shared([] {
                       std::vector<engine::Vector2> p;
                       for (int i = 0; i <= 8; ++i) {
                           float a = float(i) / 8 * kPi / 2;
@@ -362,13 +392,9 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                       }
                       p.push_back({0.62f, kGlass});
                       p.push_back({0.56f, kGlass});
-                      for (int i = 8; i >= 0; --i) {
-                          float a = float(i) / 8 * kPi / 2;
-                          p.push_back({0.56f * std::sin(a), 0.64f - 0.56f * std::cos(a)});
-                      }
-                      return p;
-                  }(), 40)), 0},
-                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 32, 8)), 0, {0, kGlass, 0}},
+                      return GlassWall(Lathe(p, 40), 40);
+                  }()), 0},
+                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 32, 8)), kGlassRing, {0, kGlass, 0}},
                  {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
                  {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
                  {"PostRight", post, kWood, {0.7f, 1.1f, 0}},
@@ -576,6 +602,13 @@ constexpr std::array<Color, 12> kGlassTints = {{{0.86f, 0.95f, 1.0f, 0.3f},
                                                 {1.0f, 0.98f, 0.9f, 0.3f},
                                                 {1.0f, 0.78f, 0.9f, 0.36f}}};
 
+// Outer over inner radius of the container skins' glass, in skin order: the tubes' 0.62 and
+// 0.56; the vase, bottle and goblet at the radius most of their wall has; 1 for the flat walls of
+// the prisms, the jar and the lantern.
+constexpr std::array<float, 12> kGlassInnerWalls = {0.62f / 0.56f, 0.66f / 0.605f, 0.7f / 0.65f, 1, 1, 0.62f / 0.56f,
+                                                    0.62f / 0.56f, 0.62f / 0.56f, 0.62f / 0.56f, 1, 0.62f / 0.57f,
+                                                    0.62f / 0.56f};
+
 // Ball colours by colour id 1..14, picked together with the ground for a bright look and
 // checked to stay apart from each other and from the ground in normal vision and with
 // protanopia, deuteranopia and tritanopia: lightness steps apart the hues that those players
@@ -723,7 +756,8 @@ void RegisterGameResources() {
     auto containers = ContainerShapes();
     for (int i = 0; i < GameData::MaxContainerSkins; ++i) {
         std::string name = Numbered("skin_container_", i + 1);
-        SkinModel model{containers[size_t(i)], ContainerMaterials(name, kGlassTints[size_t(i)]), {0, 0, 0}};
+        SkinModel model{containers[size_t(i)], ContainerMaterials(name, kGlassTints[size_t(i)], kGlassInnerWalls[size_t(i)]),
+                        {0, 0, 0}};
         RegisterSkinModel(SkinModelPath(GameData::ContainerType, i + 1), name, std::move(model));
     }
 

@@ -157,11 +157,37 @@ void main() {
 }
 )";
 
+// Glass. A glass mesh may be one wall only, its inner side left to the shader (the material's
+// "_InnerWall": the ratio of the outer to the inner radius, 1 for flat parallel walls; the mesh's
+// u coordinate says where an inner side lies behind the surface). Each pixel then shades the
+// surface drawn and the inner side the same ray crosses: the inner side's angle to the view comes
+// from where the ray meets the smaller radius, so its bright edge sits inside the outer one (the
+// wall's thickness at the rim) and vanishes where the ray passes through the wall only. Half the
+// layers a pixel shades, for the same picture.
 const char* kGlassFragment = R"(
 uniform float uGloss;
 uniform float uShininess;
 uniform float uSpecular;
 uniform float uRim;
+uniform float uInnerWall;  // outer over inner radius; 0: the mesh has its inner side
+uniform mat4 uModel;
+// toDisplay's curve with the power taken from a square root and a polynomial (within 1.6 of 255
+// at the darkest, far less above a tenth): glass weighs its body by its small coverage, and the
+// power was most of the glass's cost per pixel.
+vec3 glassDisplay(vec3 c) {
+    vec3 shoulder = 1.0 - exp(-c * 1.15);
+    c = mix(c, shoulder, smoothstep(0.55, 1.6, c));
+    vec3 s = sqrt(clamp(c, 0.0, 1.0));
+    return s * (1.2063922 + s * (-0.3505481 + s * 0.1459477));
+}
+// blinn() for the glass's sharp highlights: x^s as exp2(s log2 x) with the logarithm from its
+// series about 1, where a highlight this sharp lives (below x = 0.9 it is nothing either way).
+float glassBlinn(vec3 n, vec3 v, vec3 l) {
+    vec3 h = normalize(l + v);
+    float d = 1.0 - max(dot(n, h), 0.0);
+    float lnx = -d * (1.0 + d * (0.5 + d * 0.3333333));
+    return exp2(uShininess * 1.4426950 * lnx) * (uShininess + 8.0) / 25.0 * smoothstep(-0.05, 0.15, dot(n, l));
+}
 void main() {
     vec3 n = surfaceNormal();
     vec3 v = normalize(uCameraPos - vWorld);
@@ -171,14 +197,38 @@ void main() {
     float edge = edge1 * edge1 * edge1;
     float back = gl_FrontFacing ? 1.0 : 0.5;
     float alpha = clamp(uColor.a * 0.3 + edge * uRim, 0.0, 0.8) * back;
-    vec3 body = tint * (ambient(n) * 0.8 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.3 + uRimColor * edge * 0.4);
-    vec3 highlight = uSpecular * (uKeyColor * blinn(n, v, uKeyDir, uShininess) * 0.5 +
-                             uFillColor * blinn(n, v, uFillDir, uShininess) * 0.4);
+    vec3 lit = tint * (ambient(n) * 0.8 + uKeyColor * max(dot(n, uKeyDir), 0.0) * 0.3);
+    vec3 rimTint = tint * uRimColor * 0.4;
+    vec3 body = lit + rimTint * edge;
+    vec3 highlight = uSpecular * (uKeyColor * glassBlinn(n, v, uKeyDir) * 0.5 + uFillColor * glassBlinn(n, v, uFillDir) * 0.4);
     // Highlights add light as display values: small reflections stay small.
-    vec3 env = environment(reflect(-v, n)) * tint * (0.015 + 0.35 * edge) * uGloss;
-    vec3 light = clamp(highlight + env, 0.0, 1.0) * back;
+    vec3 envTint = environment(reflect(-v, n)) * tint * uGloss;
+    vec3 light = clamp(highlight + envTint * (0.015 + 0.35 * edge), 0.0, 1.0) * back;
     float lightAlpha = clamp(dot(light, vec3(0.3)), 0.0, 1.0);
-    fragColor = vec4(toDisplay(body) * alpha + light, clamp(alpha + lightAlpha * 0.6, 0.0, 1.0));
+    vec4 own = vec4(glassDisplay(body) * alpha + light, clamp(alpha + lightAlpha * 0.6, 0.0, 1.0));
+    if (uInnerWall <= 0.0) {
+        fragColor = own;
+        return;
+    }
+    // The inner side: behind the near wall, in front of the far wall, facing the other way.
+    // Around the axis the ray meets the inner radius at a steeper angle: its sideways part
+    // (along the wall's circumference) grows by the radius ratio.
+    vec3 around = cross(normalize(uModel[1].xyz), n);
+    float side = dot(v, around);
+    float ndv2sq = ndv * ndv - (uInnerWall * uInnerWall - 1.0) * side * side;
+    float present = vUv.x * step(0.0, ndv2sq);
+    float e2 = 1.0 - sqrt(max(ndv2sq, 0.0));
+    float edge2 = e2 * e2 * e2;
+    float back2 = 1.5 - back;
+    float alpha2 = clamp(uColor.a * 0.3 + edge2 * uRim, 0.0, 0.8) * back2;
+    vec3 light2 = clamp(highlight + envTint * (0.015 + 0.35 * edge2), 0.0, 1.0) * back2;
+    float lightAlpha2 = clamp(dot(light2, vec3(0.3)), 0.0, 1.0);
+    vec4 inner = vec4(glassDisplay(lit + rimTint * edge2) * alpha2 + light2, clamp(alpha2 + lightAlpha2 * 0.6, 0.0, 1.0)) * present;
+    // Nearer over farther: the near wall over the inner side behind it, the inner side over
+    // the far wall.
+    vec4 nearer = gl_FrontFacing ? own : inner;
+    vec4 farther = gl_FrontFacing ? inner : own;
+    fragColor = nearer + farther * (1.0 - nearer.a);
 }
 )";
 
@@ -680,6 +730,7 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
     pProgram.SetFloat("uSpecular", std::max(0.0f, pMaterial.GetFloat("_Specular", 1.0f)));
     pProgram.SetFloat("uRim", std::max(0.0f, pMaterial.GetFloat("_RimStrength", glass ? 0.6f : 0.35f)));
     pProgram.SetVec3("uEmission", Rgb(pMaterial.GetColor("_EmissionColor", Color{0, 0, 0, 1})));
+    if (glass) pProgram.SetFloat("uInnerWall", std::max(0.0f, pMaterial.GetFloat("_InnerWall", 0.0f)));
     if (kind == ShadingKind::Water) {
         Color c = pMaterial.color();
         // Deeper water: darker and more saturated than the shallows.
