@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ namespace {
 constexpr int kContainerLayer = 8;
 // Height of a container's glass; the fourth ball tops out at about 4.4.
 constexpr float kGlass = 4.7f;
+// How far a glass's foot is lifted off what it stands on (a third of a pixel on a phone).
+constexpr float kGlassLift = 0.01f;
 
 std::string Numbered(const std::string& pPrefix, int pIndex) {
     char digits[16];
@@ -282,6 +285,12 @@ Mesh Band(float pInner, float pOuter, float pHeight, int pSegments, float pPhase
 // band of a profile swept with pSegments segments (its vertices are given copies of their own,
 // so the wall's smooth normals stay as they are).
 Mesh GlassWall(Mesh pMesh, int pSegments) {
+    // The foot stands a hair above its floor so that it never meets the ground (or a stand) at
+    // the same depth, which would show it in some pixels and not in others.
+    const float foot = pMesh.bounds().min().y;
+    for (Vector3& p : pMesh.vertices)
+        if (p.y < foot + 1e-4f) p.y = foot + kGlassLift;
+    pMesh.RecalculateBounds();
     pMesh.uvs.assign(pMesh.vertices.size(), engine::Vector2(1, 0));
     const size_t lip = std::min(pMesh.indices.size(), size_t(6 * pSegments));
     for (size_t i = pMesh.indices.size() - lip; i < pMesh.indices.size(); ++i) {
@@ -308,6 +317,17 @@ Mesh GlassTube(float pOuter, float pInner, float pHeight, int pSegments) {
     const float h = pHeight / 2;
     return GlassWall(Lathe({{0, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}}, pSegments),
                      pSegments);
+}
+
+// Round glass as built by pBuild with pSegments around, and a stand-in with pCoarseSegments for
+// where it is small on screen: under 280 pixels for its height, which is under about 75 pixels
+// across (every board on a phone). A third fewer triangles to set up, wider ones for the
+// rasteriser, and an outline within a pixel of the fine one there.
+std::shared_ptr<Mesh> RoundGlass(const std::function<Mesh(int)>& pBuild, int pSegments, int pCoarseSegments) {
+    auto fine = Shared(pBuild(pSegments));
+    fine->coarse = Shared(pBuild(pCoarseSegments));
+    fine->coarseBelowPixels = 280;
+    return fine;
 }
 
 std::shared_ptr<Material> MakeSkinMaterial(const std::string& pName, ShadingKind pShading, Color pColor,
@@ -348,7 +368,7 @@ std::vector<std::shared_ptr<Material>> ContainerMaterials(const std::string& pNa
 std::vector<std::vector<Piece>> ContainerShapes() {
     std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
     float mid = kGlass / 2;
-    auto tube = Shared(GlassTube(0.62f, 0.56f, kGlass, 24));
+    auto tube = RoundGlass([](int pSegments) { return GlassTube(0.62f, 0.56f, kGlass, pSegments); }, 24, 16);
 
     // Laboratory tube: plain glass, polished rims at the lip and the foot.
     shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
@@ -356,17 +376,21 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                  {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 24)), kSilver, {0, 0.06f, 0}}};
 
     // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
-    shapes[1] = {{"Glass", Shared(GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
-                                           {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
-                                           0.055f, 40)), 0},
+    shapes[1] = {{"Glass", RoundGlass([](int pSegments) {
+                      return GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
+                                       {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
+                                      0.055f, pSegments);
+                  }, 40, 24), 0},
                  {"Lip", Shared(Mesh::Torus(0.775f, 0.05f, 32, 8)), kSilver, {0, 4.75f, 0}},
                  {"Waist", Shared(Mesh::Torus(0.565f, 0.04f, 32, 6)), kSilver, {0, 2.7f, 0}},
                  {"Foot", Shared(Band(0.4f, 0.66f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
 
     // Bottle: broad shoulders, a narrow neck with a cork band, on a wooden coaster.
-    shapes[2] = {{"Glass", Shared(GlassCup({{0.64f, 0.12f}, {0.7f, 0.3f}, {0.7f, 3.7f}, {0.64f, 4.05f}, {0.53f, 4.3f},
-                                            {0.52f, 4.85f}},
-                                           0.05f, 40)), 0},
+    shapes[2] = {{"Glass", RoundGlass([](int pSegments) {
+                      return GlassCup({{0.64f, 0.12f}, {0.7f, 0.3f}, {0.7f, 3.7f}, {0.64f, 4.05f}, {0.53f, 4.3f},
+                                       {0.52f, 4.85f}},
+                                      0.05f, pSegments);
+                  }, 40, 24), 0},
                  {"Cork", Shared(Band(0.47f, 0.57f, 0.22f, 40)), kWood, {0, 4.72f, 0}},
                  {"Coaster", Shared(Band(0.0f, 0.76f, 0.12f, 40)), kWood, {0, 0.06f, 0}}};
 
@@ -384,7 +408,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
 
     // Test tube with a round bottom, held in a wooden rack.
     auto post = Shared(Mesh::Box({0.14f, 2.1f, 0.14f}));
-    shapes[5] = {{"Glass", Shared([] {
+    shapes[5] = {{"Glass", RoundGlass([](int pSegments) {
                       std::vector<engine::Vector2> p;
                       for (int i = 0; i <= 8; ++i) {
                           float a = float(i) / 8 * kPi / 2;
@@ -392,8 +416,8 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                       }
                       p.push_back({0.62f, kGlass});
                       p.push_back({0.56f, kGlass});
-                      return GlassWall(Lathe(p, 40), 40);
-                  }()), 0},
+                      return GlassWall(Lathe(p, pSegments), pSegments);
+                  }, 40, 24), 0},
                  {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 32, 8)), kGlassRing, {0, kGlass, 0}},
                  {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
                  {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
@@ -438,9 +462,11 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                              {0, -45.0f * float(i), 0}});
 
     // Goblet: a flaring glass bowl on a short gold stem and foot.
-    shapes[10] = {{"Glass", Shared(GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
-                                             {0.8f, 4.75f}},
-                                            0.05f, 40)), 0},
+    shapes[10] = {{"Glass", RoundGlass([](int pSegments) {
+                       return GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
+                                        {0.8f, 4.75f}},
+                                       0.05f, pSegments);
+                   }, 40, 24), 0},
                   {"Lip", Shared(Mesh::Torus(0.775f, 0.04f, 32, 6)), kGold, {0, 4.75f, 0}},
                   {"Stem", Shared(Lathe({{0, 0}, {0.74f, 0}, {0.74f, 0}, {0.7f, 0.07f}, {0.22f, 0.18f}, {0.12f, 0.3f},
                                          {0.2f, 0.42f}, {0.36f, 0.5f}, {0, 0.5f}},
