@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -101,6 +102,57 @@ TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
             shapes.insert(Shape(model));
         }
         EXPECT_EQ(shapes.size(), 12u) << type;
+    }
+}
+
+// Container glass is one wall whose inner side the glass shader adds behind every pixel but the
+// lip's: a wall facing the axis left in would be shaded twice, a triangle marked only at some
+// corners would fade the inner side in across it, and a foot level with the ground or a stand
+// shows in some pixels and not in others.
+TEST_F(GameResourcesTest, ContainerGlassIsOneWallWithItsLipMarkedAndItsFootClearOfWhatItStandsOn) {
+    for (int i = 1; i <= 12; ++i) {
+        engine::GameObject* model = engine::Resources::Instantiate(SkinModelPath("container", i));
+        ASSERT_NE(model, nullptr) << i;
+        const auto renderers = model->GetComponentsInChildren<engine::MeshRenderer>(true);
+        std::vector<float> tops{0.0f};  // the ground
+        for (auto* renderer : renderers) tops.push_back(renderer->bounds().max().y);
+        int walls = 0;
+        for (auto* renderer : renderers) {
+            const auto& material = *renderer->sharedMaterial();
+            if (material.shading() != engine::ShadingKind::Glass || material.GetFloat("_InnerWall") <= 0) continue;
+            ++walls;
+            EXPECT_GE(material.GetFloat("_InnerWall"), 1.0f) << i;
+            const float foot = renderer->bounds().min().y;
+            for (float top : tops) {
+                EXPECT_GT(std::abs(foot - top), 1e-3f) << "skin " << i << " foot at " << foot;
+            }
+            for (auto mesh = renderer->mesh(); mesh; mesh = mesh->coarse) {
+                ASSERT_EQ(mesh->uvs.size(), mesh->vertices.size()) << i;
+                const float lipY = mesh->bounds().max().y;
+                int lip = 0;
+                for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+                    Vector3 a = mesh->vertices[mesh->indices[t]], b = mesh->vertices[mesh->indices[t + 1]],
+                            c = mesh->vertices[mesh->indices[t + 2]];
+                    Vector3 n = glm::cross(b - a, c - a);
+                    if (glm::length(n) < 1e-8f) continue;
+                    n = glm::normalize(n);
+                    const Vector3 centre = (a + b + c) / 3.0f;
+                    float marks = 0;
+                    for (int k = 0; k < 3; ++k) marks += mesh->uvs[mesh->indices[t + size_t(k)]].x;
+                    ASSERT_TRUE(marks == 0 || marks == 3) << "skin " << i << " triangle " << t / 3;
+                    if (std::abs(n.y) < 0.9f) {
+                        EXPECT_GT(n.x * centre.x + n.z * centre.z, 0) << "skin " << i << ": a wall faces the axis";
+                    }
+                    if (marks == 0) {
+                        ++lip;
+                        EXPECT_GT(n.y, 0.9f) << "skin " << i << ": the lip faces up";
+                        EXPECT_NEAR(centre.y, lipY, 1e-4f) << "skin " << i << ": the lip is at the top";
+                    }
+                }
+                EXPECT_GT(lip, 0) << "skin " << i;
+            }
+        }
+        EXPECT_EQ(walls, 1) << "skin " << i;
     }
 }
 
