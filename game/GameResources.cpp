@@ -300,6 +300,16 @@ Mesh GlassWall(Mesh pMesh, int pSegments) {
         pMesh.normals.push_back(pMesh.normals[from]);
         pMesh.uvs.push_back({0, 0});
     }
+    // A repeated profile point (a sharp crease) sweeps a band of triangles with no area: the
+    // driver would only set them up to throw them away.
+    std::vector<std::uint32_t> kept;
+    for (size_t i = 0; i + 2 < pMesh.indices.size(); i += 3) {
+        const Vector3 a = pMesh.vertices[pMesh.indices[i]], b = pMesh.vertices[pMesh.indices[i + 1]],
+                      c = pMesh.vertices[pMesh.indices[i + 2]];
+        if (glm::length(glm::cross(b - a, c - a)) > 1e-10f)
+            kept.insert(kept.end(), {pMesh.indices[i], pMesh.indices[i + 1], pMesh.indices[i + 2]});
+    }
+    pMesh.indices = std::move(kept);
     return pMesh;
 }
 
