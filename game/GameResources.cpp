@@ -282,24 +282,43 @@ Mesh Band(float pInner, float pOuter, float pHeight, int pSegments, float pPhase
 // draws the wall's inner side behind each pixel of it (see the glass materials' "_InnerWall"),
 // so a pixel shades half the layers a walled mesh would give it. The mesh's u coordinate marks
 // where an inner side lies behind the surface: everywhere but the lip ring, which is the last
-// band of a profile swept with pSegments segments (its vertices are given copies of their own,
-// so the wall's smooth normals stay as they are).
-Mesh GlassWall(Mesh pMesh, int pSegments) {
+// band of a profile swept with pSegments segments from the axis (its vertices are given copies
+// of their own, so the wall's smooth normals stay as they are). A flat foot (the first band,
+// from the axis) with pFloor > 0 keeps a real floor pFloor above it and inside the wall by as
+// much, as a walled cup has: a stand or a stem that hides the foot leaves the floor in view.
+Mesh GlassWall(Mesh pMesh, int pSegments, float pFloor = 0) {
+    pMesh.uvs.assign(pMesh.vertices.size(), engine::Vector2(1, 0));
+    auto unmark = [&pMesh](size_t pFirst, size_t pCount) {
+        for (size_t i = pFirst; i < pFirst + pCount; ++i) {
+            const std::uint32_t from = pMesh.indices[i];
+            pMesh.indices[i] = std::uint32_t(pMesh.vertices.size());
+            pMesh.vertices.push_back(pMesh.vertices[from]);
+            pMesh.normals.push_back(pMesh.normals[from]);
+            pMesh.uvs.push_back({0, 0});
+        }
+    };
+    const size_t lip = std::min(pMesh.indices.size(), size_t(6 * pSegments));
+    unmark(pMesh.indices.size() - lip, lip);
+    if (pFloor > 0) {
+        const size_t foot = std::min(pMesh.indices.size(), size_t(3 * pSegments));
+        unmark(0, foot);
+        for (size_t i = 0; i < foot; i += 3)
+            for (size_t k : {size_t(0), size_t(2), size_t(1)}) {  // turned over: the floor faces up
+                Vector3 p = pMesh.vertices[pMesh.indices[i + k]];
+                const float r = std::hypot(p.x, p.z);
+                const float inward = r > pFloor ? (r - pFloor) / r : 0.0f;
+                pMesh.indices.push_back(std::uint32_t(pMesh.vertices.size()));
+                pMesh.vertices.push_back({p.x * inward, p.y + pFloor, p.z * inward});
+                pMesh.normals.push_back({0, 1, 0});
+                pMesh.uvs.push_back({0, 0});
+            }
+    }
     // The foot stands a hair above its floor so that it never meets the ground (or a stand) at
     // the same depth, which would show it in some pixels and not in others.
-    const float foot = pMesh.bounds().min().y;
+    const float bottom = pMesh.bounds().min().y;
     for (Vector3& p : pMesh.vertices)
-        if (p.y < foot + 1e-4f) p.y = foot + kGlassLift;
+        if (p.y < bottom + 1e-4f) p.y = bottom + kGlassLift;
     pMesh.RecalculateBounds();
-    pMesh.uvs.assign(pMesh.vertices.size(), engine::Vector2(1, 0));
-    const size_t lip = std::min(pMesh.indices.size(), size_t(6 * pSegments));
-    for (size_t i = pMesh.indices.size() - lip; i < pMesh.indices.size(); ++i) {
-        const std::uint32_t from = pMesh.indices[i];
-        pMesh.indices[i] = std::uint32_t(pMesh.vertices.size());
-        pMesh.vertices.push_back(pMesh.vertices[from]);
-        pMesh.normals.push_back(pMesh.normals[from]);
-        pMesh.uvs.push_back({0, 0});
-    }
     // A repeated profile point (a sharp crease) sweeps a band of triangles with no area: the
     // driver would only set them up to throw them away.
     std::vector<std::uint32_t> kept;
@@ -319,14 +338,14 @@ Mesh GlassCup(const std::vector<engine::Vector2>& pOuter, float pWall, int pSegm
     std::vector<engine::Vector2> profile{{0, pOuter.front().y}};
     profile.insert(profile.end(), pOuter.begin(), pOuter.end());
     profile.push_back({pOuter.back().x - pWall, pOuter.back().y});
-    return GlassWall(Lathe(profile, pSegments, pPhase), pSegments);
+    return GlassWall(Lathe(profile, pSegments, pPhase), pSegments, pWall);
 }
 
 // A straight glass tube pHeight tall centred on its middle, sharp-edged at the foot and the lip.
 Mesh GlassTube(float pOuter, float pInner, float pHeight, int pSegments) {
     const float h = pHeight / 2;
     return GlassWall(Lathe({{0, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}}, pSegments),
-                     pSegments);
+                     pSegments, pOuter - pInner);
 }
 
 // Round glass as built by pBuild with pSegments around, and a stand-in with pCoarseSegments for

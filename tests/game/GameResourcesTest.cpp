@@ -105,8 +105,8 @@ TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
     }
 }
 
-// Container glass is one wall whose inner side the glass shader adds behind every pixel but the
-// lip's: a wall facing the axis left in would be shaded twice, a triangle marked only at some
+// Container glass is one wall whose inner side the glass shader adds behind every pixel of the
+// wall (not the lip, a flat foot or the floor over it): a wall facing the axis left in would be shaded twice, a triangle marked only at some
 // corners would fade the inner side in across it, and a foot level with the ground or a stand
 // shows in some pixels and not in others.
 TEST_F(GameResourcesTest, ContainerGlassIsOneWallWithItsLipMarkedAndItsFootClearOfWhatItStandsOn) {
@@ -144,9 +144,9 @@ TEST_F(GameResourcesTest, ContainerGlassIsOneWallWithItsLipMarkedAndItsFootClear
                         EXPECT_GT(n.x * centre.x + n.z * centre.z, 0) << "skin " << i << ": a wall faces the axis";
                     }
                     if (marks == 0) {
-                        ++lip;
-                        EXPECT_GT(n.y, 0.9f) << "skin " << i << ": the lip faces up";
-                        EXPECT_NEAR(centre.y, lipY, 1e-4f) << "skin " << i << ": the lip is at the top";
+                        // The lip, and a flat foot and the floor above it: drawn as they are.
+                        EXPECT_GT(std::abs(n.y), 0.9f) << "skin " << i << ": a wall without its inner side";
+                        if (n.y > 0.9f && std::abs(centre.y - lipY) < 1e-4f) ++lip;
                     }
                 }
                 EXPECT_GT(lip, 0) << "skin " << i;
