@@ -327,6 +327,11 @@ unsigned int GlDevice::FrameFramebuffer() {
     DeviceState& s = State();
     return s.passTarget == DeviceState::kDrawTarget ? s.draw.fbo : GLuint(s.passTarget);
 }
+unsigned int GlDevice::OverlayFramebuffer() {
+    const DeviceState& s = State();
+    if (s.smoothing == Smoothing::Filter) return s.direct ? s.finishTarget : s.resolved.fbo;
+    return s.draw.fbo;
+}
 GlDevice::Smoothing GlDevice::EdgeSmoothing() { return State().smoothing; }
 
 GlDevice::Smoothing GlDevice::PreferredSmoothing(const char* pRenderer) {
@@ -374,8 +379,10 @@ void GlDevice::MarkFlat() {
 
 bool GlDevice::LastFrameFlat() { return State().flat; }
 
-void GlDevice::AddWarmUp(std::function<bool()> pStep) {
-    if (pStep) State().warmUps.push_back(std::move(pStep));
+void GlDevice::AddWarmUp(std::function<bool()> pStep, bool pFirst) {
+    if (!pStep) return;
+    auto& steps = State().warmUps;
+    steps.insert(pFirst ? steps.begin() : steps.end(), std::move(pStep));
 }
 
 bool GlDevice::WarmingUp() {
@@ -464,6 +471,8 @@ void GlDevice::Resize(int pWidth, int pHeight, float pPixelScale) {
 void GlDevice::Close() {
     DeviceState& s = State();
     if (!s.open && !s.resolved.fbo && !s.draw.fbo) return;
+    // A run that drew a single frame has not saved the programs it built yet.
+    GlProgramCache::SaveIfChanged();
     auto releasers = s.releasers;
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
@@ -555,8 +564,9 @@ void Render() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     s.passTarget = DeviceState::kDrawTarget;
-    // Programs first built this frame are kept for the next start (a no-op when none were).
-    GlProgramCache::SaveIfChanged();
+    // Programs first built this frame are kept for the next start (a no-op when none were);
+    // from the second frame on: writing and syncing the file would hold the first one back.
+    if (s.framesDrawn > 0) GlProgramCache::SaveIfChanged();
 }
 
 }  // namespace
