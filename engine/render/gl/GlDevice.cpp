@@ -137,6 +137,9 @@ struct DeviceState {
     double restSeconds = 0;
     double ambientSeconds = 0;
     long long framesDrawn = 0;
+    // A frame was drawn since the device opened: the program cache is written from the next
+    // frame on.
+    bool shownOnce = false;
     // The pass being prepared (for MarkFlat), and whether the frame last prepared skips the
     // edge filter because nothing below the overlay has edges.
     Pass* preparing = nullptr;
@@ -439,6 +442,7 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.open = true;
     s.redraw = true;
     s.drawnOnce = false;
+    s.shownOnce = false;
     s.restSeconds = 0;
     s.ambientSeconds = Time::unscaledTime();
     s.drawHook = World::Get().AddPhaseHook(FramePhase::Draw, [] { DrawFrame(); });
@@ -518,6 +522,7 @@ void GlDevice::DrawFrame() {
         }
         Render();
         s.drawn = true;
+        s.shownOnce = true;
         ++s.framesDrawn;
     }
     // The first frame is shown before any warm-up; later ones (drawn or at rest) take a step.
@@ -566,7 +571,7 @@ void Render() {
     s.passTarget = DeviceState::kDrawTarget;
     // Programs first built this frame are kept for the next start (a no-op when none were);
     // from the second frame on: writing and syncing the file would hold the first one back.
-    if (s.framesDrawn > 0) GlProgramCache::SaveIfChanged();
+    if (s.shownOnce) GlProgramCache::SaveIfChanged();
 }
 
 }  // namespace

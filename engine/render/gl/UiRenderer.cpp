@@ -856,5 +856,6 @@ void UiRenderer::Uninstall() {
 bool UiRenderer::installed() { return State().installed; }
 int UiRenderer::lastBatchCount() { return State().lastBatches; }
 int UiRenderer::lastTriangleCount() { return State().lastTriangles; }
+bool UiRenderer::drawingWithSubset() { return State().subset.Valid(); }
 
 }  // namespace engine
