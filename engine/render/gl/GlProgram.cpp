@@ -76,6 +76,12 @@ bool GlProgram::IsCached(std::string_view pName, std::string_view pVertexSource,
                                                    PrepareSource(pFragmentSource, true)));
 }
 
+void GlProgram::Uncache(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
+    if (!GlProgramCache::Active()) return;
+    GlProgramCache::Forget(GlProgramCache::Key(pName, PrepareSource(pVertexSource, false),
+                                               PrepareSource(pFragmentSource, true)));
+}
+
 bool GlProgram::Build(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
     Release();
     m_Name = std::string(pName);

@@ -315,6 +315,8 @@ std::string FragmentSource(std::uint32_t pKinds) {
     return defines + kFragmentShader;
 }
 
+constexpr const char* kSubsetName = "ui subset";
+
 const std::string& FullFragmentSource() {
     static const std::string source = FragmentSource(kAllKinds);
     return source;
@@ -606,7 +608,11 @@ bool BuildFullProgram() {
         Log::Error("the UI shader does not build; canvases are not drawn");
         return false;
     }
-    s.subset.Release();
+    if (s.subset.Valid()) {
+        // Later starts find the full program in the cache and never build this one again.
+        s.subset.Release();
+        GlProgram::Uncache(kSubsetName, kVertexShader, FragmentSource(s.subsetKinds));
+    }
     s.subsetKinds = 0;
     return true;
 }
@@ -678,7 +684,7 @@ const GlProgram* ProgramFor(std::uint32_t pKinds) {
     // a warm-up step while that frame is on screen.
     if (!s.subsetTried && pKinds != kAllKinds && !GlProgram::IsCached("ui", kVertexShader, FullFragmentSource())) {
         s.subsetTried = true;
-        if (s.subset.Build("ui subset", kVertexShader, FragmentSource(pKinds))) {
+        if (s.subset.Build(kSubsetName, kVertexShader, FragmentSource(pKinds))) {
             s.subsetKinds = pKinds;
             GlDevice::AddWarmUp(WarmUpFullProgram, true);
             return &s.subset;

@@ -10,6 +10,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
 #include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/GlProgramCache.h"
 #include "engine/render/gl/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -104,6 +105,17 @@ TEST_F(UiProgramTest, FirstFrameProgramMatchesTheFullOneUntilItTakesOver) {
     size_t differing = 0;
     for (size_t i = 0; i < full.size(); ++i) differing += subset[i] != full[i];
     EXPECT_EQ(differing, 0u) << "the subset and the full program draw different pixels";
+
+    // A later start finds the full program in the cache and draws with it from its first frame.
+    m_Window->Shutdown();
+    GlProgramCache::Reset();
+    engine::PlayerOptions options;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    ASSERT_TRUE(m_Window->Init(options));
+    Frame();
+    EXPECT_FALSE(UiRenderer::drawingWithSubset());
+    EXPECT_EQ(Read(), full);
 }
 
 // A frame with a kind of drawing the subset program lacks builds the full program at once.
