@@ -51,6 +51,27 @@ void main() {
 }
 )";
 
+// The same surface drawn many times in one call (balls of a colour, a trim on every container):
+// each copy's model and normal matrices come from its instance attributes.
+const char* kMeshInstancedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = aNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
 // Shared by every surface shader: lights, colour space and the studio environment that
 // glossy surfaces reflect.
 const char* kLightingCommon = R"(
@@ -387,31 +408,18 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, Count };
+enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, LitInstanced, Count };
 
-// A vertex of the opaque batches, already in world space.
-struct BatchVertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
+// One copy of an instanced surface: its model matrix and the normal matrix (columns).
+struct InstanceData {
+    float model[16];
+    float normal[9];
 };
 
-// A run of opaque lit items sharing mesh and material, drawn in one call from the frame's batch
-// buffers: its triangles are the items' own, moved into world space on the CPU.
-struct BatchGroup {
-    std::size_t first = 0;       // into RendererState::batchOrder
+// A run of opaque lit items sharing mesh and material, drawn in one instanced call.
+struct InstanceGroup {
+    std::size_t first = 0;  // into RendererState::instanceOrder
     std::size_t count = 0;
-    std::size_t firstIndex = 0;  // into the batch index buffer
-    std::size_t indexCount = 0;
-    std::size_t firstVertex = 0;  // into the batch vertex buffer
-    std::size_t vertexCount = 0;
-    // What the group's vertices were made from: its mesh (and the storage of its arrays), its
-    // material and its items' matrices. A group equal to last frame's keeps its vertices.
-    const Mesh* mesh = nullptr;
-    std::size_t meshVertices = 0;
-    std::size_t meshIndices = 0;
-    const Material* material = nullptr;
-    std::uint64_t key = 0;
 };
 
 struct ShadowVertex {
@@ -442,20 +450,11 @@ struct RendererState {
     size_t shadowCapacity = 0;
     std::vector<ShadowVertex> shadowScratch;
     std::vector<ParticleVertex> particleScratch;
-    // The opaque batches: one vertex and index buffer for the frame, filled once.
-    GLuint batchVao = 0;
-    GLuint batchVbo = 0;
-    GLuint batchIbo = 0;
-    size_t batchVertexCapacity = 0;
-    size_t batchIndexCapacity = 0;
-    std::vector<BatchVertex> batchVertices;  // what the vertex buffer holds
-    std::vector<BatchVertex> batchScratch;   // a changed group's new vertices
-    std::vector<std::uint32_t> batchIndices;
-    std::vector<std::size_t> batchOrder;      // opaque item indices, grouped
-    std::vector<BatchGroup> batchGroups;
-    std::vector<BatchGroup> lastBatchGroups;  // last frame's, whose vertices the buffers hold
-    // Whether a mesh can be batched (a broken one is warned about once and left out).
-    MeshCache<bool> batchable;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<InstanceData> instanceScratch;
+    std::vector<std::size_t> instanceOrder;   // opaque item indices, grouped
+    std::vector<InstanceGroup> instanceGroups;
     std::vector<std::size_t> singles;         // opaque items drawn one by one
     // This frame's cameras, particle systems and one queue per camera, made by the prepare
     // step and kept (with their storage) from frame to frame.
@@ -500,6 +499,7 @@ const Source& SourceOf(Program pProgram) {
         {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
+        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitFragment},
     };
     return sources[int(pProgram)];
 }
@@ -545,20 +545,7 @@ void BuildBuffers() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
                           reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
-    glGenVertexArrays(1, &s.batchVao);
-    glGenBuffers(1, &s.batchVbo);
-    glGenBuffers(1, &s.batchIbo);
-    glBindVertexArray(s.batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.batchVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.batchIbo);
-    auto batchAttrib = [](GLuint pIndex, GLint pSize, size_t pOffset) {
-        glEnableVertexAttribArray(pIndex);
-        glVertexAttribPointer(pIndex, pSize, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
-                              reinterpret_cast<const void*>(pOffset));
-    };
-    batchAttrib(0, 3, offsetof(BatchVertex, position));
-    batchAttrib(1, 3, offsetof(BatchVertex, normal));
-    batchAttrib(2, 2, offsetof(BatchVertex, uv));
+    glGenBuffers(1, &s.instanceVbo);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -573,8 +560,6 @@ void ReleaseMesh(GpuMesh& pMesh) {
 void ReleaseAll() {
     RendererState& s = S();
     s.meshes.Clear(ReleaseMesh);
-    s.batchable.Clear(nullptr);
-    s.lastBatchGroups.clear();
     for (GlProgram& p : s.programs) p.Release();
     std::fill(std::begin(s.tried), std::end(s.tried), false);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
@@ -582,32 +567,25 @@ void ReleaseAll() {
     if (s.particleVbo) glDeleteBuffers(1, &s.particleVbo);
     if (s.shadowVao) glDeleteVertexArrays(1, &s.shadowVao);
     if (s.shadowVbo) glDeleteBuffers(1, &s.shadowVbo);
-    if (s.batchVao) glDeleteVertexArrays(1, &s.batchVao);
-    if (s.batchVbo) glDeleteBuffers(1, &s.batchVbo);
-    if (s.batchIbo) glDeleteBuffers(1, &s.batchIbo);
-    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = 0;
-    s.batchVao = s.batchVbo = s.batchIbo = 0;
-    s.particleCapacity = s.shadowCapacity = s.batchVertexCapacity = s.batchIndexCapacity = 0;
+    if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
+    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = s.instanceVbo = 0;
+    s.particleCapacity = s.shadowCapacity = s.instanceCapacity = 0;
     s.built = false;
     s.current = nullptr;
     s.warmMesh.reset();
 }
 
-// False for a mesh that cannot be drawn, which is warned about once by name.
-bool Drawable(const Mesh& pMesh) {
-    std::string why;
-    if (pMesh.IsValid(&why)) return true;
-    auto& warned = S().warnedMeshes;
-    if (std::find(warned.begin(), warned.end(), pMesh.name) == warned.end()) {
-        warned.push_back(pMesh.name);
-        Log::Warning("mesh " + pMesh.name + " is not drawn: " + why);
-    }
-    return false;
-}
-
 GpuMesh Upload(const Mesh& pMesh) {
     GpuMesh gpu;
-    if (!Drawable(pMesh)) return gpu;
+    std::string why;
+    if (!pMesh.IsValid(&why)) {
+        auto& warned = S().warnedMeshes;
+        if (std::find(warned.begin(), warned.end(), pMesh.name) == warned.end()) {
+            warned.push_back(pMesh.name);
+            Log::Warning("mesh " + pMesh.name + " is not drawn: " + why);
+        }
+        return gpu;
+    }
     std::vector<float> data;
     data.reserve(pMesh.vertices.size() * 8);
     for (size_t i = 0; i < pMesh.vertices.size(); ++i) {
@@ -750,11 +728,9 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
     }
 }
 
-// Opaque lit surfaces are batched: the copies of a mesh in one material (the balls of one colour,
-// a trim on every container) are moved into world space on the CPU and drawn in one call. A
-// software rasteriser runs its whole vertex pipeline once per draw and once more per instance
-// of an instanced one, which costs more than the few thousand vertices a frame moved here.
-bool Batched(const DrawItem& pItem) {
+// Opaque lit surfaces are drawn instanced: the same mesh in the same material (the balls of one
+// colour, a trim on every container) costs one call instead of one per copy.
+bool Instanced(const DrawItem& pItem) {
     return pItem.shading == ShadingKind::Lit && pItem.material && pItem.mesh && !pItem.particles;
 }
 
@@ -766,119 +742,49 @@ bool SameBatch(const DrawItem& pA, const DrawItem& pB) {
     return SameLayer(pA, pB) && pA.mesh == pB.mesh && pA.material == pB.material;
 }
 
-// Appends pItem's vertices to pVertices in world space, positions through its model matrix and
-// normals through the inverse transpose (left unnormalised, as the vertex shader leaves them:
-// the surface shaders normalise per pixel), and, with pIndices, its triangles.
-void AppendToBatch(const DrawItem& pItem, std::vector<BatchVertex>& pVertices, std::vector<std::uint32_t>* pIndices) {
-    const Mesh& mesh = *pItem.mesh;
-    const Matrix4& model = pItem.model;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    const auto base = std::uint32_t(pVertices.size());
-    const std::size_t count = mesh.vertices.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Vector3 p = Vector3(model * Vector4(mesh.vertices[i], 1.0f));
-        Vector3 n = normalMatrix * (i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0));
-        Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0);
-        pVertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
-    }
-    if (pIndices)
-        for (std::uint32_t index : mesh.indices) pIndices->push_back(base + index);
-}
-
-// Fills pBuffer (bound to pTarget) with pData, growing it (doubling) only when it no longer fits.
-template <class T>
-void Stream(GLenum pTarget, size_t& pCapacity, const std::vector<T>& pData) {
-    size_t bytes = pData.size() * sizeof(T);
-    if (bytes > pCapacity) {
-        pCapacity = std::max(bytes, pCapacity * 2);
-        glBufferData(pTarget, GLsizeiptr(pCapacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(pTarget, 0, GLsizeiptr(bytes), pData.data());
-}
-
-// Makes the batch buffers hold this frame's groups. Most of a board stands still from frame to
-// frame, so a group equal to last frame's (same mesh, material and matrices) keeps its
-// vertices; when every group keeps its size, only the changed ones are made again and sent
-// (a moving ball's colour); otherwise all are made again and sent whole.
-void FillBatches(const std::vector<DrawItem>& pItems) {
+void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup) {
     RendererState& s = S();
-    auto& groups = s.batchGroups;
-    auto& last = s.lastBatchGroups;
-    bool sameLayout = groups.size() == last.size();
-    for (std::size_t g = 0; sameLayout && g < groups.size(); ++g)
-        sameLayout = groups[g].mesh == last[g].mesh && groups[g].meshVertices == last[g].meshVertices &&
-                     groups[g].meshIndices == last[g].meshIndices && groups[g].material == last[g].material &&
-                     groups[g].count == last[g].count;
-    glBindVertexArray(s.batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.batchVbo);
-    if (sameLayout) {
-        // Same meshes and counts: every group keeps its place and size in the buffers.
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            BatchGroup& group = groups[g];
-            const BatchGroup& old = last[g];
-            group.firstVertex = old.firstVertex;
-            group.vertexCount = old.vertexCount;
-            group.firstIndex = old.firstIndex;
-            group.indexCount = old.indexCount;
-            if (group.key == old.key) continue;
-            // The same mesh as often: as many vertices, and the same indices in the same place.
-            auto& changed = s.batchScratch;
-            changed.clear();
-            for (std::size_t m = group.first; m < group.first + group.count; ++m)
-                AppendToBatch(pItems[s.batchOrder[m]], changed, nullptr);
-            std::copy(changed.begin(), changed.end(), s.batchVertices.begin() + std::ptrdiff_t(group.firstVertex));
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(group.firstVertex * sizeof(BatchVertex)),
-                            GLsizeiptr(changed.size() * sizeof(BatchVertex)), changed.data());
-        }
-    } else {
-        s.batchVertices.clear();
-        s.batchIndices.clear();
-        for (BatchGroup& group : groups) {
-            group.firstVertex = s.batchVertices.size();
-            group.firstIndex = s.batchIndices.size();
-            for (std::size_t m = group.first; m < group.first + group.count; ++m)
-                AppendToBatch(pItems[s.batchOrder[m]], s.batchVertices, &s.batchIndices);
-            group.vertexCount = s.batchVertices.size() - group.firstVertex;
-            group.indexCount = s.batchIndices.size() - group.firstIndex;
-        }
-        // The element buffer binding belongs to the batch's vertex array.
-        if (!s.batchVertices.empty()) {
-            Stream(GL_ARRAY_BUFFER, s.batchVertexCapacity, s.batchVertices);
-            Stream(GL_ELEMENT_ARRAY_BUFFER, s.batchIndexCapacity, s.batchIndices);
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    last = groups;
-}
-
-void DrawGroup(const std::vector<DrawItem>& pItems, const BatchGroup& pGroup) {
-    RendererState& s = S();
-    if (pGroup.indexCount == 0) return;
-    const DrawItem& item = pItems[s.batchOrder[pGroup.first]];
-    const GlProgram& p = UseProgram(Program::Lit);
+    const DrawItem& item = pItems[s.instanceOrder[pGroup.first]];
+    GpuMesh* gpu = s.meshes.Get(item.mesh, Upload, ReleaseMesh);
+    if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
+    const GlProgram& p = UseProgram(Program::LitInstanced);
     if (!p.Valid()) return;
     SetMaterialUniforms(p, *item.material, false);
-    // The batch is in world space already.
-    p.SetMat4("uModel", Matrix4(1.0f));
-    p.SetMat4("uNormalMatrix", Matrix4(1.0f));
-    glBindVertexArray(s.batchVao);
-    glDrawElements(GL_TRIANGLES, GLsizei(pGroup.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(pGroup.firstIndex * sizeof(std::uint32_t)));
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    const GLsizei stride = sizeof(InstanceData);
+    const size_t base = pGroup.first * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(7 + c);
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+        glVertexAttribDivisor(7 + c, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(pGroup.count));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++s.drawCalls;
 }
 
 // Draws the opaque items. Within each run of equal queue and sorting order the lit items go
-// first, grouped by mesh and material into batched calls, and the rest (the ground) follow in
+// first, grouped by mesh and material into instanced calls, and the rest (the ground) follow in
 // their order: the surfaces standing on the ground are drawn before it, so the ground skips the
 // pixels they hide.
 void DrawOpaque(const std::vector<DrawItem>& pItems) {
     RendererState& s = S();
-    auto& order = s.batchOrder;
-    auto& groups = s.batchGroups;
+    auto& order = s.instanceOrder;
+    auto& groups = s.instanceGroups;
+    auto& instances = s.instanceScratch;
     order.clear();
     groups.clear();
+    instances.clear();
     for (std::size_t i = 0; i < pItems.size(); ++i)
-        if (Batched(pItems[i]) && *s.batchable.Get(pItems[i].mesh, Drawable, nullptr)) order.push_back(i);
+        if (Instanced(pItems[i])) order.push_back(i);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const DrawItem& x = pItems[a];
         const DrawItem& y = pItems[b];
@@ -888,20 +794,26 @@ void DrawOpaque(const std::vector<DrawItem>& pItems) {
     for (std::size_t k = 0; k < order.size();) {
         std::size_t j = k + 1;
         while (j < order.size() && SameBatch(pItems[order[k]], pItems[order[j]])) ++j;
-        const DrawItem& first = pItems[order[k]];
-        BatchGroup group{k, j - k};
-        group.mesh = first.mesh.get();
-        group.meshVertices = first.mesh->vertices.size();
-        group.meshIndices = first.mesh->indices.size();
-        group.material = first.material;
-        std::uint64_t key = framehash::Mix(reinterpret_cast<std::uintptr_t>(first.mesh->vertices.data()) ^ first.mesh->vertices.size() << 40,
-                                reinterpret_cast<std::uintptr_t>(first.mesh->indices.data()) ^ first.mesh->indices.size() << 40);
-        for (std::size_t m = k; m < j; ++m) key = framehash::MixBytes(key, &pItems[order[m]].model, sizeof(Matrix4));
-        group.key = key;
-        groups.push_back(group);
+        groups.push_back({k, j - k});
         k = j;
     }
-    FillBatches(pItems);
+    for (std::size_t index : order) {
+        const Matrix4& model = pItems[index].model;
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        InstanceData& d = instances.emplace_back();
+        std::memcpy(d.model, &model[0][0], sizeof d.model);
+        std::memcpy(d.normal, &normal[0][0], sizeof d.normal);
+    }
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        size_t bytes = instances.size() * sizeof(InstanceData);
+        if (bytes > s.instanceCapacity) {
+            s.instanceCapacity = std::max(bytes, s.instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     std::size_t g = 0;
@@ -910,7 +822,7 @@ void DrawOpaque(const std::vector<DrawItem>& pItems) {
         while (b < pItems.size() && SameLayer(pItems[a], pItems[b])) ++b;
         while (g < groups.size() && SameLayer(pItems[order[groups[g].first]], pItems[a])) DrawGroup(pItems, groups[g++]);
         for (std::size_t i = a; i < b; ++i)
-            if (!Batched(pItems[i])) DrawMesh(pItems[i], false);
+            if (!Instanced(pItems[i])) DrawMesh(pItems[i], false);
         a = b;
     }
 }
@@ -1274,7 +1186,6 @@ void DrawScene() {
     }
     for (std::size_t i = 0; i < s.cameras.size(); ++i) DrawCamera(s.cameras[i], i == 0, s.queues[i]);
     s.meshes.Collect(ReleaseMesh);
-    s.batchable.Collect(nullptr);
     s.current = nullptr;
 }
 

@@ -194,10 +194,10 @@ TEST_F(GlWindowTest, DrawsOnlyWhenThePictureChanges) {
     EXPECT_GT(middle[2], 150) << "the background shows there";
 }
 
-// Lit copies of one mesh in one material are drawn as one batch whose vertices are kept from
-// frame to frame: a copy that moves is drawn where it now is, the copies that stand still stay
-// drawn, and one that is hidden or added is left out or drawn.
-TEST_F(GlWindowTest, BatchedSurfacesFollowTheirObjects) {
+// Lit copies of one mesh in one material are drawn in one call: a copy that moves is drawn where
+// it now is, the copies that stand still stay drawn, and one that is hidden or shown again is
+// left out or drawn.
+TEST_F(GlWindowTest, SurfacesDrawnTogetherFollowTheirObjects) {
     GameObject* cam = GameObject::Create("Camera");
     auto* camera = cam->AddComponent<Camera>();
     camera->SetMain(true);
