@@ -303,3 +303,44 @@ TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
     EXPECT_TRUE(GlDevice::LastFrameFlat());
     EXPECT_EQ(steps, 3) << "a step that is done is not run again";
 }
+
+// Programs built by the first frame are written to the program cache after that frame is
+// shown (the write and its sync would delay it): by the next frame, or by the device's closing
+// when there is none.
+TEST_F(GlWindowTest, ProgramCacheIsWrittenAfterTheFirstFrame) {
+    if (!GlProgramCache::Active()) GTEST_SKIP() << "the driver offers no program binaries";
+    const std::filesystem::path file = m_Data / "gl_programs.cache";
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>()->SetMain(true);
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0, 6});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.5f, 1.5f, 1.5f})));
+    box->AddComponent<MeshRenderer>(std::make_shared<Material>("red", ShadingKind::Unlit));
+    auto frame = [&] {
+        GlDevice::RequestRedraw();
+        World::Get().Frame(1.0f / 60);
+        m_Window->Present();
+    };
+    for (bool secondFrame : {false, true}) {
+        SCOPED_TRACE(secondFrame ? "then a second frame" : "then the device closes");
+        std::filesystem::remove(file);
+        GlProgramCache::Reset();
+        if (!m_Window) {
+            engine::PlayerOptions options;
+            options.windowWidth = 96;
+            options.windowHeight = 160;
+            m_Window = MakeSdlWindowBackend(options);
+            ASSERT_TRUE(m_Window->Init(options));
+        }
+        frame();
+        EXPECT_GT(GlProgramCache::EntryCount(), 0u) << "the frame built programs";
+        EXPECT_FALSE(std::filesystem::exists(file)) << "written before the first frame was shown";
+        if (secondFrame) {
+            frame();
+        } else {
+            m_Window->Shutdown();
+            m_Window.reset();
+        }
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+}
