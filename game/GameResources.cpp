@@ -431,7 +431,7 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                       }
                       return p;
                   }(), 40)), 0},
-                 {"Lip", Ring(0.6f, 0.06f, 32, 8), 0, {0, kGlass, 0}},
+                 {"Lip", Shared(Mesh::Torus(0.6f, 0.06f, 32, 8)), 0, {0, kGlass, 0}},
                  {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
                  {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
                  {"PostRight", post, kWood, {0.7f, 1.1f, 0}},
