@@ -49,6 +49,7 @@ struct AudioState {
     struct Held {
         std::shared_ptr<AudioClip> clip;
         Audio::SampleMaker make;
+        Audio::Pcm16Maker makePcm16;
         std::size_t frames;
     };
     bool holding = false;
@@ -138,7 +139,7 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& pPath) {
 }
 
 std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
-                                                       std::size_t pFrames, SampleMaker pMake) {
+                                                       std::size_t pFrames, SampleMaker pMake, Pcm16Maker pMakePcm16) {
     auto clip = AudioClip::MakePending(std::move(pName), pChannels, pFrequency, pFrames);
     if (!clip->pending()) return clip;  // a bad format, already logged
     if (!pMake) {
@@ -149,27 +150,33 @@ std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pC
     auto& s = State();
     EnsureInstalled();
     if (s.holding) {
-        s.held.push_back({clip, std::move(pMake), pFrames});
+        s.held.push_back({clip, std::move(pMake), std::move(pMakePcm16), pFrames});
         return clip;
     }
-    StartBackground(clip, std::move(pMake), pFrames);
+    StartBackground(clip, std::move(pMake), std::move(pMakePcm16), pFrames);
     return clip;
 }
 
-void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, std::size_t pFrames) {
+void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, Pcm16Maker pMakePcm16,
+                            std::size_t pFrames) {
     auto& s = State();
     const std::shared_ptr<AudioClip>& clip = pClip;
     auto job = std::make_unique<BackgroundClip>();
     job->clip = clip;
     const std::size_t count = pFrames * std::size_t(clip->channels());
     const bool toPcm16 = s.backend->PlaysPcm16(clip->channels(), clip->frequency());
-    auto run = [result = job.get(), make = std::move(pMake), count, toPcm16](std::stop_token pStop) {
+    auto run = [result = job.get(), make = std::move(pMake), makePcm16 = std::move(pMakePcm16), count,
+                toPcm16](std::stop_token pStop) {
         try {
-            std::vector<float> samples = make(pStop);
-            if (toPcm16 && samples.size() == count) {
-                result->pcm = ConvertReleasing(samples);
+            if (toPcm16 && makePcm16) {
+                result->pcm = makePcm16(pStop);
             } else {
-                result->floats = std::move(samples);
+                std::vector<float> samples = make(pStop);
+                if (toPcm16 && samples.size() == count) {
+                    result->pcm = ConvertReleasing(samples);
+                } else {
+                    result->floats = std::move(samples);
+                }
             }
         } catch (const std::exception& e) {
             result->error = e.what();
@@ -198,7 +205,7 @@ void Audio::ReleaseHeldClips(bool pMake) {
     s.held.clear();
     for (auto& h : held) {
         if (pMake) {
-            StartBackground(h.clip, std::move(h.make), h.frames);
+            StartBackground(h.clip, std::move(h.make), std::move(h.makePcm16), h.frames);
         } else {
             Log::Info("audio clip " + h.clip->name() + ": not made, there is no sound output to play it");
             DeliverSamples(h.clip, std::vector<float>{});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,22 @@ TEST_F(GameSoundBankTest, MusicLoopsWithoutASeamAndTheClickStartsAndEndsInSilenc
     }
     EXPECT_LT(std::abs(click->samples().front()), 0.01f);
     EXPECT_LT(std::abs(click->samples().back()), 0.001f);
+}
+
+TEST_F(GameSoundBankTest, TheSixteenBitBuildIsTheFloatBuildConvertedWhereverTheLoopStarts) {
+    // Turned round off the beat, sounds of every kind run past the end and go on at the start.
+    const int turnedStart = int(music->samples().size() / 4) + 1234;
+    for (int start : {0, turnedStart}) {
+        SCOPED_TRACE(start);
+        std::vector<float> floats = start == 0 ? music->samples() : GameSoundBank::MakeMusicSamples(start);
+        std::vector<std::int16_t> converted(floats.size());
+        std::transform(floats.begin(), floats.end(), converted.begin(), engine::AudioClip::ToPcm16);
+        EXPECT_EQ(GameSoundBank::MakeMusicPcm16(start), converted);
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(GameSoundBank::MakeMusicPcm16(0, stop.get_token()).empty());
+    EXPECT_TRUE(GameSoundBank::MakeMusicSamples(0, stop.get_token()).empty());
 }
 
 TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
