@@ -190,7 +190,7 @@ public:
         Noise noise(0x5eed1234u);
         // Each chord note sounds twice, a few cents flat on the left and sharp on the right,
         // for a slow, wide chorus.
-        const int padLength = kBar + m_PadRelease.frames();
+        const int padLength = kBar + m_T->padRelease.frames();
         for (int bar = 0; bar < int(kProgression.size()); ++bar) {
             const Chord& chord = kProgression[std::size_t(bar)];
             Pad pad;
@@ -215,15 +215,15 @@ public:
                 bass.hold = int(hit.holdBeats * kBeat);
                 bass.step = Wavetable::Step(MidiHz(hit.fifth ? chord.fifth : chord.root));
                 bass.body = 0.22f * hit.gain;
-                Add(bar * kBar + hit.beat * kBeat, bass.hold + m_BassRelease.frames(), bass, pShift, pFrom);
+                Add(bar * kBar + hit.beat * kBeat, bass.hold + m_T->bassRelease.frames(), bass, pShift, pFrom);
             }
         }
         // Soft filtered-noise shakes on every eighth, the off-beats a little stronger; each
         // takes the noise where the one before left it.
         for (int e = 0; e < kFrames / kEighth; ++e) {
             Shake shake{noise, e % 2 == 0 ? 0.018f : 0.03f};
-            Add(e * kEighth, m_ShakeLength, shake, pShift, pFrom);
-            for (int i = 0; i < m_ShakeLength; ++i) noise.Next();
+            Add(e * kEighth, m_T->shakeLength, shake, pShift, pFrom);
+            for (int i = 0; i < m_T->shakeLength; ++i) noise.Next();
         }
     }
 
@@ -303,57 +303,66 @@ private:
 
     // Adds sample pI of the sound to pLeft and pRight and moves the sound on by a frame.
     void Sample(Pad& pPad, int pI, float& pLeft, float& pRight) const {
-        float env = pI < kBar ? m_PadAttack.Up(pI) : m_PadRelease.Down(pI - kBar);
+        float env = pI < kBar ? m_T->padAttack.Up(pI) : m_T->padRelease.Down(pI - kBar);
         float flat = 0, sharp = 0;
         for (std::size_t k = 0; k < 6; k += 2) {
-            flat += m_PadWave.At(pPad.phase[k]);
-            sharp += m_PadWave.At(pPad.phase[k + 1]);
+            flat += m_T->padWave.At(pPad.phase[k]);
+            sharp += m_T->padWave.At(pPad.phase[k + 1]);
             pPad.phase[k] += pPad.step[k];
             pPad.phase[k + 1] += pPad.step[k + 1];
         }
-        pLeft += (flat * m_PadNear + sharp * m_PadFar) * env;
-        pRight += (sharp * m_PadNear + flat * m_PadFar) * env;
+        pLeft += (flat * m_T->padNear + sharp * m_T->padFar) * env;
+        pRight += (sharp * m_T->padNear + flat * m_T->padFar) * env;
     }
 
     void Sample(Bass& pBass, int pI, float& pLeft, float& pRight) const {
-        float env = m_BassAttack.Up(pI);
-        if (pI >= pBass.hold) env *= m_BassRelease.Down(pI - pBass.hold);
-        float s = m_BassWave.At(pBass.phase) * pBass.body * env;
-        pBass.body *= m_BassDecay;
+        float env = m_T->bassAttack.Up(pI);
+        if (pI >= pBass.hold) env *= m_T->bassRelease.Down(pI - pBass.hold);
+        float s = m_T->bassWave.At(pBass.phase) * pBass.body * env;
+        pBass.body *= m_T->bassDecay;
         pBass.phase += pBass.step;
-        pLeft += s * m_BassPan.first;
-        pRight += s * m_BassPan.second;
+        pLeft += s * m_T->bassPan.first;
+        pRight += s * m_T->bassPan.second;
     }
 
     void Sample(Shake& pShake, int pI, float& pLeft, float& pRight) const {
         float white = pShake.noise.Next();
         float smooth = pShake.soften(white - pShake.previous);
         pShake.previous = white;
-        float env = m_ShakeAttack.Up(pI);
-        const int fadeFrom = m_ShakeLength - m_ShakeFade.frames();
-        if (pI >= fadeFrom) env *= m_ShakeFade.Down(pI - fadeFrom);
+        float env = m_T->shakeAttack.Up(pI);
+        const int fadeFrom = m_T->shakeLength - m_T->shakeFade.frames();
+        if (pI >= fadeFrom) env *= m_T->shakeFade.Down(pI - fadeFrom);
         float s = smooth * pShake.amp * env;
-        pShake.amp *= m_ShakeDecay;
-        pLeft += s * m_ShakePan.first;
-        pRight += s * m_ShakePan.second;
+        pShake.amp *= m_T->shakeDecay;
+        pLeft += s * m_T->shakePan.first;
+        pRight += s * m_T->shakePan.second;
     }
 
-    // The pad: few, quickly falling harmonics, a soft, dark tone.
-    const Wavetable m_PadWave{1.0f, 0.41f, 0.18f, 0.08f, 0.035f, 0.015f};
-    const Ramp m_PadAttack{Frames(0.9)};
-    const Ramp m_PadRelease{Frames(1.6)};
-    const float m_PadNear = 0.055f * float(std::cos(0.1 * kPi));
-    const float m_PadFar = 0.055f * float(std::sin(0.1 * kPi));
-    const Wavetable m_BassWave{1.0f, 0.35f, 0.12f};
-    const Ramp m_BassAttack{Frames(0.012)};
-    const Ramp m_BassRelease{Frames(0.15)};
-    const float m_BassDecay = float(std::exp(-1.0 / (0.8 * kRate)));
-    const std::pair<float, float> m_BassPan = PanGains(0);
-    const Ramp m_ShakeAttack{Frames(0.004)};
-    const int m_ShakeLength = Frames(0.09);
-    const Ramp m_ShakeFade{Frames(0.02)};
-    const float m_ShakeDecay = float(std::exp(-1.0 / (0.025 * kRate)));
-    const std::pair<float, float> m_ShakePan = PanGains(0.3f);
+    // What every pass shares, made once: a streamed pass is copied at every loop.
+    struct Tables {
+        // The pad: few, quickly falling harmonics, a soft, dark tone.
+        const Wavetable padWave{1.0f, 0.41f, 0.18f, 0.08f, 0.035f, 0.015f};
+        const Ramp padAttack{Frames(0.9)};
+        const Ramp padRelease{Frames(1.6)};
+        const float padNear = 0.055f * float(std::cos(0.1 * kPi));
+        const float padFar = 0.055f * float(std::sin(0.1 * kPi));
+        const Wavetable bassWave{1.0f, 0.35f, 0.12f};
+        const Ramp bassAttack{Frames(0.012)};
+        const Ramp bassRelease{Frames(0.15)};
+        const float bassDecay = float(std::exp(-1.0 / (0.8 * kRate)));
+        const std::pair<float, float> bassPan = PanGains(0);
+        const Ramp shakeAttack{Frames(0.004)};
+        const int shakeLength = Frames(0.09);
+        const Ramp shakeFade{Frames(0.02)};
+        const float shakeDecay = float(std::exp(-1.0 / (0.025 * kRate)));
+        const std::pair<float, float> shakePan = PanGains(0.3f);
+    };
+    static const Tables& SharedTables() {
+        static const Tables tables;
+        return tables;
+    }
+
+    const Tables* m_T = &SharedTables();
     std::vector<Piece> m_Pieces;  // in the order they are summed
 };
 
@@ -523,13 +532,17 @@ private:
 // the backing, made afresh for every pass of the progression, and the melody with its echo.
 class Unfiltered {
 public:
-    explicit Unfiltered(int pStartFrame) : m_Start(pStartFrame), m_Melody(pStartFrame) {}
+    explicit Unfiltered(int pStartFrame)
+        : m_Start(pStartFrame), m_PassStart(pStartFrame % Backing::kFrames, 0), m_Melody(pStartFrame) {}
 
     // Writes frames [pAt, pAt + pCount) to pOut; a stretch never crosses the end of a pass
     // (Backing::kFrames).
     void Make(int pAt, int pCount, float* pOut) {
         int inPass = pAt % Backing::kFrames;
-        if (inPass == 0 || !m_Backing) m_Backing.emplace(m_Start % Backing::kFrames, inPass);
+        if (inPass == 0)
+            m_Backing.emplace(m_PassStart);
+        else if (!m_Backing)
+            m_Backing.emplace(m_Start % Backing::kFrames, inPass);
         m_Backing->Make(inPass, pCount, pOut);
         m_Melody.Add(pAt, pCount, pOut);
     }
@@ -543,6 +556,7 @@ public:
 
 private:
     int m_Start;
+    Backing m_PassStart;  // the backing as every pass starts it
     std::optional<Backing> m_Backing;
     MelodyAndEcho m_Melody;
 };
@@ -586,7 +600,94 @@ bool EachFilteredFrame(int pStartFrame, LowPass pFilter, const std::stop_token& 
     }
     return true;
 }
+
+// The music made as the mixer takes it: the low-pass's state at the loop's start and the level
+// are worked out once, by a pass over the loop; every reader then makes the loop a stretch at a
+// time, from a copy of the state it starts with, over and over.
+class MusicStream : public engine::AudioStream {
+public:
+    MusicStream(int pStartFrame, LowPass pFilter, float pGain)
+        : m_Start(std::make_shared<const Start>(Start{Unfiltered(pStartFrame), pFilter, pGain})) {}
+
+    std::unique_ptr<engine::AudioStreamReader> Open() const override { return std::make_unique<Reader>(m_Start); }
+
+private:
+    struct Start {
+        Unfiltered music;
+        LowPass filter;
+        float gain;
+    };
+
+    class Reader : public engine::AudioStreamReader {
+    public:
+        explicit Reader(std::shared_ptr<const Start> pStart) : m_Start(std::move(pStart)), m_Filter(m_Start->filter) {}
+
+        void Read(std::int16_t* pOut, std::size_t pFrames) override {
+            while (pFrames > 0) {
+                if (m_Next == m_Made) Refill();
+                std::size_t count = std::min(pFrames, m_Made - m_Next);
+                std::copy_n(m_Pcm.begin() + std::ptrdiff_t(2 * m_Next), 2 * count, pOut);
+                pOut += 2 * count;
+                pFrames -= count;
+                m_Next += count;
+            }
+        }
+
+    private:
+        void Refill() {
+            if (!m_Music || m_At == kLoopFrames) {
+                m_Music.emplace(m_Start->music);
+                m_Filter = m_Start->filter;
+                m_At = 0;
+            }
+            const int count = Unfiltered::StretchAt(m_At);
+            m_Music->Make(m_At, count, m_Floats.data());
+            for (int i = 0; i < count; ++i) {
+                m_Filter.Step(m_Floats[2 * std::size_t(i)], m_Floats[2 * std::size_t(i) + 1]);
+                m_Pcm[2 * std::size_t(i)] = engine::AudioClip::ToPcm16(m_Filter.left() * m_Start->gain);
+                m_Pcm[2 * std::size_t(i) + 1] = engine::AudioClip::ToPcm16(m_Filter.right() * m_Start->gain);
+            }
+            m_At += count;
+            m_Made = std::size_t(count);
+            m_Next = 0;
+        }
+
+        std::shared_ptr<const Start> m_Start;
+        std::optional<Unfiltered> m_Music;
+        LowPass m_Filter;
+        int m_At = 0;  // the loop frame the next stretch starts at
+        std::vector<float> m_Floats = std::vector<float>(2 * std::size_t(kStretch));
+        std::vector<std::int16_t> m_Pcm = std::vector<std::int16_t>(2 * std::size_t(kStretch));
+        std::size_t m_Made = 0;  // frames in m_Pcm
+        std::size_t m_Next = 0;  // the next of them to hand out
+    };
+
+    std::shared_ptr<const Start> m_Start;
+};
+
+// The loudest sample of the music at pStartFrame before its level is set (0 for silence);
+// nothing when stopped first.
+std::optional<float> UnscaledPeak(int pStartFrame, const LowPass& pFilter, const std::stop_token& pStop) {
+    float peak = 0;
+    bool done = EachFilteredFrame(pStartFrame, pFilter, pStop, [&](int, float pLeft, float pRight) {
+        peak = std::max(peak, std::abs(pLeft));
+        peak = std::max(peak, std::abs(pRight));
+    });
+    if (!done) return std::nullopt;
+    return peak;
+}
+
+float MusicGain(float pPeak) { return pPeak > 0 ? DbGain(kMusicPeakDb) / pPeak : 0.0f; }
 }  // namespace
+
+std::shared_ptr<const engine::AudioStream> GameSoundBank::MakeMusicStream(int pStartFrame, std::stop_token pStop) {
+    const int start = Wrap(pStartFrame, kLoopFrames);
+    auto filter = LowPassAtStart(start, pStop);
+    if (!filter) return nullptr;
+    auto peak = UnscaledPeak(start, *filter, pStop);
+    if (!peak) return nullptr;
+    return std::make_shared<MusicStream>(start, *filter, MusicGain(*peak));
+}
 
 std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_token pStop) {
     const int start = Wrap(pStartFrame, kLoopFrames);
@@ -600,7 +701,7 @@ std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_to
     if (!done) return {};
     float peak = 0;
     for (float s : out) peak = std::max(peak, std::abs(s));
-    float gain = peak > 0 ? DbGain(kMusicPeakDb) / peak : 0.0f;
+    const float gain = MusicGain(peak);
     for (float& s : out) s *= gain;
     return out;
 }
@@ -611,15 +712,11 @@ std::vector<std::int16_t> GameSoundBank::MakeMusicPcm16(int pStartFrame, std::st
     const int start = Wrap(pStartFrame, kLoopFrames);
     auto filter = LowPassAtStart(start, pStop);
     if (!filter) return {};
-    float peak = 0;
-    bool done = EachFilteredFrame(start, *filter, pStop, [&](int, float pLeft, float pRight) {
-        peak = std::max(peak, std::abs(pLeft));
-        peak = std::max(peak, std::abs(pRight));
-    });
-    if (!done) return {};
-    const float gain = peak > 0 ? DbGain(kMusicPeakDb) / peak : 0.0f;
+    auto peak = UnscaledPeak(start, *filter, pStop);
+    if (!peak) return {};
+    const float gain = MusicGain(*peak);
     std::vector<std::int16_t> out(2 * std::size_t(kLoopFrames));
-    done = EachFilteredFrame(start, *filter, pStop, [&](int pFrame, float pLeft, float pRight) {
+    bool done = EachFilteredFrame(start, *filter, pStop, [&](int pFrame, float pLeft, float pRight) {
         out[2 * std::size_t(pFrame)] = engine::AudioClip::ToPcm16(pLeft * gain);
         out[2 * std::size_t(pFrame) + 1] = engine::AudioClip::ToPcm16(pRight * gain);
     });
@@ -634,7 +731,8 @@ std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic(int pStartFrame) {
 std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusicInBackground() {
     return engine::Audio::MakeClipInBackground(
         kMusicPath, 2, kRate, std::size_t(kMusicFrames), [](std::stop_token pStop) { return MakeMusicSamples(0, pStop); },
-        [](std::stop_token pStop) { return MakeMusicPcm16(0, pStop); });
+        [](std::stop_token pStop) { return MakeMusicPcm16(0, pStop); },
+        [](std::stop_token pStop) { return MakeMusicStream(0, pStop); });
 }
 
 std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {

@@ -29,6 +29,7 @@ struct BackgroundClip {
     std::shared_ptr<AudioClip> clip;
     std::vector<float> floats;
     std::vector<std::int16_t> pcm;
+    std::shared_ptr<const AudioStream> stream;
     std::string error;
     std::atomic<bool> done{false};
     std::jthread worker;  // last member: stopped and joined before the results go
@@ -50,6 +51,7 @@ struct AudioState {
         std::shared_ptr<AudioClip> clip;
         Audio::SampleMaker make;
         Audio::Pcm16Maker makePcm16;
+        Audio::StreamMaker makeStream;
         std::size_t frames;
     };
     bool holding = false;
@@ -139,7 +141,8 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& pPath) {
 }
 
 std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
-                                                       std::size_t pFrames, SampleMaker pMake, Pcm16Maker pMakePcm16) {
+                                                       std::size_t pFrames, SampleMaker pMake, Pcm16Maker pMakePcm16,
+                                                       StreamMaker pMakeStream) {
     auto clip = AudioClip::MakePending(std::move(pName), pChannels, pFrequency, pFrames);
     if (!clip->pending()) return clip;  // a bad format, already logged
     if (!pMake) {
@@ -150,25 +153,28 @@ std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pC
     auto& s = State();
     EnsureInstalled();
     if (s.holding) {
-        s.held.push_back({clip, std::move(pMake), std::move(pMakePcm16), pFrames});
+        s.held.push_back({clip, std::move(pMake), std::move(pMakePcm16), std::move(pMakeStream), pFrames});
         return clip;
     }
-    StartBackground(clip, std::move(pMake), std::move(pMakePcm16), pFrames);
+    StartBackground(clip, std::move(pMake), std::move(pMakePcm16), std::move(pMakeStream), pFrames);
     return clip;
 }
 
 void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, Pcm16Maker pMakePcm16,
-                            std::size_t pFrames) {
+                            StreamMaker pMakeStream, std::size_t pFrames) {
     auto& s = State();
     const std::shared_ptr<AudioClip>& clip = pClip;
     auto job = std::make_unique<BackgroundClip>();
     job->clip = clip;
     const std::size_t count = pFrames * std::size_t(clip->channels());
     const bool toPcm16 = s.backend->PlaysPcm16(clip->channels(), clip->frequency());
-    auto run = [result = job.get(), make = std::move(pMake), makePcm16 = std::move(pMakePcm16), count,
-                toPcm16](std::stop_token pStop) {
+    if (!s.backend->PlaysStreams(clip->channels(), clip->frequency())) pMakeStream = nullptr;
+    auto run = [result = job.get(), make = std::move(pMake), makePcm16 = std::move(pMakePcm16),
+                makeStream = std::move(pMakeStream), count, toPcm16](std::stop_token pStop) {
         try {
-            if (toPcm16 && makePcm16) {
+            if (makeStream) {
+                result->stream = makeStream(pStop);
+            } else if (toPcm16 && makePcm16) {
                 result->pcm = makePcm16(pStop);
             } else {
                 std::vector<float> samples = make(pStop);
@@ -205,7 +211,7 @@ void Audio::ReleaseHeldClips(bool pMake) {
     s.held.clear();
     for (auto& h : held) {
         if (pMake) {
-            StartBackground(h.clip, std::move(h.make), std::move(h.makePcm16), h.frames);
+            StartBackground(h.clip, std::move(h.make), std::move(h.makePcm16), std::move(h.makeStream), h.frames);
         } else {
             Log::Info("audio clip " + h.clip->name() + ": not made, there is no sound output to play it");
             DeliverSamples(h.clip, std::vector<float>{});
@@ -231,9 +237,11 @@ void Audio::CollectBackgroundClips(bool pWait) {
         const std::string& name = job->clip->name();
         if (!job->error.empty())
             Log::Error("audio clip " + name + ": making its samples failed (" + job->error + "); it plays silently");
-        else if (job->pcm.empty() && job->floats.empty())
+        else if (job->pcm.empty() && job->floats.empty() && !job->stream)
             Log::Warning("audio clip " + name + ": its samples came back empty; it plays silently");
-        if (!job->pcm.empty())
+        if (job->stream)
+            DeliverSamples(job->clip, std::move(job->stream));
+        else if (!job->pcm.empty())
             DeliverSamples(job->clip, std::move(job->pcm));
         else
             DeliverSamples(job->clip, job->error.empty() ? std::move(job->floats) : std::vector<float>{});
@@ -255,6 +263,13 @@ void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<
     if (!pClip) return;
     bool waited = pClip->pending();
     pClip->Deliver(std::move(pSamples));
+    if (waited) State().backend->SamplesArrived(*pClip);
+}
+
+void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::shared_ptr<const AudioStream> pStream) {
+    if (!pClip) return;
+    bool waited = pClip->pending();
+    pClip->Deliver(std::move(pStream));
     if (waited) State().backend->SamplesArrived(*pClip);
 }
 
