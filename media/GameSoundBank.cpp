@@ -690,17 +690,30 @@ std::shared_ptr<const engine::AudioStream> GameSoundBank::MakeMusicStream(int pS
 }
 
 std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_token pStop) {
+    // The whole loop is held here anyway, so the backing is made once, for one pass, and laid
+    // down three times; the melody and its echo go over it, then the low-pass and the level
+    // over the whole loop. The same sums in the same order as the stretch-wise builds.
     const int start = Wrap(pStartFrame, kLoopFrames);
-    auto filter = LowPassAtStart(start, pStop);
-    if (!filter) return {};
     std::vector<float> out(2 * std::size_t(kLoopFrames));
-    bool done = EachFilteredFrame(start, *filter, pStop, [&](int pFrame, float pLeft, float pRight) {
-        out[2 * std::size_t(pFrame)] = pLeft;
-        out[2 * std::size_t(pFrame) + 1] = pRight;
-    });
-    if (!done) return {};
+    Backing(start % Backing::kFrames, 0).Make(0, Backing::kFrames, out.data());
+    const auto pass = 2 * std::size_t(Backing::kFrames);
+    for (std::size_t at = pass; at < out.size(); at += pass)
+        std::copy(out.begin(), out.begin() + std::ptrdiff_t(pass), out.begin() + std::ptrdiff_t(at));
+    MelodyAndEcho melody(start);
+    for (int at = 0; at < kLoopFrames; at += kStretch) {
+        if (pStop.stop_requested()) return {};
+        melody.Add(at, std::min(kStretch, kLoopFrames - at), out.data() + 2 * std::size_t(at));
+    }
+    LowPass filter(kLowPassHz);
+    for (std::size_t i = std::size_t(kLoopFrames - std::min(kLoopFrames, kLowPassRunIn)); i < std::size_t(kLoopFrames); ++i)
+        filter.Step(out[2 * i], out[2 * i + 1]);
     float peak = 0;
-    for (float s : out) peak = std::max(peak, std::abs(s));
+    for (std::size_t i = 0; i < std::size_t(kLoopFrames); ++i) {
+        filter.Step(out[2 * i], out[2 * i + 1]);
+        out[2 * i] = filter.left();
+        out[2 * i + 1] = filter.right();
+        peak = std::max({peak, std::abs(out[2 * i]), std::abs(out[2 * i + 1])});
+    }
     const float gain = MusicGain(peak);
     for (float& s : out) s *= gain;
     return out;
