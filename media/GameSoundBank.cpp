@@ -357,9 +357,11 @@ private:
         const float shakeDecay = float(std::exp(-1.0 / (0.025 * kRate)));
         const std::pair<float, float> shakePan = PanGains(0.3f);
     };
+    // Never destroyed: a stream's reader may still be making samples on the mixer's thread
+    // while the process's statics go.
     static const Tables& SharedTables() {
-        static const Tables tables;
-        return tables;
+        static const Tables* tables = new Tables();
+        return *tables;
     }
 
     const Tables* m_T = &SharedTables();
