@@ -637,8 +637,8 @@ std::shared_ptr<Material> kFinishGlowPool;
 // Local height of the band before the view fits it to the skin's rim.
 constexpr float kCapHeight = 4.5f;
 
-void AddRenderer(engine::GameObject* pObject, std::shared_ptr<Mesh> pMesh, std::shared_ptr<Material> pMaterial) {
-    pObject->AddComponent<engine::MeshFilter>(std::move(pMesh));
+void AddRenderer(engine::GameObject* pObject, engine::Mesh pMesh, std::shared_ptr<Material> pMaterial) {
+    pObject->AddComponent<engine::MeshFilter>(std::make_shared<engine::Mesh>(std::move(pMesh)));
     pObject->AddComponent<engine::MeshRenderer>(std::move(pMaterial));
 }
 
@@ -655,14 +655,8 @@ void RegisterContainerTemplate() {
     idle->AddCurve("", engine::AnimatedProperty::LocalScale, {{0.0f, Vector3(1, 1, 1)}});
     idle->AddCurve("", engine::AnimatedProperty::LocalPosition, {{0.0f, Vector3(0, 0, 0)}});
     auto finish = FinishClip();
-    // Their shapes, made once and shared by every container (none changes a mesh).
-    auto glowPool = Shared(engine::Mesh::Cylinder(1.25f, 0.02f, 40));
-    auto glowRing = Shared(engine::Mesh::Torus(1.12f, 0.07f, 48, 8));
-    auto capBand = Shared(engine::Mesh::Torus(1.0f, 0.09f, 48, 10));
-    auto finishPool = Shared(engine::Mesh::Torus(1.1f, 0.09f, 48, 8));
     engine::Resources::RegisterTemplate(
-        GameBallContainerControl::TemplatePath,
-        [idle, finish, glowPool, glowRing, capBand, finishPool](engine::Transform* pParent) {
+        GameBallContainerControl::TemplatePath, [idle, finish](engine::Transform* pParent) {
             engine::GameObject* root = engine::GameObject::Create("BallContainerControl", pParent);
             root->SetLayer(kContainerLayer);
             // The container body, floor to just above the glass.
@@ -678,20 +672,20 @@ void RegisterContainerTemplate() {
             // A warm light pooled on the ground around a container whose ball is lifted.
             engine::GameObject* glow = engine::GameObject::Create("SelectGlow", root->transform());
             glow->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(glow, glowPool, kSelectGlowPool);
+            AddRenderer(glow, engine::Mesh::Cylinder(1.25f, 0.02f, 40), kSelectGlowPool);
             engine::GameObject* ring = engine::GameObject::Create("Ring", glow->transform());
             ring->transform()->SetLocalPosition({0, 0.02f, 0});
-            AddRenderer(ring, glowRing, kSelectGlowRing);
+            AddRenderer(ring, engine::Mesh::Torus(1.12f, 0.07f, 48, 8), kSelectGlowRing);
             glow->SetActive(false);
 
             // A finished container: a gold band on its rim and a soft gold light around its foot;
             // the band moves with the finish bounce, the view fits it to the skin's rim.
             engine::GameObject* cap = engine::GameObject::Create("FinishCap", node->transform());
             cap->transform()->SetLocalPosition({0, kCapHeight, 0});
-            AddRenderer(cap, capBand, kFinishCapLid);
+            AddRenderer(cap, engine::Mesh::Torus(1.0f, 0.09f, 48, 10), kFinishCapLid);
             engine::GameObject* pool = engine::GameObject::Create("Pool", root->transform());
             pool->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(pool, finishPool, kFinishGlowPool);
+            AddRenderer(pool, engine::Mesh::Torus(1.1f, 0.09f, 48, 8), kFinishGlowPool);
             pool->SetActive(false);
             cap->SetActive(false);
             return root;
