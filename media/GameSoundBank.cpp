@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -96,59 +99,37 @@ private:
 
 int Wrap(int pFrame, int pFrames) { return ((pFrame % pFrames) + pFrames) % pFrames; }
 
-// Both channels of a loop of `frames` frames, interleaved in a buffer it does not own and
-// turned round by `shift`: frame k of the loop is at buffer frame k - shift (wrapped).
-// Whatever runs past the end goes on at the start.
-struct Loop {
-    float* data;
-    int frames;
-    int shift = 0;
+// Left and right gains of an equal-power pan at pPan (-1 left .. 1 right).
+std::pair<float, float> PanGains(float pPan) {
+    double angle = (std::clamp(pPan, -1.0f, 1.0f) + 1) * kPi / 4;
+    return {float(std::cos(angle)), float(std::sin(angle))};
+}
 
-    // Adds pFrames frames of pSource, called with the frame index into the sound and the
-    // left and right samples to add to.
-    template <class Source>
-    void AddStereo(int pStart, int pFrames, Source&& pSource) {
-        int at = Wrap(pStart - shift, frames);
-        for (int i = 0; i < pFrames; ++i) {
-            pSource(i, data[2 * std::size_t(at)], data[2 * std::size_t(at) + 1]);
-            if (++at == frames) at = 0;
-        }
+// A two-stage one-pole low-pass (12 dB per octave) over both channels, a frame at a time.
+class LowPass {
+public:
+    explicit LowPass(double pCutoffHz) : m_A(float(1 - std::exp(-2 * kPi * pCutoffHz / kRate))) {}
+    void Step(float pLeft, float pRight) {
+        m_L1 += m_A * (pLeft - m_L1);
+        m_L2 += m_A * (m_L1 - m_L2);
+        m_R1 += m_A * (pRight - m_R1);
+        m_R2 += m_A * (m_R1 - m_R2);
     }
-    // Adds a mono source at equal-power pan pPan (-1 left .. 1 right).
-    template <class Source>
-    void Add(int pStart, int pFrames, float pPan, Source&& pSource) {
-        double angle = (std::clamp(pPan, -1.0f, 1.0f) + 1) * kPi / 4;
-        float gl = float(std::cos(angle));
-        float gr = float(std::sin(angle));
-        AddStereo(pStart, pFrames, [&](int i, float& l, float& r) {
-            float s = pSource(i);
-            l += s * gl;
-            r += s * gr;
-        });
-    }
+    float left() const { return m_L2; }
+    float right() const { return m_R2; }
+
+private:
+    float m_A;
+    float m_L1 = 0, m_L2 = 0, m_R1 = 0, m_R2 = 0;
 };
 
-// A two-stage one-pole low-pass (12 dB per octave) over both channels of interleaved frames,
-// in place. The filter first runs over the end of the loop, so the state it starts the loop
-// with is the one the end leaves behind (its memory is far shorter than the run-in).
-void LowPassCyclic(std::vector<float>& pFrames, double pCutoffHz) {
-    constexpr std::size_t kRunIn = 4096;
-    const std::size_t frames = pFrames.size() / 2;
-    const float a = float(1 - std::exp(-2 * kPi * pCutoffHz / kRate));
-    float l1 = 0, l2 = 0, r1 = 0, r2 = 0;
-    auto step = [&](float l, float r) {
-        l1 += a * (l - l1);
-        l2 += a * (l1 - l2);
-        r1 += a * (r - r1);
-        r2 += a * (r1 - r2);
-    };
-    for (std::size_t i = frames - std::min(frames, kRunIn); i < frames; ++i) step(pFrames[2 * i], pFrames[2 * i + 1]);
-    for (std::size_t i = 0; i < frames; ++i) {
-        step(pFrames[2 * i], pFrames[2 * i + 1]);
-        pFrames[2 * i] = l2;
-        pFrames[2 * i + 1] = r2;
-    }
-}
+// The music's low-pass first runs over this many frames at the end of the loop, so the state it
+// starts the loop with is the one the end leaves behind (its memory is far shorter).
+constexpr int kLowPassRunIn = 4096;
+constexpr double kLowPassHz = 7000;
+constexpr float kMusicPeakDb = -4;
+// The music is made this many frames at a time.
+constexpr int kStretch = 8192;
 
 // A one-pole low-pass of a single signal.
 auto OnePole(double pCutoffHz) {
@@ -193,70 +174,200 @@ constexpr Note kMelody[] = {
     {11, 0, 76}, {11, 2, 78}, {11, 4, 76},
 };
 
-void AddPad(Loop& pOut, Noise& pNoise) {
-    // Few, quickly falling harmonics: a soft, dark tone.
-    const Wavetable wave{1.0f, 0.41f, 0.18f, 0.08f, 0.035f, 0.015f};
-    const Ramp attack(Frames(0.9));
-    const Ramp release(Frames(1.6));
-    const int length = kBar + release.frames();
-    // Each chord note sounds twice, a few cents flat on the left and sharp on the right, for
-    // a slow, wide chorus.
-    const float nearGain = 0.055f * float(std::cos(0.1 * kPi));
-    const float farGain = 0.055f * float(std::sin(0.1 * kPi));
-    for (int bar = 0; bar < int(kProgression.size()); ++bar) {
-        const Chord& chord = kProgression[std::size_t(bar)];
+// Pad, bass and shaker: one pass of the progression (four bars), the same in every pass. It is
+// made a stretch at a time, in order along the pass, so no track of the whole pass is needed.
+// Every sound is one piece, or two when it runs past the end of the pass and goes on at its
+// start; each piece carries its sound's state, so a sample is the same whichever stretch it
+// falls in, and at every frame the sounds are summed in one fixed order: the pad's chords, the
+// bass notes, the shakes, each in time order.
+class Backing {
+public:
+    static constexpr int kFrames = kBar * int(kProgression.size());
+
+    // The pass turned round by pShift frames (frame k of the pass is made at k - pShift,
+    // wrapped), to be made from frame pFrom to its end.
+    Backing(int pShift, int pFrom) {
+        Noise noise(0x5eed1234u);
+        // Each chord note sounds twice, a few cents flat on the left and sharp on the right,
+        // for a slow, wide chorus.
+        const int padLength = kBar + m_T->padRelease.frames();
+        for (int bar = 0; bar < int(kProgression.size()); ++bar) {
+            const Chord& chord = kProgression[std::size_t(bar)];
+            Pad pad;
+            for (std::size_t k = 0; k < 6; ++k) {
+                double cents = k % 2 == 0 ? -6.0 : 6.0;
+                pad.phase[k] = noise.Bits();
+                pad.step[k] = Wavetable::Step(MidiHz(chord.pad[k / 2]) * std::pow(2.0, cents / 1200));
+            }
+            Add(bar * kBar, padLength, pad, pShift, pFrom);
+        }
+        struct Hit {
+            int beat;
+            bool fifth;
+            double holdBeats;
+            float gain;
+        };
+        constexpr Hit kPattern[] = {{0, false, 1.8, 1.0f}, {2, true, 0.9, 0.75f}, {3, false, 0.9, 0.8f}};
+        for (int bar = 0; bar < int(kProgression.size()); ++bar) {
+            const Chord& chord = kProgression[std::size_t(bar)];
+            for (const Hit& hit : kPattern) {
+                Bass bass;
+                bass.hold = int(hit.holdBeats * kBeat);
+                bass.step = Wavetable::Step(MidiHz(hit.fifth ? chord.fifth : chord.root));
+                bass.body = 0.22f * hit.gain;
+                Add(bar * kBar + hit.beat * kBeat, bass.hold + m_T->bassRelease.frames(), bass, pShift, pFrom);
+            }
+        }
+        // Soft filtered-noise shakes on every eighth, the off-beats a little stronger; each
+        // takes the noise where the one before left it.
+        for (int e = 0; e < kFrames / kEighth; ++e) {
+            Shake shake{noise, e % 2 == 0 ? 0.018f : 0.03f};
+            Add(e * kEighth, m_T->shakeLength, shake, pShift, pFrom);
+            for (int i = 0; i < m_T->shakeLength; ++i) noise.Next();
+        }
+    }
+
+    // Writes frames [pAt, pAt + pCount) of the pass to pOut (interleaved stereo); stretches are
+    // asked for in order, without gaps, from pFrom on.
+    void Make(int pAt, int pCount, float* pOut) {
+        std::fill(pOut, pOut + 2 * std::size_t(pCount), 0.0f);
+        for (Piece& piece : m_Pieces) {
+            int end = std::min(piece.end, pAt + pCount);
+            if (piece.begin >= end) continue;
+            std::visit(
+                [&](auto& pSound) {
+                    for (int at = piece.begin; at < end; ++at) {
+                        float* frame = pOut + 2 * std::size_t(at - pAt);
+                        Sample(pSound, piece.i++, frame[0], frame[1]);
+                    }
+                },
+                piece.sound);
+            piece.begin = end;
+        }
+    }
+
+private:
+    struct Pad {
         std::array<std::uint32_t, 6> phase{};
         std::array<std::uint32_t, 6> step{};
-        for (std::size_t k = 0; k < 6; ++k) {
-            double cents = k % 2 == 0 ? -6.0 : 6.0;
-            phase[k] = pNoise.Bits();
-            step[k] = Wavetable::Step(MidiHz(chord.pad[k / 2]) * std::pow(2.0, cents / 1200));
-        }
-        pOut.AddStereo(bar * kBar, length, [&](int i, float& l, float& r) {
-            float env = i < kBar ? attack.Up(i) : release.Down(i - kBar);
-            float flat = 0, sharp = 0;
-            for (std::size_t k = 0; k < 6; k += 2) {
-                flat += wave.At(phase[k]);
-                sharp += wave.At(phase[k + 1]);
-                phase[k] += step[k];
-                phase[k + 1] += step[k + 1];
-            }
-            l += (flat * nearGain + sharp * farGain) * env;
-            r += (sharp * nearGain + flat * farGain) * env;
-        });
-    }
-}
-
-void AddBass(Loop& pOut) {
-    const Wavetable wave{1.0f, 0.35f, 0.12f};
-    struct Hit {
-        int beat;
-        bool fifth;
-        double holdBeats;
-        float gain;
     };
-    constexpr Hit kPattern[] = {{0, false, 1.8, 1.0f}, {2, true, 0.9, 0.75f}, {3, false, 0.9, 0.8f}};
-    const Ramp attack(Frames(0.012));
-    const Ramp release(Frames(0.15));
-    const float decay = float(std::exp(-1.0 / (0.8 * kRate)));
-    for (int bar = 0; bar < int(kProgression.size()); ++bar) {
-        const Chord& chord = kProgression[std::size_t(bar)];
-        for (const Hit& hit : kPattern) {
-            int hold = int(hit.holdBeats * kBeat);
-            std::uint32_t phase = 0;
-            std::uint32_t step = Wavetable::Step(MidiHz(hit.fifth ? chord.fifth : chord.root));
-            float body = 0.22f * hit.gain;
-            pOut.Add(bar * kBar + hit.beat * kBeat, hold + release.frames(), 0, [&](int i) {
-                float env = attack.Up(i);
-                if (i >= hold) env *= release.Down(i - hold);
-                float s = wave.At(phase) * body * env;
-                body *= decay;
-                phase += step;
-                return s;
-            });
+    struct Bass {
+        int hold = 0;
+        std::uint32_t phase = 0;
+        std::uint32_t step = 0;
+        float body = 0;
+    };
+    struct Shake {
+        Noise noise;
+        float amp;
+        float previous = 0;
+        // The step between noise samples has no low end; the filter takes off the hiss.
+        decltype(OnePole(0)) soften = OnePole(6000);
+    };
+    using Sound = std::variant<Pad, Bass, Shake>;
+    struct Piece {
+        int begin = 0;  // the next pass frame it sounds at
+        int end = 0;
+        int i = 0;  // frames into the sound at begin
+        Sound sound;
+    };
+
+    // A sound of pLength frames starting at pass frame pStart.
+    void Add(int pStart, int pLength, Sound pSound, int pShift, int pFrom) {
+        int at = Wrap(pStart - pShift, kFrames);
+        Keep(Piece{at, std::min(at + pLength, kFrames), 0, pSound}, pFrom);
+        if (at + pLength > kFrames) {
+            Piece rest{0, at + pLength - kFrames, 0, std::move(pSound)};
+            Skip(rest, kFrames - at);  // the part before the pass's end comes first
+            Keep(std::move(rest), pFrom);
         }
     }
-}
+
+    void Keep(Piece pPiece, int pFrom) {
+        if (pPiece.end <= pFrom) return;
+        if (pPiece.begin < pFrom) {
+            Skip(pPiece, pFrom - pPiece.begin);
+            pPiece.begin = pFrom;
+        }
+        m_Pieces.push_back(std::move(pPiece));
+    }
+
+    void Skip(Piece& pPiece, int pFrames) const {
+        std::visit(
+            [&](auto& pSound) {
+                float l = 0, r = 0;
+                for (int k = 0; k < pFrames; ++k) Sample(pSound, pPiece.i++, l, r);
+            },
+            pPiece.sound);
+    }
+
+    // Adds sample pI of the sound to pLeft and pRight and moves the sound on by a frame.
+    void Sample(Pad& pPad, int pI, float& pLeft, float& pRight) const {
+        float env = pI < kBar ? m_T->padAttack.Up(pI) : m_T->padRelease.Down(pI - kBar);
+        float flat = 0, sharp = 0;
+        for (std::size_t k = 0; k < 6; k += 2) {
+            flat += m_T->padWave.At(pPad.phase[k]);
+            sharp += m_T->padWave.At(pPad.phase[k + 1]);
+            pPad.phase[k] += pPad.step[k];
+            pPad.phase[k + 1] += pPad.step[k + 1];
+        }
+        pLeft += (flat * m_T->padNear + sharp * m_T->padFar) * env;
+        pRight += (sharp * m_T->padNear + flat * m_T->padFar) * env;
+    }
+
+    void Sample(Bass& pBass, int pI, float& pLeft, float& pRight) const {
+        float env = m_T->bassAttack.Up(pI);
+        if (pI >= pBass.hold) env *= m_T->bassRelease.Down(pI - pBass.hold);
+        float s = m_T->bassWave.At(pBass.phase) * pBass.body * env;
+        pBass.body *= m_T->bassDecay;
+        pBass.phase += pBass.step;
+        pLeft += s * m_T->bassPan.first;
+        pRight += s * m_T->bassPan.second;
+    }
+
+    void Sample(Shake& pShake, int pI, float& pLeft, float& pRight) const {
+        float white = pShake.noise.Next();
+        float smooth = pShake.soften(white - pShake.previous);
+        pShake.previous = white;
+        float env = m_T->shakeAttack.Up(pI);
+        const int fadeFrom = m_T->shakeLength - m_T->shakeFade.frames();
+        if (pI >= fadeFrom) env *= m_T->shakeFade.Down(pI - fadeFrom);
+        float s = smooth * pShake.amp * env;
+        pShake.amp *= m_T->shakeDecay;
+        pLeft += s * m_T->shakePan.first;
+        pRight += s * m_T->shakePan.second;
+    }
+
+    // What every pass shares, made once: a streamed pass is copied at every loop.
+    struct Tables {
+        // The pad: few, quickly falling harmonics, a soft, dark tone.
+        const Wavetable padWave{1.0f, 0.41f, 0.18f, 0.08f, 0.035f, 0.015f};
+        const Ramp padAttack{Frames(0.9)};
+        const Ramp padRelease{Frames(1.6)};
+        const float padNear = 0.055f * float(std::cos(0.1 * kPi));
+        const float padFar = 0.055f * float(std::sin(0.1 * kPi));
+        const Wavetable bassWave{1.0f, 0.35f, 0.12f};
+        const Ramp bassAttack{Frames(0.012)};
+        const Ramp bassRelease{Frames(0.15)};
+        const float bassDecay = float(std::exp(-1.0 / (0.8 * kRate)));
+        const std::pair<float, float> bassPan = PanGains(0);
+        const Ramp shakeAttack{Frames(0.004)};
+        const int shakeLength = Frames(0.09);
+        const Ramp shakeFade{Frames(0.02)};
+        const float shakeDecay = float(std::exp(-1.0 / (0.025 * kRate)));
+        const std::pair<float, float> shakePan = PanGains(0.3f);
+    };
+    // Never destroyed: a stream's reader may still be making samples on the mixer's thread
+    // while the process's statics go.
+    static const Tables& SharedTables() {
+        static const Tables* tables = new Tables();
+        return *tables;
+    }
+
+    const Tables* m_T = &SharedTables();
+    std::vector<Piece> m_Pieces;  // in the order they are summed
+};
+
 
 // The melody, a struck bar: the fundamental rings, the fourth partial gives the short wooden
 // knock. It is made a stretch at a time, in order along the loop, so no track of the whole
@@ -349,29 +460,6 @@ void Melody::Piece::Skip(int pFrames) {
     i += pFrames;
 }
 
-// Soft filtered-noise shakes on every eighth, the off-beats a little stronger.
-void AddShaker(Loop& pOut, Noise& pNoise) {
-    const Ramp attack(Frames(0.004));
-    const int length = Frames(0.09);
-    const Ramp fade(Frames(0.02));
-    const float decay = float(std::exp(-1.0 / (0.025 * kRate)));
-    for (int e = 0; e < pOut.frames / kEighth; ++e) {
-        float amp = e % 2 == 0 ? 0.018f : 0.03f;
-        float previous = 0;
-        auto soften = OnePole(6000);
-        pOut.Add(e * kEighth, length, 0.3f, [&](int i) {
-            // The step between noise samples has no low end; the filter takes off the hiss.
-            float white = pNoise.Next();
-            float smooth = soften(white - previous);
-            previous = white;
-            float env = attack.Up(i);
-            if (i >= length - fade.frames()) env *= fade.Down(i - (length - fade.frames()));
-            float s = smooth * amp * env;
-            amp *= decay;
-            return s;
-        });
-    }
-}
 
 // A ping-pong echo of the melody a dotted eighth apart, darker with every repeat.
 class Echo {
@@ -401,66 +489,253 @@ private:
     int m_At = 0;
 };
 
-// Adds the melody, centred, and its echo to the interleaved loop; false when stopped first.
-bool AddMelodyAndEcho(std::vector<float>& pOut, int pStartFrame, const std::stop_token& pStop) {
-    constexpr int kStretch = 8192;
-    std::vector<float> melody(kStretch);
-    Echo echo;
-    float l = 0, r = 0;
-    const int runIn = kLoopFrames - std::min(kLoopFrames, Echo::kRunIn);
-    Melody tail(pStartFrame, runIn);
-    for (int at = runIn; at < kLoopFrames; at += kStretch) {
-        int count = std::min(kStretch, kLoopFrames - at);
-        tail.Make(at, count, melody.data());
-        for (int i = 0; i < count; ++i) echo.Step(melody[std::size_t(i)], l, r);
-    }
-    const float centre = float(std::cos(kPi / 4));
-    Melody whole(pStartFrame, 0);
-    for (int at = 0; at < kLoopFrames; at += kStretch) {
-        if (pStop.stop_requested()) return false;
-        int count = std::min(kStretch, kLoopFrames - at);
-        whole.Make(at, count, melody.data());
-        float* frames = pOut.data() + 2 * std::size_t(at);
-        for (int i = 0; i < count; ++i) {
-            float m = melody[std::size_t(i)];
-            echo.Step(m, l, r);
-            frames[2 * i] += l * Echo::kWet;
-            frames[2 * i + 1] += r * Echo::kWet;
-            frames[2 * i] += m * centre;
-            frames[2 * i + 1] += m * centre;
+
+// The melody, centred, and its echo, added to the loop a stretch at a time, in order from its
+// start.
+class MelodyAndEcho {
+public:
+    explicit MelodyAndEcho(int pStartFrame) : m_Whole(pStartFrame, 0) {
+        float l = 0, r = 0;
+        const int runIn = kLoopFrames - std::min(kLoopFrames, Echo::kRunIn);
+        Melody tail(pStartFrame, runIn);
+        for (int at = runIn; at < kLoopFrames; at += kStretch) {
+            int count = std::min(kStretch, kLoopFrames - at);
+            tail.Make(at, count, m_Melody.data());
+            for (int i = 0; i < count; ++i) m_Echo.Step(m_Melody[std::size_t(i)], l, r);
         }
+    }
+
+    // Adds loop frames [pAt, pAt + pCount) to pOut (interleaved stereo).
+    void Add(int pAt, int pCount, float* pOut) {
+        const float centre = float(std::cos(kPi / 4));
+        for (int done = 0; done < pCount; done += kStretch) {
+            int count = std::min(kStretch, pCount - done);
+            m_Whole.Make(pAt + done, count, m_Melody.data());
+            float* frames = pOut + 2 * std::size_t(done);
+            float l = 0, r = 0;
+            for (int i = 0; i < count; ++i) {
+                float m = m_Melody[std::size_t(i)];
+                m_Echo.Step(m, l, r);
+                frames[2 * i] += l * Echo::kWet;
+                frames[2 * i + 1] += r * Echo::kWet;
+                frames[2 * i] += m * centre;
+                frames[2 * i + 1] += m * centre;
+            }
+        }
+    }
+
+private:
+    std::vector<float> m_Melody = std::vector<float>(kStretch);
+    Echo m_Echo;
+    Melody m_Whole;
+};
+
+// The music before its low-pass and its level, a stretch at a time in order along the loop:
+// the backing, made afresh for every pass of the progression, and the melody with its echo.
+class Unfiltered {
+public:
+    explicit Unfiltered(int pStartFrame)
+        : m_Start(pStartFrame), m_PassStart(pStartFrame % Backing::kFrames, 0), m_Melody(pStartFrame) {}
+
+    // Writes frames [pAt, pAt + pCount) to pOut; a stretch never crosses the end of a pass
+    // (Backing::kFrames).
+    void Make(int pAt, int pCount, float* pOut) {
+        int inPass = pAt % Backing::kFrames;
+        if (inPass == 0)
+            m_Backing.emplace(m_PassStart);
+        else if (!m_Backing)
+            m_Backing.emplace(m_Start % Backing::kFrames, inPass);
+        m_Backing->Make(inPass, pCount, pOut);
+        m_Melody.Add(pAt, pCount, pOut);
+    }
+    // Carries the melody's echo over frames [pAt, pAt + pCount) without making them.
+    void Pass(int pAt, int pCount, float* pScratch) { m_Melody.Add(pAt, pCount, pScratch); }
+
+    // The longest stretch from pAt that stays within its pass and the loop.
+    static int StretchAt(int pAt) {
+        return std::min({kStretch, kLoopFrames - pAt, Backing::kFrames - pAt % Backing::kFrames});
+    }
+
+private:
+    int m_Start;
+    Backing m_PassStart;  // the backing as every pass starts it
+    std::optional<Backing> m_Backing;
+    MelodyAndEcho m_Melody;
+};
+
+// The low-pass as it stands when the loop starts: run over the loop's last frames.
+std::optional<LowPass> LowPassAtStart(int pStartFrame, const std::stop_token& pStop) {
+    const int from = kLoopFrames - std::min(kLoopFrames, kLowPassRunIn);
+    std::vector<float> stretch(2 * std::size_t(kStretch));
+    Unfiltered music(pStartFrame);
+    for (int at = 0; at < from;) {
+        if (pStop.stop_requested()) return std::nullopt;
+        int count = std::min(kStretch, from - at);
+        music.Pass(at, count, stretch.data());
+        at += count;
+    }
+    LowPass filter(kLowPassHz);
+    for (int at = from; at < kLoopFrames;) {
+        int count = Unfiltered::StretchAt(at);
+        music.Make(at, count, stretch.data());
+        for (int i = 0; i < count; ++i) filter.Step(stretch[2 * std::size_t(i)], stretch[2 * std::size_t(i) + 1]);
+        at += count;
+    }
+    return filter;
+}
+
+// Runs over the music's frames in order, low-passed but not yet scaled: pFrame(frame, left,
+// right). False when stopped first.
+template <class Each>
+bool EachFilteredFrame(int pStartFrame, LowPass pFilter, const std::stop_token& pStop, Each&& pFrame) {
+    std::vector<float> stretch(2 * std::size_t(kStretch));
+    Unfiltered music(pStartFrame);
+    for (int at = 0; at < kLoopFrames;) {
+        if (pStop.stop_requested()) return false;
+        int count = Unfiltered::StretchAt(at);
+        music.Make(at, count, stretch.data());
+        for (int i = 0; i < count; ++i) {
+            pFilter.Step(stretch[2 * std::size_t(i)], stretch[2 * std::size_t(i) + 1]);
+            pFrame(at + i, pFilter.left(), pFilter.right());
+        }
+        at += count;
     }
     return true;
 }
 
-// Scales the samples so the loudest is at pPeakDb.
-void Normalise(std::vector<float>& pSamples, float pPeakDb) {
+// The music made as the mixer takes it: the low-pass's state at the loop's start and the level
+// are worked out once, by a pass over the loop; every reader then makes the loop a stretch at a
+// time, from a copy of the state it starts with, over and over.
+class MusicStream : public engine::AudioStream {
+public:
+    MusicStream(int pStartFrame, LowPass pFilter, float pGain)
+        : m_Start(std::make_shared<const Start>(Start{Unfiltered(pStartFrame), pFilter, pGain})) {}
+
+    std::unique_ptr<engine::AudioStreamReader> Open() const override { return std::make_unique<Reader>(m_Start); }
+
+private:
+    struct Start {
+        Unfiltered music;
+        LowPass filter;
+        float gain;
+    };
+
+    class Reader : public engine::AudioStreamReader {
+    public:
+        explicit Reader(std::shared_ptr<const Start> pStart) : m_Start(std::move(pStart)), m_Filter(m_Start->filter) {}
+
+        void Read(std::int16_t* pOut, std::size_t pFrames) override {
+            while (pFrames > 0) {
+                if (m_Next == m_Made) Refill();
+                std::size_t count = std::min(pFrames, m_Made - m_Next);
+                std::copy_n(m_Pcm.begin() + std::ptrdiff_t(2 * m_Next), 2 * count, pOut);
+                pOut += 2 * count;
+                pFrames -= count;
+                m_Next += count;
+            }
+        }
+
+    private:
+        void Refill() {
+            if (!m_Music || m_At == kLoopFrames) {
+                m_Music.emplace(m_Start->music);
+                m_Filter = m_Start->filter;
+                m_At = 0;
+            }
+            const int count = Unfiltered::StretchAt(m_At);
+            m_Music->Make(m_At, count, m_Floats.data());
+            for (int i = 0; i < count; ++i) {
+                m_Filter.Step(m_Floats[2 * std::size_t(i)], m_Floats[2 * std::size_t(i) + 1]);
+                m_Pcm[2 * std::size_t(i)] = engine::AudioClip::ToPcm16(m_Filter.left() * m_Start->gain);
+                m_Pcm[2 * std::size_t(i) + 1] = engine::AudioClip::ToPcm16(m_Filter.right() * m_Start->gain);
+            }
+            m_At += count;
+            m_Made = std::size_t(count);
+            m_Next = 0;
+        }
+
+        std::shared_ptr<const Start> m_Start;
+        std::optional<Unfiltered> m_Music;
+        LowPass m_Filter;
+        int m_At = 0;  // the loop frame the next stretch starts at
+        std::vector<float> m_Floats = std::vector<float>(2 * std::size_t(kStretch));
+        std::vector<std::int16_t> m_Pcm = std::vector<std::int16_t>(2 * std::size_t(kStretch));
+        std::size_t m_Made = 0;  // frames in m_Pcm
+        std::size_t m_Next = 0;  // the next of them to hand out
+    };
+
+    std::shared_ptr<const Start> m_Start;
+};
+
+// The loudest sample of the music at pStartFrame before its level is set (0 for silence);
+// nothing when stopped first.
+std::optional<float> UnscaledPeak(int pStartFrame, const LowPass& pFilter, const std::stop_token& pStop) {
     float peak = 0;
-    for (float s : pSamples) peak = std::max(peak, std::abs(s));
-    float gain = peak > 0 ? DbGain(pPeakDb) / peak : 0.0f;
-    for (float& s : pSamples) s *= gain;
+    bool done = EachFilteredFrame(pStartFrame, pFilter, pStop, [&](int, float pLeft, float pRight) {
+        peak = std::max(peak, std::abs(pLeft));
+        peak = std::max(peak, std::abs(pRight));
+    });
+    if (!done) return std::nullopt;
+    return peak;
 }
+
+float MusicGain(float pPeak) { return pPeak > 0 ? DbGain(kMusicPeakDb) / pPeak : 0.0f; }
 }  // namespace
 
-std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_token pStop) {
+std::shared_ptr<const engine::AudioStream> GameSoundBank::MakeMusicStream(int pStartFrame, std::stop_token pStop) {
     const int start = Wrap(pStartFrame, kLoopFrames);
-    // Everything is made in the clip's own buffer. Pad, bass and shaker are the same in every
-    // pass of the progression: one pass is made in the first stretch of the buffer (its tails
-    // wrapping around within it, turned round to where the music starts) and copied to the
-    // others.
+    auto filter = LowPassAtStart(start, pStop);
+    if (!filter) return nullptr;
+    auto peak = UnscaledPeak(start, *filter, pStop);
+    if (!peak) return nullptr;
+    return std::make_shared<MusicStream>(start, *filter, MusicGain(*peak));
+}
+
+std::vector<float> GameSoundBank::MakeMusicSamples(int pStartFrame, std::stop_token pStop) {
+    // The whole loop is held here anyway, so the backing is made once, for one pass, and laid
+    // down three times; the melody and its echo go over it, then the low-pass and the level
+    // over the whole loop. The same sums in the same order as the stretch-wise builds.
+    const int start = Wrap(pStartFrame, kLoopFrames);
     std::vector<float> out(2 * std::size_t(kLoopFrames));
-    Noise noise(0x5eed1234u);
-    Loop backing{out.data(), kBar * int(kProgression.size())};
-    backing.shift = start % backing.frames;
-    AddPad(backing, noise);
-    AddBass(backing);
-    AddShaker(backing, noise);
-    const auto pass = 2 * std::size_t(backing.frames);
+    Backing(start % Backing::kFrames, 0).Make(0, Backing::kFrames, out.data());
+    const auto pass = 2 * std::size_t(Backing::kFrames);
     for (std::size_t at = pass; at < out.size(); at += pass)
         std::copy(out.begin(), out.begin() + std::ptrdiff_t(pass), out.begin() + std::ptrdiff_t(at));
-    if (pStop.stop_requested() || !AddMelodyAndEcho(out, start, pStop)) return {};
-    LowPassCyclic(out, 7000);
-    Normalise(out, -4);
+    MelodyAndEcho melody(start);
+    for (int at = 0; at < kLoopFrames; at += kStretch) {
+        if (pStop.stop_requested()) return {};
+        melody.Add(at, std::min(kStretch, kLoopFrames - at), out.data() + 2 * std::size_t(at));
+    }
+    LowPass filter(kLowPassHz);
+    for (std::size_t i = std::size_t(kLoopFrames - std::min(kLoopFrames, kLowPassRunIn)); i < std::size_t(kLoopFrames); ++i)
+        filter.Step(out[2 * i], out[2 * i + 1]);
+    float peak = 0;
+    for (std::size_t i = 0; i < std::size_t(kLoopFrames); ++i) {
+        filter.Step(out[2 * i], out[2 * i + 1]);
+        out[2 * i] = filter.left();
+        out[2 * i + 1] = filter.right();
+        peak = std::max({peak, std::abs(out[2 * i]), std::abs(out[2 * i + 1])});
+    }
+    const float gain = MusicGain(peak);
+    for (float& s : out) s *= gain;
+    return out;
+}
+
+std::vector<std::int16_t> GameSoundBank::MakeMusicPcm16(int pStartFrame, std::stop_token pStop) {
+    // Made twice over, a stretch at a time: once for the loudest sample, which sets the level,
+    // and once scaled and stored, so no float copy of the whole loop is ever held.
+    const int start = Wrap(pStartFrame, kLoopFrames);
+    auto filter = LowPassAtStart(start, pStop);
+    if (!filter) return {};
+    auto peak = UnscaledPeak(start, *filter, pStop);
+    if (!peak) return {};
+    const float gain = MusicGain(*peak);
+    std::vector<std::int16_t> out(2 * std::size_t(kLoopFrames));
+    bool done = EachFilteredFrame(start, *filter, pStop, [&](int pFrame, float pLeft, float pRight) {
+        out[2 * std::size_t(pFrame)] = engine::AudioClip::ToPcm16(pLeft * gain);
+        out[2 * std::size_t(pFrame) + 1] = engine::AudioClip::ToPcm16(pRight * gain);
+    });
+    if (!done) return {};
     return out;
 }
 
@@ -469,8 +744,10 @@ std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusic(int pStartFrame) {
 }
 
 std::shared_ptr<engine::AudioClip> GameSoundBank::MakeMusicInBackground() {
-    return engine::Audio::MakeClipInBackground(kMusicPath, 2, kRate, std::size_t(kMusicFrames),
-                                               [](std::stop_token pStop) { return MakeMusicSamples(0, pStop); });
+    return engine::Audio::MakeClipInBackground(
+        kMusicPath, 2, kRate, std::size_t(kMusicFrames), [](std::stop_token pStop) { return MakeMusicSamples(0, pStop); },
+        [](std::stop_token pStop) { return MakeMusicPcm16(0, pStop); },
+        [](std::stop_token pStop) { return MakeMusicStream(0, pStop); });
 }
 
 std::shared_ptr<engine::AudioClip> GameSoundBank::MakeClick() {

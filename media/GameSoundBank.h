@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <vector>
@@ -43,11 +44,20 @@ public:
     // into the music and carries on round the loop to just before that frame.
     static std::shared_ptr<engine::AudioClip> MakeMusic(int pStartFrame = 0);
     // The same build made on a worker thread: a pending clip, at once, whose samples are the
-    // ones MakeMusic() makes (held as 16-bit when the audio backend plays them so).
+    // ones MakeMusic() makes: streamed (MakeMusicStream) when the audio backend plays streams
+    // of its format, else held as 16-bit when it plays them so (made straight in that form by
+    // MakeMusicPcm16), else as floats.
     static std::shared_ptr<engine::AudioClip> MakeMusicInBackground();
     // The music's interleaved samples, as MakeMusic has them; empty when pStop was requested
     // before they were done.
     static std::vector<float> MakeMusicSamples(int pStartFrame = 0, std::stop_token pStop = {});
+    // The same samples as 16-bit values (engine::AudioClip::ToPcm16 of each), made a stretch at
+    // a time without a float copy of the whole loop; empty when stopped first.
+    static std::vector<std::int16_t> MakeMusicPcm16(int pStartFrame = 0, std::stop_token pStop = {});
+    // The same samples made as they are played: every reader of the stream gives the 16-bit
+    // samples MakeMusicPcm16 makes, loop after loop, holding a few stretches of them. Null when
+    // stopped first.
+    static std::shared_ptr<const engine::AudioStream> MakeMusicStream(int pStartFrame = 0, std::stop_token pStop = {});
     // A fresh build of the click: a soft 45 ms mono pop, peak at -6 dBFS.
     static std::shared_ptr<engine::AudioClip> MakeClick();
 

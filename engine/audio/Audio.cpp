@@ -29,6 +29,7 @@ struct BackgroundClip {
     std::shared_ptr<AudioClip> clip;
     std::vector<float> floats;
     std::vector<std::int16_t> pcm;
+    std::shared_ptr<const AudioStream> stream;
     std::string error;
     std::atomic<bool> done{false};
     std::jthread worker;  // last member: stopped and joined before the results go
@@ -49,6 +50,8 @@ struct AudioState {
     struct Held {
         std::shared_ptr<AudioClip> clip;
         Audio::SampleMaker make;
+        Audio::Pcm16Maker makePcm16;
+        Audio::StreamMaker makeStream;
         std::size_t frames;
     };
     bool holding = false;
@@ -138,7 +141,8 @@ std::shared_ptr<AudioClip> Audio::LoadClip(const std::string& pPath) {
 }
 
 std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
-                                                       std::size_t pFrames, SampleMaker pMake) {
+                                                       std::size_t pFrames, SampleMaker pMake, Pcm16Maker pMakePcm16,
+                                                       StreamMaker pMakeStream) {
     auto clip = AudioClip::MakePending(std::move(pName), pChannels, pFrequency, pFrames);
     if (!clip->pending()) return clip;  // a bad format, already logged
     if (!pMake) {
@@ -149,27 +153,36 @@ std::shared_ptr<AudioClip> Audio::MakeClipInBackground(std::string pName, int pC
     auto& s = State();
     EnsureInstalled();
     if (s.holding) {
-        s.held.push_back({clip, std::move(pMake), pFrames});
+        s.held.push_back({clip, std::move(pMake), std::move(pMakePcm16), std::move(pMakeStream), pFrames});
         return clip;
     }
-    StartBackground(clip, std::move(pMake), pFrames);
+    StartBackground(clip, std::move(pMake), std::move(pMakePcm16), std::move(pMakeStream), pFrames);
     return clip;
 }
 
-void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, std::size_t pFrames) {
+void Audio::StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, Pcm16Maker pMakePcm16,
+                            StreamMaker pMakeStream, std::size_t pFrames) {
     auto& s = State();
     const std::shared_ptr<AudioClip>& clip = pClip;
     auto job = std::make_unique<BackgroundClip>();
     job->clip = clip;
     const std::size_t count = pFrames * std::size_t(clip->channels());
     const bool toPcm16 = s.backend->PlaysPcm16(clip->channels(), clip->frequency());
-    auto run = [result = job.get(), make = std::move(pMake), count, toPcm16](std::stop_token pStop) {
+    if (!s.backend->PlaysStreams(clip->channels(), clip->frequency())) pMakeStream = nullptr;
+    auto run = [result = job.get(), make = std::move(pMake), makePcm16 = std::move(pMakePcm16),
+                makeStream = std::move(pMakeStream), count, toPcm16](std::stop_token pStop) {
         try {
-            std::vector<float> samples = make(pStop);
-            if (toPcm16 && samples.size() == count) {
-                result->pcm = ConvertReleasing(samples);
+            if (makeStream) {
+                result->stream = makeStream(pStop);
+            } else if (toPcm16 && makePcm16) {
+                result->pcm = makePcm16(pStop);
             } else {
-                result->floats = std::move(samples);
+                std::vector<float> samples = make(pStop);
+                if (toPcm16 && samples.size() == count) {
+                    result->pcm = ConvertReleasing(samples);
+                } else {
+                    result->floats = std::move(samples);
+                }
             }
         } catch (const std::exception& e) {
             result->error = e.what();
@@ -198,7 +211,7 @@ void Audio::ReleaseHeldClips(bool pMake) {
     s.held.clear();
     for (auto& h : held) {
         if (pMake) {
-            StartBackground(h.clip, std::move(h.make), h.frames);
+            StartBackground(h.clip, std::move(h.make), std::move(h.makePcm16), std::move(h.makeStream), h.frames);
         } else {
             Log::Info("audio clip " + h.clip->name() + ": not made, there is no sound output to play it");
             DeliverSamples(h.clip, std::vector<float>{});
@@ -224,9 +237,11 @@ void Audio::CollectBackgroundClips(bool pWait) {
         const std::string& name = job->clip->name();
         if (!job->error.empty())
             Log::Error("audio clip " + name + ": making its samples failed (" + job->error + "); it plays silently");
-        else if (job->pcm.empty() && job->floats.empty())
+        else if (job->pcm.empty() && job->floats.empty() && !job->stream)
             Log::Warning("audio clip " + name + ": its samples came back empty; it plays silently");
-        if (!job->pcm.empty())
+        if (job->stream)
+            DeliverSamples(job->clip, std::move(job->stream));
+        else if (!job->pcm.empty())
             DeliverSamples(job->clip, std::move(job->pcm));
         else
             DeliverSamples(job->clip, job->error.empty() ? std::move(job->floats) : std::vector<float>{});
@@ -248,6 +263,13 @@ void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<
     if (!pClip) return;
     bool waited = pClip->pending();
     pClip->Deliver(std::move(pSamples));
+    if (waited) State().backend->SamplesArrived(*pClip);
+}
+
+void Audio::DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::shared_ptr<const AudioStream> pStream) {
+    if (!pClip) return;
+    bool waited = pClip->pending();
+    pClip->Deliver(std::move(pStream));
     if (waited) State().backend->SamplesArrived(*pClip);
 }
 

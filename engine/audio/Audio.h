@@ -24,6 +24,10 @@ public:
     // Makes a clip's float samples (interleaved) away from the main thread. It should return
     // soon, with anything, once pStop is requested (the process is ending).
     using SampleMaker = std::function<std::vector<float>(std::stop_token pStop)>;
+    // Makes the same samples as signed 16-bit values (AudioClip::ToPcm16 of each float).
+    using Pcm16Maker = std::function<std::vector<std::int16_t>(std::stop_token pStop)>;
+    // Makes a stream that gives the same 16-bit samples as they are played (null when stopped).
+    using StreamMaker = std::function<std::shared_ptr<const AudioStream>(std::stop_token pStop)>;
 
     // Replaces the backend, normally once at start-up; null goes back to the null backend.
     // Sources move to the new backend on their next call, with nothing playing.
@@ -48,8 +52,13 @@ public:
     // clip keeps only those. A maker that throws or returns the wrong count leaves the clip
     // without samples (logged): it plays silently. Workers still running when the process
     // ends are asked to stop and joined.
+    // With pMakePcm16 as well, that maker is run instead of pMake (and of the conversion) when
+    // the clip is to hold 16-bit samples, so the float samples are never held whole. With
+    // pMakeStream, a backend that plays streams of this format (AudioBackend::PlaysStreams)
+    // gets a streamed clip from it instead, which holds no samples at all.
     static std::shared_ptr<AudioClip> MakeClipInBackground(std::string pName, int pChannels, int pFrequency,
-                                                           std::size_t pFrames, SampleMaker pMake);
+                                                           std::size_t pFrames, SampleMaker pMake,
+                                                           Pcm16Maker pMakePcm16 = {}, StreamMaker pMakeStream = {});
     // From now on clips made in the background wait (pending) for the sound output to be
     // chosen, so they are made once, in the format it plays, or not at all without one.
     static void HoldBackgroundClips();
@@ -65,6 +74,7 @@ public:
     // start the voices that wait for them.
     static void DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<float> pSamples);
     static void DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::vector<std::int16_t> pSamples);
+    static void DeliverSamples(const std::shared_ptr<AudioClip>& pClip, std::shared_ptr<const AudioStream> pStream);
 
     static float masterVolume();
     static void SetMasterVolume(float pVolume);
@@ -84,7 +94,8 @@ private:
     // Hands over the samples of finished background clips; every one when pWait.
     static void CollectBackgroundClips(bool pWait);
     // Starts the worker that makes pClip's samples.
-    static void StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, std::size_t pFrames);
+    static void StartBackground(const std::shared_ptr<AudioClip>& pClip, SampleMaker pMake, Pcm16Maker pMakePcm16,
+                                StreamMaker pMakeStream, std::size_t pFrames);
 };
 
 }  // namespace engine

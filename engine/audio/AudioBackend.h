@@ -57,6 +57,8 @@ public:
     // True when clips of this format play straight from signed 16-bit samples, so a clip made
     // for this backend may hold those instead of floats and save the conversion and the copy.
     virtual bool PlaysPcm16(int pChannels, int pFrequency) const { return false; }
+    // True when streamed clips of this format (AudioClip::stream) are played from their stream.
+    virtual bool PlaysStreams(int pChannels, int pFrequency) const { return false; }
 };
 
 }  // namespace engine

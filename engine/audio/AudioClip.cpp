@@ -61,6 +61,7 @@ std::shared_ptr<AudioClip> AudioClip::MakePending(std::string pName, int pChanne
 }
 
 std::size_t AudioClip::frameCount() const {
+    if (m_Stream) return m_StreamFrames;
     return (m_Samples.empty() ? m_Pcm16.size() : m_Samples.size()) / std::size_t(m_Channels);
 }
 
@@ -83,6 +84,13 @@ void AudioClip::Deliver(std::vector<float> pSamples) {
 
 void AudioClip::Deliver(std::vector<std::int16_t> pSamples) {
     if (Accepts(pSamples.size())) m_Pcm16 = std::move(pSamples);
+}
+
+void AudioClip::Deliver(std::shared_ptr<const AudioStream> pStream) {
+    const std::size_t frames = m_PendingFrames;
+    if (!Accepts(pStream ? frames * std::size_t(m_Channels) : 0)) return;
+    m_Stream = std::move(pStream);
+    m_StreamFrames = frames;
 }
 
 }  // namespace engine

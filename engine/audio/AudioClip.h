@@ -9,9 +9,30 @@
 
 namespace engine {
 
+// Gives a streamed clip's signed 16-bit frames (interleaved) in order from its first frame, and
+// from the first frame again after its last: a loop.
+class AudioStreamReader {
+public:
+    virtual ~AudioStreamReader() = default;
+    // Writes the next pFrames frames to pOut.
+    virtual void Read(std::int16_t* pOut, std::size_t pFrames) = 0;
+};
+
+// Samples made as they are played instead of held. Readers are independent of each other and
+// may be used on a thread other than the one that opened them.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    // A reader at the first frame.
+    virtual std::unique_ptr<AudioStreamReader> Open() const = 0;
+};
+
 // A sound: its length and, when decoded, its samples (interleaved), held either as floats
 // (-1..1) or as signed 16-bit values, whichever it was made from. Shared between the sources
 // playing it.
+//
+// A clip can instead be streamed: its samples are not held but made as it plays (stream()),
+// always as signed 16-bit values.
 //
 // A clip can also be pending: its format and length are known but its samples are still
 // being made (see Audio::MakeClipInBackground). Sources play a pending clip like any other;
@@ -38,7 +59,9 @@ public:
     const std::vector<float>& samples() const { return m_Samples; }
     // Signed 16-bit samples; empty when the clip holds float samples (or none).
     const std::vector<std::int16_t>& pcm16() const { return m_Pcm16; }
-    bool hasSamples() const { return !m_Samples.empty() || !m_Pcm16.empty(); }
+    // The stream that makes its 16-bit samples as it plays; null unless the clip is streamed.
+    const std::shared_ptr<const AudioStream>& stream() const { return m_Stream; }
+    bool hasSamples() const { return !m_Samples.empty() || !m_Pcm16.empty() || m_Stream; }
     // Frames of samples held (0 while pending or without samples).
     std::size_t frameCount() const;
     // Waiting for samples that are still being made.
@@ -59,6 +82,7 @@ private:
     // line (the clip then plays silently); an empty vector means there are none.
     void Deliver(std::vector<float> pSamples);
     void Deliver(std::vector<std::int16_t> pSamples);
+    void Deliver(std::shared_ptr<const AudioStream> pStream);
     // False, with a log line, unless the clip is pending and pCount fits its length.
     bool Accepts(std::size_t pCount);
 
@@ -68,6 +92,8 @@ private:
     int m_Frequency = 44100;
     std::vector<float> m_Samples;
     std::vector<std::int16_t> m_Pcm16;
+    std::shared_ptr<const AudioStream> m_Stream;
+    std::size_t m_StreamFrames = 0;
     bool m_Pending = false;
     std::size_t m_PendingFrames = 0;
 };

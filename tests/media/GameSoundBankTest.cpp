@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,35 @@ TEST_F(GameSoundBankTest, MusicLoopsWithoutASeamAndTheClickStartsAndEndsInSilenc
     EXPECT_LT(std::abs(click->samples().back()), 0.001f);
 }
 
+TEST_F(GameSoundBankTest, TheSixteenBitBuildIsTheFloatBuildConvertedWhereverTheLoopStarts) {
+    // Turned round off the beat, sounds of every kind run past the end and go on at the start.
+    const int turnedStart = int(music->samples().size() / 4) + 1234;
+    for (int start : {0, turnedStart}) {
+        SCOPED_TRACE(start);
+        std::vector<float> floats = start == 0 ? music->samples() : GameSoundBank::MakeMusicSamples(start);
+        std::vector<std::int16_t> converted(floats.size());
+        std::transform(floats.begin(), floats.end(), converted.begin(), engine::AudioClip::ToPcm16);
+        EXPECT_EQ(GameSoundBank::MakeMusicPcm16(start), converted);
+
+        // Streamed, read in uneven pieces across the loop's end: the same, pass after pass.
+        auto reader = GameSoundBank::MakeMusicStream(start)->Open();
+        std::vector<std::int16_t> read(2 * converted.size());
+        const std::size_t frames = read.size() / 2;
+        for (std::size_t at = 0, piece = 1000; at < frames; piece = piece * 3 % 7919 + 1) {
+            std::size_t count = std::min(piece, frames - at);
+            reader->Read(read.data() + 2 * at, count);
+            at += count;
+        }
+        EXPECT_TRUE(std::equal(converted.begin(), converted.end(), read.begin()));
+        EXPECT_TRUE(std::equal(converted.begin(), converted.end(), read.begin() + std::ptrdiff_t(converted.size())));
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(GameSoundBank::MakeMusicPcm16(0, stop.get_token()).empty());
+    EXPECT_TRUE(GameSoundBank::MakeMusicSamples(0, stop.get_token()).empty());
+    EXPECT_EQ(GameSoundBank::MakeMusicStream(0, stop.get_token()), nullptr);
+}
+
 TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
     EXPECT_EQ(GameSoundBank::MakeMusic()->samples(), music->samples());
     EXPECT_EQ(GameSoundBank::MakeClick()->samples(), click->samples());
@@ -136,7 +166,7 @@ TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
     engine::Audio::Reset();
 }
 
-TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsTheMixersOwnSixteenBitCopy) {
+TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsStreamedInTheMixersOwnFormat) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto mixer = engine::SdlMixerAudioBackend::Open({}, GameSoundBank::kSampleRate);
     if (!mixer) GTEST_SKIP() << "no SDL audio here";
@@ -144,8 +174,11 @@ TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsTheMixersOwnSixteenBitC
     engine::Audio::SetBackend(std::move(mixer));
     auto clip = GameSoundBank::MakeMusicInBackground();
     engine::Audio::WaitForPendingClips();
-    EXPECT_TRUE(clip->samples().empty());  // no float copy kept
-    EXPECT_EQ(clip->pcm16(), heard);
+    EXPECT_TRUE(clip->samples().empty());  // no copy of the samples kept
+    EXPECT_TRUE(clip->pcm16().empty());
+    ASSERT_NE(clip->stream(), nullptr);
+    EXPECT_EQ(clip->length(), music->length());
+    EXPECT_EQ(engine::SdlMixerAudioBackend::ConvertClip(*clip, GameSoundBank::kSampleRate, 2), heard);
     engine::Audio::Reset();
 }
 

@@ -181,8 +181,10 @@ void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioC
     auto forMixer = GameSoundBank::MakeMusicInBackground();
     backend.Play(voice, forMixer, true, 0);  // asked before the samples exist: starts when they do
     engine::Audio::WaitForPendingClips();
-    Check(forMixer->samples().empty() && forMixer->pcm16() == expected,
-          "the music made for the mixer holds only 16-bit samples, the float build's as the mixer converts them");
+    Check(forMixer->samples().empty() && forMixer->pcm16().empty() && forMixer->stream() &&
+              engine::SdlMixerAudioBackend::ConvertClip(*forMixer, rate, channels) == expected,
+          "the music made for the mixer is streamed, holding no samples, and gives the float build's as the mixer "
+          "converts them");
     // Silence was written up to about now; two passes and a second to spare must follow.
     std::error_code error;
     auto wanted = std::filesystem::file_size(raw, error) +

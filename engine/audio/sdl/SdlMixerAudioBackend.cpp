@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxChannels = 256;
 constexpr int kFirstChannels = 16;
 constexpr int kMixBufferFrames = 1024;
+// A streamed clip plays as a looping chunk of silence this long whose samples the stream
+// writes over as the mixer takes them.
+constexpr std::size_t kStreamChunkFrames = 4096;
 
 // Plays ended per mixer channel. The mixer calls the finished callback exactly once per
 // play (natural end, expiry or halt), always with its audio lock held, so a play started as
@@ -38,11 +41,28 @@ float Clamp01(float pValue) { return std::isfinite(pValue) ? std::clamp(pValue, 
 int MixVolume(float pVolume) {
     return std::clamp(int(std::lround(Clamp01(pVolume) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
+
+// One play of a streamed clip on a mixer channel: the mixer's effect on that channel, which
+// the mixer runs on its own thread and ends (EndStream) when the play ends.
+struct StreamPlay {
+    std::unique_ptr<AudioStreamReader> reader;
+    std::size_t channels = 2;
+};
+
+void SDLCALL ReadStream(int, void* pBuffer, int pBytes, void* pPlay) {
+    auto* play = static_cast<StreamPlay*>(pPlay);
+    std::size_t frames = std::size_t(std::max(pBytes, 0)) / (sizeof(std::int16_t) * play->channels);
+    play->reader->Read(static_cast<std::int16_t*>(pBuffer), frames);
+}
+
+void SDLCALL EndStream(int, void* pPlay) { delete static_cast<StreamPlay*>(pPlay); }
 }  // namespace
 
 struct SdlMixerAudioBackend::Sound {
     std::weak_ptr<const AudioClip> clip;
     std::vector<std::int16_t> pcm;
+    // Set for a streamed clip: pcm is then a short stretch of silence the stream overwrites.
+    std::shared_ptr<const AudioStream> stream;
     // Points into pcm, or into the clip's own 16-bit samples when they are in the mixer's
     // format. The clip outlives every play of the chunk: a channel only plays it for a voice
     // that holds the clip, and is halted before the voice lets go.
@@ -105,6 +125,12 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
 std::vector<std::int16_t> SdlMixerAudioBackend::ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels) {
     std::vector<std::int16_t> out;
     if (!pClip.hasSamples() || pFrequency < 1 || pChannels < 1) return out;
+    if (pClip.stream()) {
+        std::vector<std::int16_t> read(pClip.frameCount() * std::size_t(pClip.channels()));
+        pClip.stream()->Open()->Read(read.data(), pClip.frameCount());
+        return ConvertClip(AudioClip(pClip.name(), std::move(read), pClip.channels(), pClip.frequency()), pFrequency,
+                           pChannels);
+    }
     const auto& floats = pClip.samples();
     const auto& pcm = pClip.pcm16();
     if (pClip.frequency() == pFrequency && pClip.channels() == pChannels) {
@@ -197,7 +223,12 @@ SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_pt
     // The mixer only reads the samples it is given.
     std::int16_t* data = nullptr;
     std::size_t count = 0;
-    if (!pClip->pcm16().empty() && PlaysPcm16(pClip->channels(), pClip->frequency())) {
+    if (pClip->stream() && PlaysStreams(pClip->channels(), pClip->frequency())) {
+        slot->stream = pClip->stream();
+        slot->pcm.assign(kStreamChunkFrames * std::size_t(m_OutputChannels), 0);
+        data = slot->pcm.data();
+        count = slot->pcm.size();
+    } else if (!pClip->pcm16().empty() && PlaysPcm16(pClip->channels(), pClip->frequency())) {
         data = const_cast<std::int16_t*>(pClip->pcm16().data());
         count = pClip->pcm16().size();
     } else {
@@ -245,14 +276,28 @@ void SdlMixerAudioBackend::StartChannel(Voice& pVoice) {
         g_Mix.HaltChannel(pVoice.channel);
     }
     ApplyVolume(pVoice);
-    if (g_Mix.PlayChannelTimed(pVoice.channel, pVoice.sound->chunk, pVoice.loop ? -1 : 0, -1) < 0) {
+    // A streamed clip's chunk loops for as long as the clip plays; a single pass ends by time.
+    // Its effect goes on the idle channel before the play starts, so the first samples the
+    // mixer takes are the stream's first.
+    const bool streamed = pVoice.sound->stream != nullptr;
+    if (streamed) {
+        auto* play = new StreamPlay{pVoice.sound->stream->Open(), std::size_t(m_OutputChannels)};
+        if (!g_Mix.RegisterEffect(pVoice.channel, ReadStream, EndStream, play)) {
+            delete play;
+            Log::Warning("audio: " + pVoice.clip->name() + " can't be streamed: " + SDL_GetError());
+        }
+    }
+    int loops = pVoice.loop || streamed ? -1 : 0;
+    int ticks = streamed && !pVoice.loop ? std::max(1, int(std::ceil(pVoice.clip->length() * 1000))) : -1;
+    if (g_Mix.PlayChannelTimed(pVoice.channel, pVoice.sound->chunk, loops, ticks) < 0) {
         Log::Warning("audio: " + pVoice.clip->name() + " can't play: " + SDL_GetError());
+        if (streamed) g_Mix.UnregisterAllEffects(pVoice.channel);
         m_FreeChannels.push_back(pVoice.channel);
         pVoice.channel = -1;
         return;
     }
     pVoice.ticket = ++m_ChannelStarts[std::size_t(pVoice.channel)];
-    pVoice.channelLoops = pVoice.loop;
+    pVoice.channelLoops = pVoice.loop || streamed;
     if (pVoice.state == State::Paused || m_MasterPaused) g_Mix.Pause(pVoice.channel);
 }
 
@@ -430,6 +475,10 @@ void SdlMixerAudioBackend::SamplesArrived(const AudioClip& pClip) {
 
 bool SdlMixerAudioBackend::PlaysPcm16(int pChannels, int pFrequency) const {
     return pChannels == m_OutputChannels && pFrequency == m_Frequency;
+}
+
+bool SdlMixerAudioBackend::PlaysStreams(int pChannels, int pFrequency) const {
+    return PlaysPcm16(pChannels, pFrequency);
 }
 
 void SdlMixerAudioBackend::Update() {

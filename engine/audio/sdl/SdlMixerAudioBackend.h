@@ -19,7 +19,8 @@ namespace engine {
 // mixer's channel-finished callback, which only counts ends per channel (atomics), so the
 // audio thread never touches anything else. Clips are converted once to the mixer's format
 // and kept while a voice still holds them; a clip that holds 16-bit samples in the mixer's
-// format plays straight from them, with no copy. A clip without samples plays silently by the
+// format plays straight from them, with no copy, and a streamed clip in that format is made as
+// the mixer takes its samples. A clip without samples plays silently by the
 // clock; a voice given a pending clip waits, without a channel, until its samples arrive.
 // One backend may be open per process; it owns the mixer and closes it when destroyed.
 class SdlMixerAudioBackend : public AudioBackend {
@@ -50,6 +51,9 @@ public:
     void SamplesArrived(const AudioClip& pClip) override;
     // The mixer's own format: 16-bit at its rate with its channel count.
     bool PlaysPcm16(int pChannels, int pFrequency) const override;
+    // Streamed clips in the mixer's format play from their stream (a looping chunk of silence
+    // whose samples a mixer effect writes from the stream), holding none of their samples.
+    bool PlaysStreams(int pChannels, int pFrequency) const override;
     // Starts voices whose delay is over, restarts looping voices whose single pass ended,
     // returns finished voices' channels to the pool and drops conversions nobody holds.
     void Update() override;

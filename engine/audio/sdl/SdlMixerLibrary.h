@@ -28,7 +28,9 @@ inline constexpr const char* kSdlMixerLibraryName = "libSDL2_mixer-2.0.so.0";
     X(ExpireChannel)                    \
     X(Pause)                            \
     X(Resume)                           \
-    X(Volume)
+    X(Volume)                           \
+    X(RegisterEffect)                   \
+    X(UnregisterAllEffects)
 
 struct SdlMixerFunctions {
 #define BALLSORT_DECLARE_MIX_FUNCTION(name) decltype(&Mix_##name) name = nullptr;

@@ -296,12 +296,27 @@ TEST_F(AudioTest, ClipsMadeInTheBackgroundArriveAtAFrameStepOrAWait) {
     std::vector<float> wave{0, 0.5f, -1, 2, 0.25f, -0.25f};
     auto stereo = Audio::MakeClipInBackground("stereo", 2, 100, 3, [&](std::stop_token) { return wave; });
     auto mono = Audio::MakeClipInBackground("mono", 1, 100, 6, [&](std::stop_token) { return wave; });
+    // Given a maker of 16-bit samples as well, that one is run for such a backend instead of
+    // converting floats, and only there.
+    std::atomic<int> floatsMade{0};
+    auto floats = [&](std::stop_token) {
+        ++floatsMade;
+        return wave;
+    };
+    auto direct16 = [](std::stop_token) { return std::vector<std::int16_t>{1, 2, 3, 4, 5, 6}; };
+    auto direct = Audio::MakeClipInBackground("direct", 2, 100, 3, floats, direct16);
+    auto directMono = Audio::MakeClipInBackground("direct mono", 1, 100, 6, floats, direct16);
     Audio::Reset();  // waits for them too
     EXPECT_EQ(Audio::pendingClipCount(), 0);
     EXPECT_TRUE(stereo->samples().empty());
     EXPECT_EQ(stereo->pcm16(), (std::vector<std::int16_t>{0, 16384, -32767, 32767, 8192, -8192}));
     EXPECT_EQ(mono->samples(), wave);
     EXPECT_TRUE(mono->pcm16().empty());
+    EXPECT_TRUE(direct->samples().empty());
+    EXPECT_EQ(direct->pcm16(), (std::vector<std::int16_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(directMono->samples(), wave);
+    EXPECT_TRUE(directMono->pcm16().empty());
+    EXPECT_EQ(floatsMade.load(), 1);
 }
 
 TEST_F(AudioTest, AFailedBackgroundClipIsLoggedAndPlaysSilently) {

@@ -2,6 +2,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -264,6 +266,54 @@ TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromT
     backend->Resume(paused);  // starts at once
     ASSERT_GE(backend->ChannelOf(paused), 0);
     EXPECT_TRUE(Mix().Playing(backend->ChannelOf(paused)));
+}
+
+namespace {
+// A stream of a steady value that counts its open readers and the frames they gave.
+struct CountingStream : AudioStream {
+    struct Counts {
+        std::atomic<int> readers{0};
+        std::atomic<long> frames{0};
+    };
+    struct Reader : AudioStreamReader {
+        explicit Reader(std::shared_ptr<Counts> pCounts) : counts(std::move(pCounts)) { ++counts->readers; }
+        ~Reader() override { --counts->readers; }
+        void Read(std::int16_t* pOut, std::size_t pFrames) override {
+            std::fill(pOut, pOut + 2 * pFrames, std::int16_t(1000));
+            counts->frames += long(pFrames);
+        }
+        std::shared_ptr<Counts> counts;
+    };
+    std::unique_ptr<AudioStreamReader> Open() const override { return std::make_unique<Reader>(counts); }
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+};
+}  // namespace
+
+TEST_F(SdlAudioTest, AStreamedClipPlaysFromItsStreamForItsLengthOrOnALoop) {
+    EXPECT_TRUE(backend->PlaysStreams(2, 44100));
+    EXPECT_FALSE(backend->PlaysStreams(1, 44100));
+    auto stream = std::make_shared<CountingStream>();
+    auto clip = AudioClip::MakePending("streamed", 2, 44100, 4410);  // a tenth of a second
+    Audio::DeliverSamples(clip, stream);
+    ASSERT_EQ(clip->stream(), stream);
+    EXPECT_EQ(clip->frameCount(), 4410u);
+    EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+
+    AudioVoice once = PlayNew(clip, false);
+    ASSERT_GE(backend->ChannelOf(once), 0);
+    EXPECT_EQ(stream->counts->readers.load(), 1);
+    // The single pass ends by the clip's length although its chunk loops; its reader goes too.
+    ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(once); }));
+    EXPECT_EQ(stream->counts->readers.load(), 0);
+    EXPECT_GT(stream->counts->frames.load(), 0);
+
+    stream->counts->frames = 0;
+    AudioVoice looping = PlayNew(clip, true);
+    ASSERT_TRUE(UpdateUntil([&] { return stream->counts->frames.load() > 3 * 4410; }));
+    EXPECT_TRUE(backend->IsPlaying(looping));
+    EXPECT_EQ(stream->counts->readers.load(), 1);
+    backend->Stop(looping);
+    EXPECT_EQ(stream->counts->readers.load(), 0);
 }
 
 TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
