@@ -191,6 +191,14 @@ uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
 uniform float uDrift;  // strength of the slow light drifting over the water beyond the ground
+// The drifting patches' centres (x, z) and falloff, moved on the CPU: the same for every pixel.
+uniform vec3 uDriftPatch0;
+uniform vec3 uDriftPatch1;
+uniform vec3 uDriftPatch2;
+float driftPatch(vec3 pPatch) {
+    vec2 d = vWorld.xz - pPatch.xy;
+    return exp(dot(d, d) * pPatch.z);
+}
 
 void waves(vec2 p, float t, out vec2 slope, out float crest) {
     slope = vec2(0.0);
@@ -232,7 +240,9 @@ void main() {
     // Shimmering light lines where waves focus the sun.
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
     float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
-    float caustic = pow(1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0), 6.0) * (1.0 - 0.6 * deepness);
+    float focus = 1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0);
+    float focus3 = focus * focus * focus;
+    float caustic = focus3 * focus3 * (1.0 - 0.6 * deepness);
     body += uCausticColor * caustic * 0.18;
 
     // Calm light beyond the ground's far edge: broad soft patches wandering across and wide
@@ -240,16 +250,11 @@ void main() {
     if (uDrift > 0.0) {
         float farEdge = uShore.z > 0.0 ? uShore.y + uShore.w : 0.0;
         float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
-        float patches = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            float k = float(i);
-            vec2 c = vec2(sin(uTime * (0.045 + 0.02 * k) + k * 2.1) * 12.0,
-                          farEdge + 13.0 + 5.0 * k + cos(uTime * (0.035 + 0.015 * k) + k * 1.3) * 4.0);
-            vec2 d = vWorld.xz - c;
-            patches += exp(-dot(d, d) / (28.0 + 14.0 * k));
-        }
+        float patches = driftPatch(uDriftPatch0) + driftPatch(uDriftPatch1) + driftPatch(uDriftPatch2);
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
-        float rays = pow(0.5 + 0.5 * sin(ray), 5.0) * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
+        float crestRay = 0.5 + 0.5 * sin(ray);
+        float crestRay2 = crestRay * crestRay;
+        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
         body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
@@ -262,8 +267,10 @@ void main() {
     float fresnel = 0.04 + 0.96 * edge2 * edge2 * edge;
     vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
     vec3 h = normalize(uKeyDir + v);
-    float glint = pow(max(dot(n, h), 0.0), 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
-    glint += pow(max(dot(n, h), 0.0), 80.0) * 0.12 * uSparkle;
+    // Both highlights raise the same cosine to a power: one logarithm serves the two.
+    float logNdh = log2(max(dot(n, h), 0.0));
+    float glint = exp2(logNdh * 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
+    glint += exp2(logNdh * 80.0) * 0.12 * uSparkle;
 
     vec3 color = mix(body + reflection, vec3(1.0), foam);
     float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
@@ -349,7 +356,15 @@ void main() {
     vec2 d = vec2((vUv.x - 0.5) * uAspect, vUv.y - 0.78);
     c += uGlow * exp(-dot(d, d) * 3.5);
     // A whisper of noise keeps the gradient from banding.
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    // An integer hash of the pixel: cheaper per pixel than a sine-based one.
+    uvec2 q = uvec2(gl_FragCoord.xy);
+    uint h = (q.x * 0x8DA6B343u) ^ (q.y * 0xD8163841u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    float n = float(h >> 8) * (1.0 / 16777216.0);
     fragColor = vec4(c + (n - 0.5) / 255.0, 1.0);
 }
 )";
@@ -693,7 +708,21 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
         pProgram.SetVec4("uShore", g);
-        pProgram.SetFloat("uDrift", std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f));
+        float drift = std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f);
+        pProgram.SetFloat("uDrift", drift);
+        if (drift > 0.0f) {
+            // The patches wander on the waves' clock; where they are is the same for every pixel.
+            float time = GlDevice::Seconds();
+            float farEdge = g.z > 0.0f ? g.y + g.w : 0.0f;
+            static constexpr const char* kPatches[] = {"uDriftPatch0", "uDriftPatch1", "uDriftPatch2"};
+            for (int i = 0; i < 3; ++i) {
+                float k = float(i);
+                pProgram.SetVec3(kPatches[i],
+                                 Vector3(std::sin(time * (0.045f + 0.02f * k) + k * 2.1f) * 12.0f,
+                                         farEdge + 13.0f + 5.0f * k + std::cos(time * (0.035f + 0.015f * k) + k * 1.3f) * 4.0f,
+                                         -1.0f / (28.0f + 14.0f * k)));
+            }
+        }
     }
     if (kind == ShadingKind::Ground) {
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
