@@ -1157,6 +1157,95 @@ bool WarmUpNext() {
     return next < int(std::size(order));
 }
 
+// Pixels around a silhouette the edge filter may change: it compares a pixel with its diagonal
+// neighbours, so an edge pixel lies within one pixel of where a surface ends.
+constexpr float kEdgeMargin = 3.0f;
+
+// Cuts the segment pFrom..pTo to the frame's rectangle [0, pWidth] x [0, pHeight]; false when
+// none of it is on the frame.
+bool ClipToFrame(Vector2& pFrom, Vector2& pTo, float pWidth, float pHeight) {
+    float t0 = 0.0f, t1 = 1.0f;
+    Vector2 d = pTo - pFrom;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {pFrom.x, pWidth - pFrom.x, pFrom.y, pHeight - pFrom.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        float t = q[i] / p[i];
+        if (p[i] < 0.0f) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    Vector2 from = pFrom;
+    pFrom = from + d * t0;
+    pTo = from + d * t1;
+    return true;
+}
+
+// Tells the edge filter where this camera's edges can be. A surface's edges are inside its
+// box's screen rectangle. The ground and the water are smooth inside (their shading has no
+// sharp steps), so only the outlines of their boxes are named. Anything that cannot be placed
+// (a box reaching behind the camera, particles) has the filter run everywhere.
+void MarkEdges(const RenderQueue& pQueue) {
+    const Matrix4& viewProj = S().frame.viewProj;
+    const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
+    auto toPixels = [&](Vector4 pClip) { return Vector2((pClip.x / pClip.w * 0.5f + 0.5f) * w, (pClip.y / pClip.w * 0.5f + 0.5f) * h); };
+    auto mark = [&](Vector2 pLo, Vector2 pHi) {
+        GlDevice::SmoothRegion(int(std::floor(pLo.x - kEdgeMargin)), int(std::floor(pLo.y - kEdgeMargin)),
+                               int(std::ceil(pHi.x + kEdgeMargin)), int(std::ceil(pHi.y + kEdgeMargin)));
+    };
+    constexpr float kNear = 1e-3f;
+    auto corners = [](const Bounds& pBox, Vector3* pOut) {
+        Vector3 lo = pBox.min(), hi = pBox.max();
+        for (int i = 0; i < 8; ++i) pOut[i] = Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    };
+    auto markItem = [&](const DrawItem& pItem) {
+        if (pItem.particles) {
+            GlDevice::SmoothEverywhere();
+            return;
+        }
+        Vector3 c[8];
+        corners(pItem.bounds, c);
+        if (pItem.shading == ShadingKind::Ground || pItem.shading == ShadingKind::Water) {
+            // The twelve edges of the box, cut at the near plane, marked along their length.
+            for (int a = 0; a < 8; ++a)
+                for (int bit = 1; bit < 8; bit <<= 1) {
+                    if (a & bit) continue;
+                    Vector4 p = viewProj * Vector4(c[a], 1.0f), q = viewProj * Vector4(c[a | bit], 1.0f);
+                    if (p.w < kNear && q.w < kNear) continue;
+                    if (p.w < kNear) p = glm::mix(p, q, (kNear - p.w) / (q.w - p.w));
+                    if (q.w < kNear) q = glm::mix(q, p, (kNear - q.w) / (p.w - q.w));
+                    Vector2 from = toPixels(p), to = toPixels(q);
+                    // Only the part on the frame is stepped along.
+                    if (!ClipToFrame(from, to, w, h)) continue;
+                    int steps = std::clamp(int(glm::length(to - from) / 8.0f) + 1, 1, 1024);
+                    for (int i = 0; i <= steps; ++i) {
+                        Vector2 at = glm::mix(from, to, float(i) / float(steps));
+                        mark(at - Vector2(4.0f), at + Vector2(4.0f));
+                    }
+                }
+            return;
+        }
+        Vector2 lo(1e30f), hi(-1e30f);
+        for (const Vector3& corner : c) {
+            Vector4 p = viewProj * Vector4(corner, 1.0f);
+            if (p.w < kNear) {
+                GlDevice::SmoothEverywhere();
+                return;
+            }
+            Vector2 px = toPixels(p);
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+        }
+        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > w || lo.y > h) return;
+        mark(lo, hi);
+    };
+    for (const DrawItem& item : pQueue.Opaque()) markItem(item);
+    for (const DrawItem& item : pQueue.Transparent()) markItem(item);
+}
+
 void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     RendererState& s = S();
     Transform* t = pCamera->transform();
@@ -1168,6 +1257,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     s.current = nullptr;
 
     if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
+    MarkEdges(q);
 
     q.ContactShadows(kMaxShadows, 4.0f, s.shadows);
     s.groundExtent = Vector4(0.0f);
