@@ -191,6 +191,14 @@ uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
 uniform float uDrift;  // strength of the slow light drifting over the water beyond the ground
+// When the water is drawn before the camera's background (uOverBackground 1), it blends that
+// background's colour in itself and covers the pixel: the background then skips its pixels.
+uniform float uOverBackground;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+uniform float uAspect;
+uniform vec2 uBackgroundScale;  // frame pixels to the background's coordinates
 // The drifting patches' centres (x, z) and falloff, moved on the CPU: the same for every pixel.
 uniform vec3 uDriftPatch0;
 uniform vec3 uDriftPatch1;
@@ -275,7 +283,11 @@ void main() {
     vec3 color = mix(body + reflection, vec3(1.0), foam);
     float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
     vec3 light = toDisplay(uKeyColor * glint);
-    fragColor = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
+    vec4 water = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
+    // As the frame would have held it: clamped and in whole 8-bit steps.
+    vec3 behind = background(gl_FragCoord.xy * uBackgroundScale, uTop, uBottom, uGlow, uAspect);
+    behind = floor(clamp(behind, 0.0, 1.0) * 255.0 + 0.5) / 255.0;
+    fragColor = vec4(water.rgb + behind * (1.0 - water.a) * uOverBackground, mix(water.a, 1.0, uOverBackground));
 }
 )";
 
@@ -344,19 +356,14 @@ void main() {
 }
 )";
 
-const char* kBackgroundFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-uniform vec3 uGlow;
-uniform float uAspect;
-void main() {
-    vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUv.y));
-    vec2 d = vec2((vUv.x - 0.5) * uAspect, vUv.y - 0.78);
-    c += uGlow * exp(-dot(d, d) * 3.5);
-    // A whisper of noise keeps the gradient from banding.
-    // An integer hash of the pixel: cheaper per pixel than a sine-based one.
+// The camera's background at pUv (0..1 over the frame): a soft vertical gradient and a glow.
+const char* kBackgroundCommon = R"(
+vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
+    vec3 c = mix(pBottom, pTop, smoothstep(0.0, 1.0, pUv.y));
+    vec2 d = vec2((pUv.x - 0.5) * pAspect, pUv.y - 0.78);
+    c += pGlow * exp(-dot(d, d) * 3.5);
+    // A whisper of noise keeps the gradient from banding: an integer hash of the pixel, cheaper
+    // per pixel than a sine-based one.
     uvec2 q = uvec2(gl_FragCoord.xy);
     uint h = (q.x * 0x8DA6B343u) ^ (q.y * 0xD8163841u);
     h ^= h >> 15;
@@ -365,8 +372,18 @@ void main() {
     h *= 0x297A2D39u;
     h ^= h >> 15;
     float n = float(h >> 8) * (1.0 / 16777216.0);
-    fragColor = vec4(c + (n - 0.5) / 255.0, 1.0);
+    return c + (n - 0.5) / 255.0;
 }
+)";
+
+const char* kBackgroundFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+uniform float uAspect;
+void main() { fragColor = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0); }
 )";
 
 const char* kParticleVertex = R"(
@@ -485,6 +502,9 @@ struct RendererState {
     std::vector<ContactShadow> shadows;
     Vector4 groundExtent{0.0f};
     std::vector<std::string> warnedMeshes;
+    // While the first camera's water is drawn ahead of its background: that background's colour.
+    bool waterOverBackground = false;
+    Color backdrop{0, 0, 0, 1};
     // Warm-up: the next surface to draw, and the triangle and material it is drawn with.
     int warmNext = 0;
     std::shared_ptr<Mesh> warmMesh;
@@ -508,10 +528,10 @@ const Source& SourceOf(Program pProgram) {
     static const Source sources[] = {
         {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
-        {Program::Water, "water", kMeshVertex, common + kWaterFragment},
+        {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
         {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
-        {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
+        {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
         {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitFragment},
@@ -681,6 +701,15 @@ Program ProgramFor(ShadingKind pShading) {
 float ToLinear(float pChannel) { return std::pow(std::max(pChannel, 0.0f), 2.2f); }
 Vector3 ToLinear(Vector3 pColor) { return {ToLinear(pColor.x), ToLinear(pColor.y), ToLinear(pColor.z)}; }
 
+// The background's gradient and glow for a camera's colour, as its shaders read them.
+void SetBackgroundUniforms(const GlProgram& pProgram, Color pColor) {
+    Vector3 c = Rgb(pColor);
+    pProgram.SetVec3("uTop", glm::mix(c, Vector3(1.0f), 0.42f));
+    pProgram.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
+    pProgram.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
+    pProgram.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
+}
+
 void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, bool pBlended) {
     ShadingKind kind = pMaterial.shading();
     bool glass = kind == ShadingKind::Glass;
@@ -708,6 +737,15 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
         pProgram.SetVec4("uShore", g);
+        const RendererState& s = S();
+        pProgram.SetFloat("uOverBackground", s.waterOverBackground ? 1.0f : 0.0f);
+        if (s.waterOverBackground) {
+            SetBackgroundUniforms(pProgram, s.backdrop);
+            // The background's triangle maps 0..1 over twice the frame (its corners lie at
+            // -1 and 3 in clip space), so a pixel's coordinate is half its share of the frame.
+            pProgram.SetVec2("uBackgroundScale", Vector2(0.5f / float(std::max(1, GlDevice::Width())),
+                                                         0.5f / float(std::max(1, GlDevice::Height()))));
+        }
         float drift = std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f);
         pProgram.SetFloat("uDrift", drift);
         if (drift > 0.0f) {
@@ -978,12 +1016,9 @@ void DrawBackground(Color pColor) {
     if (!p.Valid()) return;
     s.current = &p;
     p.Use();
-    Vector3 c = Rgb(pColor);
-    p.SetVec3("uTop", glm::mix(c, Vector3(1.0f), 0.42f));
-    p.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
-    p.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
-    p.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
-    // Depth-tested at the far plane: pixels the opaque surfaces already cover are skipped.
+    SetBackgroundUniforms(p, pColor);
+    // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
+    // it) already cover are skipped.
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1270,14 +1305,32 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     OpaqueState();
     DrawOpaque(q.Opaque());
     DrawShadows();
-    // The first camera's background fills what no opaque surface covers, under the blended ones.
-    if (pFirst) DrawBackground(pCamera->backgroundColor());
-    s.current = nullptr;
-
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.
+    const std::vector<DrawItem>& blended = q.Transparent();
+    std::size_t next = 0;
+    if (pFirst) {
+        // The water, the farthest blended layer, covers most of the frame beyond the ground: it
+        // is drawn ahead of the background with the background's colour blended in by its own
+        // shader, and writes its depth, so the background skips every pixel it covers.
+        s.backdrop = pCamera->backgroundColor();
+        s.waterOverBackground = true;
+        BlendedState();
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        for (; next < blended.size() && blended[next].shading == ShadingKind::Water && !blended[next].particles; ++next)
+            DrawMesh(blended[next], true);
+        s.waterOverBackground = false;
+        s.current = nullptr;
+        // The first camera's background fills what no surface covers, under the blended ones.
+        DrawBackground(pCamera->backgroundColor());
+    }
+    s.current = nullptr;
+
     BlendedState();
-    for (const DrawItem& item : q.Transparent()) {
+    for (; next < blended.size(); ++next) {
+        const DrawItem& item = blended[next];
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         if (item.particles)
