@@ -1,5 +1,7 @@
 // Automation scripts against the live game scene (headless): each input is a script, run for at
-// most a few dozen frames on the scene the earlier inputs left. Scripts that would write files
+// most a few dozen frames on the scene the earlier inputs left. The game scene is loaded at once,
+// past the start scene (which waits on the phone's consent and timers), so taps reach the board,
+// its buttons and popups. Scripts that would write files
 // (dump, screenshot) are skipped so the fuzzer never writes where an input says.
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
@@ -8,6 +10,8 @@
 #include "engine/player/Automation.h"
 #include "engine/player/EngineSystems.h"
 #include "fuzz/FuzzSupport.h"
+#include "app/ZelServiceObject.h"
+#include "game/GameScene.h"
 #include "game/GameSetup.h"
 
 namespace {
@@ -19,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
         fuzz::QuietLog();
         engine::Files::SetPersistentDataPath(fuzz::ScratchFolder());
         engine::InstallEngineSystems();
-        engine::World::Get().LoadSceneNow(SetUpGame());
+        SetUpGame();
+        CreateServiceObject();
+        engine::World::Get().LoadSceneNow(GameSceneIndex);
         engine::World::Get().Frame(1.0f / 60.0f);
         return true;
     }();
