@@ -668,8 +668,9 @@ void GlDevice::SmoothRegion(int pX0, int pY0, int pX1, int pY1) {
     s.smoothLimited = true;
     int tx0 = std::max(0, pX0 / kFilterTile), tx1 = std::min(s.tilesX, (pX1 + kFilterTile - 1) / kFilterTile);
     int ty0 = std::max(0, pY0 / kFilterTile), ty1 = std::min(s.tilesY, (pY1 + kFilterTile - 1) / kFilterTile);
+    if (tx0 >= tx1 || ty0 >= ty1) return;
     for (int ty = ty0; ty < ty1; ++ty)
-        std::fill_n(s.edgeTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, std::max(0, tx1 - tx0), std::uint8_t(1));
+        std::fill_n(s.edgeTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, tx1 - tx0, std::uint8_t(1));
 }
 
 void GlDevice::SmoothEverywhere() { State().smoothEverywhere = true; }
