@@ -789,6 +789,13 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
         glCullFace(GL_BACK);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         s.drawCalls += 2;
+    } else if (pItem.shading == ShadingKind::Water && pBlended) {
+        // The water, the farthest blended layer, writes its depth: the background drawn after it
+        // skips the pixels it covers.
+        glDepthMask(GL_TRUE);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDepthMask(GL_FALSE);
+        ++s.drawCalls;
     } else {
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++s.drawCalls;
@@ -1312,11 +1319,10 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     if (pFirst) {
         // The water, the farthest blended layer, covers most of the frame beyond the ground: it
         // is drawn ahead of the background with the background's colour blended in by its own
-        // shader, and writes its depth, so the background skips every pixel it covers.
+        // shader, and writes its depth (DrawMesh), so the background skips every pixel it covers.
         s.backdrop = pCamera->backgroundColor();
         s.waterOverBackground = true;
         BlendedState();
-        glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         for (; next < blended.size() && blended[next].shading == ShadingKind::Water && !blended[next].particles; ++next)
