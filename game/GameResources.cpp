@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,51 @@ std::string Numbered(const std::string& pPrefix, int pIndex) {
 }
 
 std::shared_ptr<Mesh> Shared(Mesh pMesh) { return std::make_shared<Mesh>(std::move(pMesh)); }
+
+constexpr float kPi = 3.14159265f;
+
+// How many pixels across a round shape swept in pSegments steps may span while its outline
+// keeps within 0.6 of a pixel of the true circle: a polygon inscribed in a circle D pixels
+// across strays from it by at most D/2 (1 - cos(pi / n)).
+float RoundBelowPixels(int pSegments) { return 1.2f / (1.0f - std::cos(kPi / float(pSegments))); }
+
+// A round shape made by pMake with pFine steps around, carrying a stand-in with pCoarse steps
+// that is drawn while the shape is too small on screen for the difference to show (a crowded
+// board on a phone): the same size and shading for a fraction of the triangles.
+// The size on screen that picks the stand-in is the mesh's widest extent, which for a tall
+// shape (a coil) is its height, so the pixel limit is scaled from its width across y to that.
+std::shared_ptr<Mesh> Round(const std::function<Mesh(int)>& pMake, int pFine, int pCoarse) {
+    auto fine = Shared(pMake(pFine));
+    const Vector3& e = fine->bounds().extents;
+    float across = std::max(e.x, e.z);
+    if (pCoarse < pFine && across > 0) {
+        fine->coarse = Shared(pMake(pCoarse));
+        fine->coarseBelowPixels = RoundBelowPixels(pCoarse) * std::max({e.x, e.y, e.z}) / across;
+    }
+    return fine;
+}
+
+// Steps around of the stand-ins of round trims and ball parts: under about 62 pixels across,
+// the size of a container's trim on a fifteen-container board on a phone.
+constexpr int kCoarseRound = 16;
+// Steps around of the stand-ins of the wide rings and discs around a container (its selection
+// glow, its finish band): under about 140 pixels across.
+constexpr int kCoarseWide = 24;
+
+// A torus (see Mesh::Torus) with a stand-in of kCoarseRound steps around; the sides stay.
+std::shared_ptr<Mesh> Ring(float pMajor, float pMinor, int pSegments, int pSides) {
+    return Round([=](int pSteps) { return Mesh::Torus(pMajor, pMinor, pSteps, pSides); }, pSegments, kCoarseRound);
+}
+
+// A geodesic sphere of subdivision 2 with one of subdivision 1 drawn under 40 pixels across:
+// there the 80-triangle sphere shows the same outline to within a pixel and its smooth
+// normals the same shading, for a quarter of the vertex work.
+std::shared_ptr<Mesh> Globe(float pRadius) {
+    auto globe = Shared(Mesh::Geosphere(pRadius, 2));
+    globe->coarse = Shared(Mesh::Geosphere(pRadius, 1));
+    globe->coarseBelowPixels = 40;
+    return globe;
+}
 
 std::shared_ptr<Material> MakeMaterial(const std::string& pName, ShadingKind pShading, Color pColor) {
     auto material = std::make_shared<Material>(pName, pShading);
@@ -119,8 +165,6 @@ void RegisterSkinModel(const std::string& pPath, const std::string& pRootName, S
         return root;
     });
 }
-
-constexpr float kPi = 3.14159265f;
 
 // A point at pRadius around the y axis, pDegrees from +x.
 Vector3 Around(float pRadius, float pDegrees, float pY) {
@@ -232,10 +276,11 @@ std::vector<engine::Vector2> PuffLayers(float pDepth) {
     return layers;
 }
 
-// A wire of radius pWire wound pTurns times around the y axis at pRadius, from pBottom to pTop.
-Mesh Helix(float pRadius, float pWire, float pBottom, float pTop, float pTurns) {
+// A wire of radius pWire wound pTurns times around the y axis at pRadius, from pBottom to pTop,
+// in pStepsPerTurn steps a turn.
+Mesh Helix(float pRadius, float pWire, float pBottom, float pTop, float pTurns, int pStepsPerTurn = 48) {
     Mesh mesh;
-    const int steps = int(pTurns * 48), sides = 8;
+    const int steps = int(pTurns * float(pStepsPerTurn)), sides = 8;
     for (int s = 0; s <= steps; ++s) {
         float t = float(s) / float(steps);
         float a = t * pTurns * 2 * kPi;
@@ -266,12 +311,30 @@ Mesh Helix(float pRadius, float pWire, float pBottom, float pTop, float pTurns) 
     return mesh;
 }
 
+// A lathe shape with sharp creases (repeated profile points), without the flat strips the
+// repeats leave between their copies.
+Mesh Creased(const std::vector<engine::Vector2>& pProfile, int pSegments, float pPhase = 0) {
+    Mesh mesh = Lathe(pProfile, pSegments, pPhase);
+    mesh.RemoveFlatTriangles();
+    return mesh;
+}
+
 // A closed ring whose cross-section is a rectangle: pInner to pOuter wide, pHeight tall.
 Mesh Band(float pInner, float pOuter, float pHeight, int pSegments, float pPhase = 0) {
     float h = pHeight / 2;
-    return Lathe({{pInner, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}, {pInner, h},
-                  {pInner, -h}, {pInner, -h}},
-                 pSegments, pPhase);
+    return Creased({{pInner, -h}, {pOuter, -h}, {pOuter, -h}, {pOuter, h}, {pOuter, h}, {pInner, h}, {pInner, h},
+                    {pInner, -h}, {pInner, -h}},
+                   pSegments, pPhase);
+}
+
+// A creased lathe shape (see Creased) with a stand-in of kCoarseRound steps around.
+std::shared_ptr<Mesh> RoundLathe(const std::vector<engine::Vector2>& pProfile, int pSegments) {
+    return Round([&](int pSteps) { return Creased(pProfile, pSteps); }, pSegments, kCoarseRound);
+}
+
+// A band (see Band) with a stand-in of kCoarseRound steps around.
+std::shared_ptr<Mesh> RoundBand(float pInner, float pOuter, float pHeight, int pSegments) {
+    return Round([=](int pSteps) { return Band(pInner, pOuter, pHeight, pSteps); }, pSegments, kCoarseRound);
 }
 
 // A see-through cup: the outer wall follows pOuter (radius, height) from the floor up, the
@@ -322,23 +385,23 @@ std::vector<std::vector<Piece>> ContainerShapes() {
 
     // Laboratory tube: plain glass, polished rims at the lip and the foot.
     shapes[0] = {{"Glass", tube, 0, {0, mid, 0}},
-                 {"Rim", Shared(Mesh::Torus(0.62f, 0.065f, 24, 6)), kSilver, {0, kGlass, 0}},
-                 {"Foot", Shared(Band(0.5f, 0.68f, 0.12f, 24)), kSilver, {0, 0.06f, 0}}};
+                 {"Rim", Ring(0.62f, 0.065f, 24, 6), kSilver, {0, kGlass, 0}},
+                 {"Foot", RoundBand(0.5f, 0.68f, 0.12f, 24), kSilver, {0, 0.06f, 0}}};
 
     // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
     shapes[1] = {{"Glass", Shared(GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
                                            {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
                                            0.055f, 40)), 0},
-                 {"Lip", Shared(Mesh::Torus(0.775f, 0.05f, 32, 8)), kSilver, {0, 4.75f, 0}},
-                 {"Waist", Shared(Mesh::Torus(0.565f, 0.04f, 32, 6)), kSilver, {0, 2.7f, 0}},
-                 {"Foot", Shared(Band(0.4f, 0.66f, 0.12f, 40)), kSilver, {0, 0.06f, 0}}};
+                 {"Lip", Ring(0.775f, 0.05f, 32, 8), kSilver, {0, 4.75f, 0}},
+                 {"Waist", Ring(0.565f, 0.04f, 32, 6), kSilver, {0, 2.7f, 0}},
+                 {"Foot", RoundBand(0.4f, 0.66f, 0.12f, 40), kSilver, {0, 0.06f, 0}}};
 
     // Bottle: broad shoulders, a narrow neck with a cork band, on a wooden coaster.
     shapes[2] = {{"Glass", Shared(GlassCup({{0.64f, 0.12f}, {0.7f, 0.3f}, {0.7f, 3.7f}, {0.64f, 4.05f}, {0.53f, 4.3f},
                                             {0.52f, 4.85f}},
                                            0.05f, 40)), 0},
-                 {"Cork", Shared(Band(0.47f, 0.57f, 0.22f, 40)), kWood, {0, 4.72f, 0}},
-                 {"Coaster", Shared(Band(0.0f, 0.76f, 0.12f, 40)), kWood, {0, 0.06f, 0}}};
+                 {"Cork", RoundBand(0.47f, 0.57f, 0.22f, 40), kWood, {0, 4.72f, 0}},
+                 {"Coaster", RoundBand(0.0f, 0.76f, 0.12f, 40), kWood, {0, 0.06f, 0}}};
 
     // Hexagonal prism with gunmetal hexagon frames.
     auto hexFrame = Shared(Faceted(Band(0.6f, 0.76f, 0.16f, 6, 30)));
@@ -372,20 +435,20 @@ std::vector<std::vector<Piece>> ContainerShapes() {
                  {"Plank", Shared(Mesh::Box({1.56f, 0.12f, 0.9f})), kWood, {0, 0.06f, 0}},
                  {"PostLeft", post, kWood, {-0.7f, 1.1f, 0}},
                  {"PostRight", post, kWood, {0.7f, 1.1f, 0}},
-                 {"Holder", Shared(Band(0.63f, 0.77f, 0.14f, 40)), kWood, {0, 2.1f, 0}},
+                 {"Holder", RoundBand(0.63f, 0.77f, 0.14f, 40), kWood, {0, 2.1f, 0}},
                  {"Bar", Shared(Mesh::Box({1.54f, 0.14f, 0.14f})), kWood, {0, 2.1f, -0.7f}}};
 
     // Candy stick: glass wrapped in alternating red and white bands, tilted like a twist.
     shapes[6] = {{"Glass", tube, 0, {0, mid, 0}}};
-    auto candy = Shared(Mesh::Torus(0.63f, 0.07f, 32, 8));
+    auto candy = Ring(0.63f, 0.07f, 32, 8);
     for (int i = 0; i < 7; ++i)
         shapes[6].push_back({"Stripe" + std::to_string(i + 1), candy, i % 2 ? kCandyWhite : kCandyRed,
                              {0, 0.15f + 0.73f * float(i), 0}, {10, 0, 0}});
 
     // Royal: a gold crown of spikes and rubies around the lip, gold at the foot.
     shapes[7] = {{"Glass", tube, 0, {0, mid, 0}},
-                 {"Crown", Shared(Band(0.6f, 0.7f, 0.3f, 40)), kGold, {0, kGlass - 0.1f, 0}},
-                 {"Foot", Shared(Band(0.5f, 0.72f, 0.18f, 40)), kGold, {0, 0.09f, 0}}};
+                 {"Crown", RoundBand(0.6f, 0.7f, 0.3f, 40), kGold, {0, kGlass - 0.1f, 0}},
+                 {"Foot", RoundBand(0.5f, 0.72f, 0.18f, 40), kGold, {0, 0.09f, 0}}};
     auto spike = Shared(Mesh::Cone(0.1f, 0.34f, 12));
     auto jewel = Shared(Mesh::Geosphere(0.055f, 1));
     for (int i = 0; i < 8; ++i) {
@@ -397,9 +460,9 @@ std::vector<std::vector<Piece>> ContainerShapes() {
 
     // Coil: a copper wire wound round the glass, copper rims.
     shapes[8] = {{"Glass", tube, 0, {0, mid, 0}},
-                 {"Coil", Shared(Helix(0.66f, 0.045f, 0.35f, 4.35f, 5.5f)), kCopper},
-                 {"Rim", Shared(Band(0.56f, 0.72f, 0.14f, 40)), kCopper, {0, kGlass - 0.07f, 0}},
-                 {"Foot", Shared(Band(0.5f, 0.74f, 0.2f, 40)), kCopper, {0, 0.1f, 0}}};
+                 {"Coil", Round([](int pSteps) { return Helix(0.66f, 0.045f, 0.35f, 4.35f, 5.5f, pSteps); }, 48, 20), kCopper},
+                 {"Rim", RoundBand(0.56f, 0.72f, 0.14f, 40), kCopper, {0, kGlass - 0.07f, 0}},
+                 {"Foot", RoundBand(0.5f, 0.74f, 0.2f, 40), kCopper, {0, 0.1f, 0}}};
 
     // Lantern: octagonal amber glass in an iron cage.
     auto octFrame = Shared(Faceted(Band(0.58f, 0.78f, 0.2f, 8, 22.5f)));
@@ -415,17 +478,17 @@ std::vector<std::vector<Piece>> ContainerShapes() {
     shapes[10] = {{"Glass", Shared(GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
                                              {0.8f, 4.75f}},
                                             0.05f, 40)), 0},
-                  {"Lip", Shared(Mesh::Torus(0.775f, 0.04f, 32, 6)), kGold, {0, 4.75f, 0}},
-                  {"Stem", Shared(Lathe({{0, 0}, {0.74f, 0}, {0.74f, 0}, {0.7f, 0.07f}, {0.22f, 0.18f}, {0.12f, 0.3f},
-                                         {0.2f, 0.42f}, {0.36f, 0.5f}, {0, 0.5f}},
-                                        40)), kGold}};
+                  {"Lip", Ring(0.775f, 0.04f, 32, 6), kGold, {0, 4.75f, 0}},
+                  {"Stem", RoundLathe({{0, 0}, {0.74f, 0}, {0.74f, 0}, {0.7f, 0.07f}, {0.22f, 0.18f}, {0.12f, 0.3f},
+                                       {0.2f, 0.42f}, {0.36f, 0.5f}, {0, 0.5f}},
+                                      40), kGold}};
 
     // Neon: rose glass with glowing cyan rings on a dark plinth.
-    auto neon = Shared(Mesh::Torus(0.64f, 0.05f, 32, 8));
+    auto neon = Ring(0.64f, 0.05f, 32, 8);
     shapes[11] = {{"Glass", tube, 0, {0, mid, 0}},
-                  {"Plinth", Shared(Lathe({{0, 0}, {0.76f, 0}, {0.76f, 0}, {0.76f, 0.16f}, {0.76f, 0.16f}, {0.62f, 0.24f},
-                                           {0, 0.24f}},
-                                          40)), kIron},
+                  {"Plinth", RoundLathe({{0, 0}, {0.76f, 0}, {0.76f, 0}, {0.76f, 0.16f}, {0.76f, 0.16f}, {0.62f, 0.24f},
+                                         {0, 0.24f}},
+                                        40), kIron},
                   {"GlowLow", neon, kNeon, {0, 0.45f, 0}},
                   {"GlowMid", neon, kNeon, {0, 2.5f, 0}},
                   {"GlowTop", neon, kNeon, {0, kGlass - 0.05f, 0}}};
@@ -464,17 +527,12 @@ std::vector<SkinModel> BallShapes() {
     // Flat shapes lean back to show their face to the board camera, which looks down steeply.
     const Vector3 lean{45, 0, 0};
 
-    // Classic: a smooth, round gloss ball. Under 40 pixels across (a crowded board on a phone)
-    // a sphere of 80 triangles shows the same outline to within a pixel, its smooth normals the
-    // same shading, for a quarter of the vertex work.
-    auto classic = Shared(Mesh::Geosphere(0.44f, 2));
-    classic->coarse = Shared(Mesh::Geosphere(0.44f, 1));
-    classic->coarseBelowPixels = 40;
-    skins[0].pieces = {Body(classic)};
+    // Classic: a smooth, round gloss ball.
+    skins[0].pieces = {Body(Globe(0.44f))};
 
     // Planet: a small globe in a wide, tilted flat ring.
-    skins[1].pieces = {Body(Shared(Mesh::Geosphere(0.32f, 2))),
-                       {"Ring", Shared(Band(0.39f, 0.53f, 0.035f, 48)), 0, {}, {-22, 0, 16}}};
+    skins[1].pieces = {Body(Globe(0.32f)),
+                       {"Ring", RoundBand(0.39f, 0.53f, 0.035f, 48), 0, {}, {-22, 0, 16}}};
 
     // Gem: a cut stone with a flat table on top and a pointed pavilion below.
     skins[2].pieces = {Body(Shared(Faceted(
@@ -482,7 +540,7 @@ std::vector<SkinModel> BallShapes() {
               8, 22.5f))))};
 
     // Urchin: a round core bristling with fourteen spikes.
-    skins[3].pieces = {Body(Shared(Mesh::Geosphere(0.3f, 2)))};
+    skins[3].pieces = {Body(Globe(0.3f))};
     {
         auto spike = Shared(Mesh::Cone(0.085f, 0.2f, 12));
         std::vector<Vector3> directions = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -494,11 +552,11 @@ std::vector<SkinModel> BallShapes() {
     }
 
     // Dice: a rounded cube, turned to show three faces.
-    skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Shared(Mesh::Geosphere(0.435f, 2))}};
+    skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Globe(0.435f)}};
     skins[4].euler = {20, 35, 0};
 
     // Donut: a plump ring with its hole towards the camera, a few sprinkles on top.
-    skins[5].pieces = {Body(Shared(Mesh::Torus(0.28f, 0.17f, 32, 12)))};
+    skins[5].pieces = {Body(Ring(0.28f, 0.17f, 32, 12))};
     {
         auto sprinkle = Shared(Mesh::Capsule(0.025f, 0.12f, 8, 3));
         for (int i = 0; i < 7; ++i) {
@@ -510,19 +568,19 @@ std::vector<SkinModel> BallShapes() {
     skins[5].euler = {-30, 0, 0};
 
     // Beach ball: raised seams from pole to pole and a cap on top.
-    skins[6].pieces = {Body(Shared(Mesh::Geosphere(0.42f, 2))),
+    skins[6].pieces = {Body(Globe(0.42f)),
                        {"Cap", Shared(Mesh::Geosphere(0.1f, 1)), 0, {0, 0.39f, 0}}};
     {
-        auto seam = Shared(Mesh::Torus(0.42f, 0.035f, 32, 6));
+        auto seam = Ring(0.42f, 0.035f, 32, 6);
         for (int i = 0; i < 3; ++i)
             skins[6].pieces.push_back({"Seam" + std::to_string(i + 1), seam, 0, {}, {90, 60.0f * float(i), 0}});
     }
     skins[6].euler = {-20, 0, 0};
 
     // Flower: six rounded petals around a button centre.
-    skins[7].pieces = {Body(Shared(Mesh::Geosphere(0.16f, 2)))};
+    skins[7].pieces = {Body(Globe(0.16f))};
     {
-        auto petal = Shared(Mesh::Geosphere(1.0f, 2));
+        auto petal = Globe(1.0f);
         for (int i = 0; i < 6; ++i) {
             float a = 60.0f * float(i) + 90;
             float r = a * kPi / 180;
@@ -542,17 +600,17 @@ std::vector<SkinModel> BallShapes() {
     skins[9].euler = lean;
 
     // Bear: a round head with ears and a muzzle.
-    skins[10].pieces = {Body(Shared(Mesh::Geosphere(0.36f, 2))),
-                        {"EarLeft", Shared(Mesh::Geosphere(0.13f, 2)), 0, {-0.25f, 0.26f, 0.02f}},
-                        {"EarRight", Shared(Mesh::Geosphere(0.13f, 2)), 0, {0.25f, 0.26f, 0.02f}},
-                        {"Muzzle", Shared(Mesh::Geosphere(0.14f, 2)), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
+    skins[10].pieces = {Body(Globe(0.36f)),
+                        {"EarLeft", Globe(0.13f), 0, {-0.25f, 0.26f, 0.02f}},
+                        {"EarRight", Globe(0.13f), 0, {0.25f, 0.26f, 0.02f}},
+                        {"Muzzle", Globe(0.14f), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
                         {"Nose", Shared(Mesh::Geosphere(0.05f, 1)), 0, {0, -0.03f, -0.4f}}};
     skins[10].euler = {35, 0, 0};
 
     // Saucer: a flying disc with a dome and lights around its rim.
-    skins[11].pieces = {Body(Shared(Lathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
-                                          40))),
-                        {"Dome", Shared(Mesh::Geosphere(0.2f, 2)), 0, {0, 0.1f, 0}}};
+    skins[11].pieces = {Body(RoundLathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
+                                        40)),
+                        {"Dome", Globe(0.2f), 0, {0, 0.1f, 0}}};
     {
         auto light = Shared(Mesh::Geosphere(0.045f, 1));
         for (int i = 0; i < 8; ++i)
@@ -637,8 +695,8 @@ std::shared_ptr<Material> kFinishGlowPool;
 // Local height of the band before the view fits it to the skin's rim.
 constexpr float kCapHeight = 4.5f;
 
-void AddRenderer(engine::GameObject* pObject, engine::Mesh pMesh, std::shared_ptr<Material> pMaterial) {
-    pObject->AddComponent<engine::MeshFilter>(std::make_shared<engine::Mesh>(std::move(pMesh)));
+void AddRenderer(engine::GameObject* pObject, std::shared_ptr<Mesh> pMesh, std::shared_ptr<Material> pMaterial) {
+    pObject->AddComponent<engine::MeshFilter>(std::move(pMesh));
     pObject->AddComponent<engine::MeshRenderer>(std::move(pMaterial));
 }
 
@@ -672,20 +730,24 @@ void RegisterContainerTemplate() {
             // A warm light pooled on the ground around a container whose ball is lifted.
             engine::GameObject* glow = engine::GameObject::Create("SelectGlow", root->transform());
             glow->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(glow, engine::Mesh::Cylinder(1.25f, 0.02f, 40), kSelectGlowPool);
+            AddRenderer(glow, Round([](int pSteps) { return Mesh::Cylinder(1.25f, 0.02f, pSteps); }, 40, kCoarseWide),
+                        kSelectGlowPool);
             engine::GameObject* ring = engine::GameObject::Create("Ring", glow->transform());
             ring->transform()->SetLocalPosition({0, 0.02f, 0});
-            AddRenderer(ring, engine::Mesh::Torus(1.12f, 0.07f, 48, 8), kSelectGlowRing);
+            AddRenderer(ring, Round([](int pSteps) { return Mesh::Torus(1.12f, 0.07f, pSteps, 8); }, 48, kCoarseWide),
+                        kSelectGlowRing);
             glow->SetActive(false);
 
             // A finished container: a gold band on its rim and a soft gold light around its foot;
             // the band moves with the finish bounce, the view fits it to the skin's rim.
             engine::GameObject* cap = engine::GameObject::Create("FinishCap", node->transform());
             cap->transform()->SetLocalPosition({0, kCapHeight, 0});
-            AddRenderer(cap, engine::Mesh::Torus(1.0f, 0.09f, 48, 10), kFinishCapLid);
+            AddRenderer(cap, Round([](int pSteps) { return Mesh::Torus(1.0f, 0.09f, pSteps, 10); }, 48, kCoarseWide),
+                        kFinishCapLid);
             engine::GameObject* pool = engine::GameObject::Create("Pool", root->transform());
             pool->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(pool, engine::Mesh::Torus(1.1f, 0.09f, 48, 8), kFinishGlowPool);
+            AddRenderer(pool, Round([](int pSteps) { return Mesh::Torus(1.1f, 0.09f, pSteps, 8); }, 48, kCoarseWide),
+                        kFinishGlowPool);
             pool->SetActive(false);
             cap->SetActive(false);
             return root;

@@ -142,6 +142,24 @@ void Mesh::RecalculateNormals() {
     }
 }
 
+int Mesh::RemoveFlatTriangles() {
+    // A broken mesh is left as it is, for IsValid to report.
+    if (!IsValid()) return 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
+        std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        // Exactly flat only: a repeated point gives the very same coordinates, and a thin
+        // real sliver must stay.
+        if (glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]) == Vector3(0)) continue;
+        indices[kept++] = a;
+        indices[kept++] = b;
+        indices[kept++] = c;
+    }
+    int removed = int((indices.size() - kept) / 3);
+    indices.resize(kept);
+    return removed;
+}
+
 bool Mesh::IsValid(std::string* pWhy) const {
     auto fail = [pWhy](std::string pText) {
         if (pWhy) *pWhy = std::move(pText);

@@ -51,6 +51,10 @@ public:
     void RecalculateBounds();
     // Replaces the normals with area-weighted averages of the face normals at each vertex.
     void RecalculateNormals();
+    // Removes the triangles whose corners lie on one line (a crease made by repeating a point
+    // leaves a strip of them): they draw nothing, yet each costs the driver its set-up. Keeps
+    // the vertices, so normals and the look stay the same. Returns how many it removed.
+    int RemoveFlatTriangles();
     int vertexCount() const { return int(vertices.size()); }
     int triangleCount() const { return int(indices.size() / 3); }
     // Checks that the index count is a multiple of 3, every index names a vertex and the

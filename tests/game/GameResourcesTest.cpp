@@ -104,6 +104,51 @@ TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
     }
 }
 
+// A stand-in drawn for a small mesh must be the same shape: the same size, fewer triangles, and
+// swapped in only below a size where its outline cannot stray by a pixel. The opaque pieces
+// carry no flat triangles. On a fifteen-container board on a phone (trims about 50 to 58 pixels,
+// balls 32 to 37) the default skins draw their stand-ins.
+TEST_F(GameResourcesTest, StandInsKeepTheShapeOfWhatTheyStandFor) {
+    int standIns = 0;
+    for (const char* type : {"ball", "container"})
+        for (int i = 1; i <= 12; ++i) {
+            engine::GameObject* model = engine::Resources::Instantiate(SkinModelPath(type, i));
+            ASSERT_NE(model, nullptr);
+            for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+                SCOPED_TRACE(std::string(type) + std::to_string(i) + " " + renderer->gameObject()->name());
+                auto mesh = renderer->mesh();
+                ASSERT_NE(mesh, nullptr);
+                if (renderer->sharedMaterial()->shading() != engine::ShadingKind::Glass)
+                    for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+                        Vector3 a = mesh->vertices[mesh->indices[t]], b = mesh->vertices[mesh->indices[t + 1]],
+                                c = mesh->vertices[mesh->indices[t + 2]];
+                        ASSERT_NE(glm::cross(b - a, c - a), Vector3(0)) << "triangle " << t / 3 << " is flat";
+                    }
+                if (!mesh->coarse) continue;
+                ++standIns;
+                const engine::Mesh& coarse = *mesh->coarse;
+                EXPECT_TRUE(coarse.IsValid());
+                EXPECT_LT(coarse.triangleCount(), mesh->triangleCount());
+                EXPECT_EQ(coarse.coarse, nullptr);
+                Vector3 fine = mesh->bounds().size(), small = coarse.bounds().size();
+                for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(small[axis], fine[axis], 0.03f * fine[axis] + 1e-4f);
+                EXPECT_GT(mesh->coarseBelowPixels, 30);
+                EXPECT_LT(mesh->coarseBelowPixels, 400);
+            }
+        }
+    EXPECT_GT(standIns, 24);
+
+    engine::GameObject* tube = engine::Resources::Instantiate(SkinModelPath("container", 1));
+    engine::GameObject* ball = engine::Resources::Instantiate(SkinModelPath("ball", 1));
+    for (engine::GameObject* model : {tube, ball})
+        for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            if (renderer->sharedMaterial()->shading() == engine::ShadingKind::Glass) continue;
+            auto mesh = renderer->mesh();
+            ASSERT_NE(mesh->coarse, nullptr) << renderer->gameObject()->name();
+            EXPECT_GT(mesh->coarseBelowPixels, model == ball ? 37 : 58) << renderer->gameObject()->name();
+        }
+}
+
 TEST_F(GameResourcesTest, ContainerTemplateCatchesTapsAndRaisesItsFinishEvent) {
     engine::GameObject* parent = engine::GameObject::Create("Board");
     GameBallContainerControl* view =

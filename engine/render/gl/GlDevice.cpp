@@ -168,6 +168,9 @@ struct DeviceState {
     double restSeconds = 0;
     double ambientSeconds = 0;
     long long framesDrawn = 0;
+    // A frame was drawn since the device opened: the program cache is written from the next
+    // frame on.
+    bool shownOnce = false;
     // The pass being prepared (for MarkFlat), and whether the frame last prepared skips the
     // edge filter because nothing below the overlay has edges.
     Pass* preparing = nullptr;
@@ -420,6 +423,11 @@ unsigned int GlDevice::FrameFramebuffer() {
     DeviceState& s = State();
     return s.passTarget == DeviceState::kDrawTarget ? s.draw.fbo : GLuint(s.passTarget);
 }
+unsigned int GlDevice::OverlayFramebuffer() {
+    const DeviceState& s = State();
+    if (s.smoothing == Smoothing::Filter) return s.direct ? s.finishTarget : s.resolved.fbo;
+    return s.draw.fbo;
+}
 GlDevice::Smoothing GlDevice::EdgeSmoothing() { return State().smoothing; }
 
 GlDevice::Smoothing GlDevice::PreferredSmoothing(const char* pRenderer) {
@@ -467,8 +475,10 @@ void GlDevice::MarkFlat() {
 
 bool GlDevice::LastFrameFlat() { return State().flat; }
 
-void GlDevice::AddWarmUp(std::function<bool()> pStep) {
-    if (pStep) State().warmUps.push_back(std::move(pStep));
+void GlDevice::AddWarmUp(std::function<bool()> pStep, bool pFirst) {
+    if (!pStep) return;
+    auto& steps = State().warmUps;
+    steps.insert(pFirst ? steps.begin() : steps.end(), std::move(pStep));
 }
 
 bool GlDevice::WarmingUp() {
@@ -525,6 +535,7 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     s.open = true;
     s.redraw = true;
     s.drawnOnce = false;
+    s.shownOnce = false;
     s.restSeconds = 0;
     s.ambientSeconds = Time::unscaledTime();
     s.drawHook = World::Get().AddPhaseHook(FramePhase::Draw, [] { DrawFrame(); });
@@ -557,6 +568,8 @@ void GlDevice::Resize(int pWidth, int pHeight, float pPixelScale) {
 void GlDevice::Close() {
     DeviceState& s = State();
     if (!s.open && !s.resolved.fbo && !s.draw.fbo) return;
+    // A run that drew a single frame has not saved the programs it built yet.
+    GlProgramCache::SaveIfChanged();
     auto releasers = s.releasers;
     for (auto& [id, release] : releasers) release();
     DeleteTargets();
@@ -604,6 +617,7 @@ void GlDevice::DrawFrame() {
         }
         Render();
         s.drawn = true;
+        s.shownOnce = true;
         ++s.framesDrawn;
     }
     // The first frame is shown before any warm-up; later ones (drawn or at rest) take a step.
@@ -656,8 +670,9 @@ void Render() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     s.passTarget = DeviceState::kDrawTarget;
-    // Programs first built this frame are kept for the next start (a no-op when none were).
-    GlProgramCache::SaveIfChanged();
+    // Programs first built this frame are kept for the next start (a no-op when none were);
+    // from the second frame on: writing and syncing the file would hold the first one back.
+    if (s.shownOnce) GlProgramCache::SaveIfChanged();
 }
 
 }  // namespace

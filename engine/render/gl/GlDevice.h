@@ -67,7 +67,8 @@ public:
     // only while frames are flat (nothing 3D on screen, so the 3D frame target is free): the
     // 3D frame target is bound with a one-pixel viewport and the state of ResetState. A step
     // returns true while it has more to do, and is dropped once it returns false.
-    static void AddWarmUp(std::function<bool()> pStep);
+    // pFirst: the step runs before those already waiting (work the very next frames may need).
+    static void AddWarmUp(std::function<bool()> pStep, bool pFirst = false);
     // True while warm-up steps are waiting to run.
     static bool WarmingUp();
 
@@ -82,6 +83,10 @@ public:
     static void ResetState();
     // The framebuffer that passes draw into (rebind it after drawing to a texture).
     static unsigned int FrameFramebuffer();
+    // The framebuffer the overlay passes draw into (the window's back buffer when the edge
+    // filter finishes frames there). A warm-up step for an overlay program binds it and draws
+    // a pixel that leaves it as it was.
+    static unsigned int OverlayFramebuffer();
     // Multisample count of the frame target (0 when not multisampled).
     static int Samples();
 

@@ -70,6 +70,18 @@ std::string GlProgram::PrepareSource(std::string_view pSource, bool pFragment) {
     return out;
 }
 
+bool GlProgram::IsCached(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
+    if (!GlProgramCache::Active()) return false;
+    return GlProgramCache::Has(GlProgramCache::Key(pName, PrepareSource(pVertexSource, false),
+                                                   PrepareSource(pFragmentSource, true)));
+}
+
+void GlProgram::Uncache(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
+    if (!GlProgramCache::Active()) return;
+    GlProgramCache::Forget(GlProgramCache::Key(pName, PrepareSource(pVertexSource, false),
+                                               PrepareSource(pFragmentSource, true)));
+}
+
 bool GlProgram::Build(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource) {
     Release();
     m_Name = std::string(pName);

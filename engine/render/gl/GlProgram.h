@@ -25,6 +25,11 @@ public:
     // exact sources, else compiles both stages, links them and hands the binary to the cache;
     // false (and a logged compiler/linker message) on error.
     bool Build(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource);
+    // True when Build with these arguments would load the program from the program cache
+    // instead of compiling it (so its driver pipelines were most likely built before too).
+    static bool IsCached(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource);
+    // Drops the program cache's binary for these arguments (a program no later start builds).
+    static void Uncache(std::string_view pName, std::string_view pVertexSource, std::string_view pFragmentSource);
     // Deletes the GL program; safe on an empty one.
     void Release();
 

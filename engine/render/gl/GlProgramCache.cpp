@@ -221,6 +221,13 @@ bool GlProgramCache::Active() {
     return S().mode == Mode::On;
 }
 
+bool GlProgramCache::Has(uint64_t pKey) { return Active() && S().contents.entries.count(pKey) > 0; }
+
+void GlProgramCache::Forget(uint64_t pKey) {
+    State& s = S();
+    if (s.mode == Mode::On && s.contents.entries.erase(pKey) > 0) s.changed = true;
+}
+
 unsigned int GlProgramCache::Restore(std::string_view pName, uint64_t pKey) {
     State& s = S();
     if (s.mode != Mode::On) return 0;

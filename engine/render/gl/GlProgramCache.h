@@ -59,6 +59,11 @@ public:
     // A linked program made from the binary stored for pKey, or 0 when there is none or the
     // driver refuses it (the entry is then dropped and pName's program should be compiled).
     static unsigned int Restore(std::string_view pName, uint64_t pKey);
+    // True when a binary is stored for pKey (loads the file on first use, as Active does).
+    static bool Has(uint64_t pKey);
+    // Drops the binary stored for pKey, of a program no later start builds (saved with the
+    // next SaveIfChanged).
+    static void Forget(uint64_t pKey);
     // Reads the binary of the linked program pProgram (linked with the retrievable hint set)
     // and keeps it under pKey.
     static void Remember(uint64_t pKey, unsigned int pProgram);

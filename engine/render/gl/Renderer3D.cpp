@@ -509,6 +509,9 @@ struct RendererState {
     int warmNext = 0;
     std::shared_ptr<Mesh> warmMesh;
     Material warmMaterial{"warm-up"};
+    // A second triangle drawn as many instanced batches, each in a material of its own.
+    std::shared_ptr<Mesh> warmBatchMesh;
+    std::vector<Material> warmBatchMaterials;
 };
 
 RendererState& S() {
@@ -608,6 +611,7 @@ void ReleaseAll() {
     s.built = false;
     s.current = nullptr;
     s.warmMesh.reset();
+    s.warmBatchMesh.reset();
 }
 
 GpuMesh Upload(const Mesh& pMesh) {
@@ -1128,47 +1132,69 @@ void BlendedState() {
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// One triangle, for the warm-up draws.
+std::shared_ptr<Mesh> WarmUpTriangle(const char* pName) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = pName;
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    mesh->indices = {0, 1, 2};
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Instanced batches drawn from one mesh in a frame (the balls of every colour share one sphere):
+// each batch points the mesh's instance attributes at its own part of the instance buffer. After
+// a few such changes the driver treats the mesh's vertex layout as often-changing and fetches its
+// attributes another way, which it compiles as a pipeline of its own: a board's first frame
+// reaches that layout within its first draws.
+constexpr int kWarmUpBatches = 8;
+
 // Draws one surface of each kind a scene usually shows, one per call, with the state the pass
 // draws it with (the driver builds a pipeline per program and state on first use), into the
 // one-pixel warm-up viewport; in the order a board's first frame needs them. False when done.
 bool WarmUpNext() {
     RendererState& s = S();
-    struct Surface {
-        ShadingKind shading;
-        bool blended;
-    };
-    // -1: the contact shadows, -2: the background.
-    static constexpr int kShadows = -1, kBackground = -2;
-    static const int order[] = {int(ShadingKind::Ground), int(ShadingKind::Lit), kShadows, kBackground,
+    // Besides the shading kinds: the contact shadows, the background, and lit surfaces drawn
+    // as many instanced batches of one mesh.
+    static constexpr int kShadows = -1, kBackground = -2, kLitBatches = -3;
+    static const int order[] = {int(ShadingKind::Ground), int(ShadingKind::Lit), kLitBatches, kShadows, kBackground,
                                 int(ShadingKind::Water), int(ShadingKind::Glass), int(ShadingKind::Transparent),
                                 int(ShadingKind::Unlit)};
     std::shared_ptr<Mesh>& mesh = s.warmMesh;
     Material& material = s.warmMaterial;
     int& next = s.warmNext;
     if (!GlDevice::Available() || !s.cameras.empty() || next >= int(std::size(order))) {
-        // Done (or a scene with 3D is up and builds what it draws): the mesh goes with the
+        // Done (or a scene with 3D is up and builds what it draws): the meshes go with the
         // next frame's collection.
         mesh.reset();
+        s.warmBatchMesh.reset();
         return false;
     }
     if (!s.built) {
         s.built = true;
         BuildBuffers();
     }
-    if (!mesh) {
-        mesh = std::make_shared<Mesh>();
-        mesh->name = "warm-up";
-        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-        mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
-        mesh->indices = {0, 1, 2};
-        mesh->RecalculateBounds();
-    }
+    // The other surfaces keep a mesh whose layout never changes, as the pass's own meshes do.
+    if (!mesh) mesh = WarmUpTriangle("warm-up");
     s.current = nullptr;
     int kind = order[next++];
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    if (kind == kShadows) {
+    if (kind == kLitBatches) {
+        if (!s.warmBatchMesh) s.warmBatchMesh = WarmUpTriangle("warm-up batches");
+        s.warmBatchMaterials.resize(kWarmUpBatches, Material("warm-up batch", ShadingKind::Lit));
+        std::vector<DrawItem> items(kWarmUpBatches);
+        for (int i = 0; i < kWarmUpBatches; ++i) {
+            items[i].mesh = s.warmBatchMesh;
+            items[i].shading = ShadingKind::Lit;
+            items[i].material = &s.warmBatchMaterials[i];
+            items[i].bounds = s.warmBatchMesh->bounds();
+        }
+        OpaqueState();
+        DrawOpaque(items);
+    } else if (kind == kShadows) {
         OpaqueState();
         ContactShadow c;
         c.radius = 1;

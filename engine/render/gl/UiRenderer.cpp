@@ -83,6 +83,7 @@ flat in vec4 v_shadowColor;
 flat in vec4 v_extra;
 out vec4 o_color;
 
+#ifdef UI_SHAPES
 float box(vec2 p, vec2 half_size, float r) {
     vec2 q = abs(p) - half_size + r;
     return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - r;
@@ -96,13 +97,16 @@ float segment(vec2 p, vec2 a, vec2 b) {
 
 float cross2(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
 
+#if defined(UI_SHAPE_11) || defined(UI_SHAPE_14)
 float triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
     float d = min(segment(p, a, b), min(segment(p, b, c), segment(p, c, a)));
     float s0 = cross2(b - a, p - a), s1 = cross2(c - b, p - b), s2 = cross2(a - c, p - c);
     bool inside = (s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || (s0 <= 0.0 && s1 <= 0.0 && s2 <= 0.0);
     return inside ? -d : d;
 }
+#endif
 
+#ifdef UI_SHAPE_5
 // A star with its first point up: the plane is folded into one half-point wedge, where the
 // edge is the segment from the point to the next inner corner.
 float star(vec2 p, float radius, float points, float inner) {
@@ -115,7 +119,9 @@ float star(vec2 p, float radius, float points, float inner) {
     float d = segment(q, tip, corner);
     return cross2(corner - tip, q - tip) < 0.0 ? -d : d;
 }
+#endif
 
+#ifdef UI_SHAPE_12
 float heart(vec2 p, float h) {
     float lobes = min(length(p - vec2(-0.37, 0.22) * h), length(p - vec2(0.37, 0.22) * h)) - 0.43 * h;
     vec2 q = p - vec2(0.0, -0.08) * h;
@@ -124,7 +130,9 @@ float heart(vec2 p, float h) {
     float tip = max(body, -p.y - 0.9 * h);
     return min(lobes, tip);
 }
+#endif
 
+#ifdef UI_SHAPE_8
 float lockShape(vec2 p, float h) {
     float body = box(p - vec2(0.0, -0.28 * h), vec2(0.72 * h, 0.56 * h), 0.2 * h);
     vec2 q = p - vec2(0.0, 0.28 * h);
@@ -134,7 +142,9 @@ float lockShape(vec2 p, float h) {
     float hole = min(length(p - vec2(0.0, -0.18 * h)) - 0.13 * h, box(p - vec2(0.0, -0.42 * h), vec2(0.055 * h, 0.17 * h), 0.05 * h));
     return min(max(body, -hole), shackle);
 }
+#endif
 
+#ifdef UI_SHAPE_13
 // A cog: a disc whose edge rises into n flat-topped teeth, with a round hole.
 float gear(vec2 p, float h, float n) {
     float a = atan(p.y, p.x);
@@ -142,7 +152,9 @@ float gear(vec2 p, float h, float n) {
     float body = (length(p) - h * (0.76 + 0.14 * teeth)) * 0.8;
     return max(body, h * 0.3 - length(p));
 }
+#endif
 
+#ifdef UI_SHAPE_14
 // A circular arrow turning clockwise: a ring open at the upper right, an arrow head at the
 // end of the arc near the top.
 float refreshArrow(vec2 p, float h, float w) {
@@ -156,47 +168,89 @@ float refreshArrow(vec2 p, float h, float w) {
     float tip = triangle(p, head + along * 0.42 * h, head + out_ * 0.3 * h, head - out_ * 0.3 * h) - 0.04 * h;
     return min(arc, tip);
 }
+#endif
 
 // Four rounded squares in a two by two grid.
+#ifdef UI_SHAPE_15
 float grid(vec2 p, float h) { return box(abs(p) - vec2(0.42 * h), vec2(0.33 * h), 0.12 * h); }
+#endif
 
 float shape(int kind, vec2 p) {
     vec2 half_size = v_shape.yz;
     float h = min(half_size.x, half_size.y);
     float w = max(v_style.x, 0.001) * 0.5;
+#ifdef UI_SHAPE_2
     if (kind == 2) return box(p, half_size, min(v_shape.w, h));
+#endif
+#ifdef UI_SHAPE_3
     if (kind == 3) return length(p) - h;
+#endif
+#ifdef UI_SHAPE_4
     if (kind == 4) return abs(length(p) - (h - w)) - w;
+#endif
+#ifdef UI_SHAPE_5
     if (kind == 5) return star(p, h * 0.96, v_extra.w, v_style.x) - 0.04 * h;
+#endif
+#ifdef UI_SHAPE_6
     if (kind == 6) return min(segment(p, vec2(-0.62, 0.02) * h, vec2(-0.18, -0.42) * h),
                               segment(p, vec2(-0.18, -0.42) * h, vec2(0.64, 0.48) * h)) - w;
+#endif
+#ifdef UI_SHAPE_7
     if (kind == 7) return min(segment(p, vec2(-0.7, 0.0) * h, vec2(0.62, 0.0) * h),
                               min(segment(p, vec2(0.62, 0.0) * h, vec2(0.14, 0.48) * h),
                                   segment(p, vec2(0.62, 0.0) * h, vec2(0.14, -0.48) * h))) - w;
+#endif
+#ifdef UI_SHAPE_8
     if (kind == 8) return lockShape(p, h);
+#endif
+#ifdef UI_SHAPE_9
     if (kind == 9) return min(segment(p, vec2(-0.6) * h, vec2(0.6) * h),
                               segment(p, vec2(-0.6, 0.6) * h, vec2(0.6, -0.6) * h)) - w;
+#endif
+#ifdef UI_SHAPE_10
     if (kind == 10) return min(segment(p, vec2(-0.7, 0.0) * h, vec2(0.7, 0.0) * h),
                                segment(p, vec2(0.0, -0.7) * h, vec2(0.0, 0.7) * h)) - w;
+#endif
+#ifdef UI_SHAPE_11
     if (kind == 11) return triangle(p, vec2(0.74, 0.0) * h, vec2(-0.5, 0.78) * h, vec2(-0.5, -0.78) * h) - 0.1 * h;
+#endif
+#ifdef UI_SHAPE_13
     if (kind == 13) return gear(p, h, v_extra.w);
+#endif
+#ifdef UI_SHAPE_14
     if (kind == 14) return refreshArrow(p, h, w);
+#endif
+#ifdef UI_SHAPE_15
     if (kind == 15) return grid(p, h);
+#endif
+#ifdef UI_SHAPE_12
     return heart(p, h);
+#else
+    // A kind this program was not made for is never sent to it.
+    return 1e6;
+#endif
 }
+#endif
 
 void main() {
     int kind = int(v_shape.x + 0.5);
+#ifdef UI_IMAGES
     if (kind == 0) {
         vec4 c = texture(u_texture, v_uv) * v_color;
         o_color = vec4(c.rgb * c.a, c.a);
         return;
     }
+#endif
+#ifdef UI_TEXT
     if (kind == 1) {
         float a = texture(u_glyphs, v_uv).r * v_color.a;
         o_color = vec4(v_color.rgb * a, a);
         return;
     }
+#endif
+#ifndef UI_SHAPES
+    o_color = vec4(0.0);
+#else
     vec2 p = v_local;
     float pixel = max(length(fwidth(p)) * 0.70710678, 1e-4);
     // The shape's distance, and its shadow's (the shape moved by the shadow offset). One call
@@ -233,6 +287,7 @@ void main() {
         color += vec4(v_shadowColor.rgb * a, a) * (1.0 - color.a);
     }
     o_color = color;
+#endif
 }
 )";
 
@@ -245,12 +300,52 @@ struct Batch {
     int view = 0;
 };
 
+// The kinds of drawing a vertex can ask for, one bit each: UiMode::Texture, UiMode::Glyph and
+// UiMode::Shape + each SdfShape.
+constexpr std::uint32_t kAllKinds = 0xFFFF;
+
+// The fragment shader compiled for pKinds only: the code of the other kinds is left out.
+std::string FragmentSource(std::uint32_t pKinds) {
+    std::string defines;
+    if (pKinds & (1u << int(UiMode::Texture))) defines += "#define UI_IMAGES\n";
+    if (pKinds & (1u << int(UiMode::Glyph))) defines += "#define UI_TEXT\n";
+    if (pKinds >> int(UiMode::Shape)) defines += "#define UI_SHAPES\n";
+    for (int kind = int(UiMode::Shape); kind < 16; ++kind)
+        if (pKinds & (1u << kind)) defines += "#define UI_SHAPE_" + std::to_string(kind) + "\n";
+    return defines + kFragmentShader;
+}
+
+constexpr const char* kSubsetName = "ui subset";
+
+const std::string& FullFragmentSource() {
+    static const std::string source = FragmentSource(kAllKinds);
+    return source;
+}
+
+// The kinds of drawing pVertices ask for.
+std::uint32_t KindsIn(const std::vector<UiVertex>& pVertices) {
+    std::uint32_t kinds = 0;
+    for (const UiVertex& v : pVertices) {
+        int kind = int(v.Shape.x + 0.5f);
+        kinds |= kind >= 0 && kind < 16 ? 1u << kind : kAllKinds;
+    }
+    return kinds;
+}
+
 struct RendererState {
     bool installed = false;
     int pass = 0;
     int release = 0;
     bool failed = false;
+    // The program for every kind of drawing.
     GlProgram program;
+    // Until that one is built on a device that never built it: one for the kinds the first
+    // frame drawn needed, which the driver compiles in a fraction of the time.
+    GlProgram subset;
+    std::uint32_t subsetKinds = 0;
+    bool subsetTried = false;
+    // The kinds of drawing in this frame's geometry.
+    std::uint32_t kinds = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::size_t vboCapacity = 0, iboCapacity = 0;
     UiTextures textures;
@@ -456,14 +551,8 @@ void AddItem(const UiDrawItem& pItem) {
     }
 }
 
-void SetUpBuffers() {
-    RendererState& s = State();
-    glGenVertexArrays(1, &s.vao);
-    glGenBuffers(1, &s.vbo);
-    glGenBuffers(1, &s.ibo);
-    glBindVertexArray(s.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+// Points the bound vertex array's attributes at UiVertex fields in the bound array buffer.
+void PointAttributes() {
     struct Attribute {
         GLint size;
         std::size_t offset;
@@ -478,12 +567,138 @@ void SetUpBuffers() {
         glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<const void*>(attributes[i].offset));
     }
+}
+
+void SetUpBuffers() {
+    RendererState& s = State();
+    glGenVertexArrays(1, &s.vao);
+    glGenBuffers(1, &s.vbo);
+    glGenBuffers(1, &s.ibo);
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    PointAttributes();
     glBindVertexArray(0);
+}
+
+// A one-texel page in the atlas's format, for batches before any text.
+GLuint NoGlyphs() {
+    RendererState& s = State();
+    if (!s.noGlyphs) {
+        const std::uint8_t zero = 0;
+        glGenTextures(1, &s.noGlyphs);
+        glBindTexture(GL_TEXTURE_2D, s.noGlyphs);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return s.noGlyphs;
+}
+
+// Builds the program for every kind of drawing; the subset program is no longer needed then.
+bool BuildFullProgram() {
+    RendererState& s = State();
+    if (s.program.Valid()) return true;
+    if (s.failed) return false;
+    if (!s.program.Build("ui", kVertexShader, FullFragmentSource())) {
+        s.failed = true;
+        Log::Error("the UI shader does not build; canvases are not drawn");
+        return false;
+    }
+    if (s.subset.Valid()) {
+        // Later starts find the full program in the cache and never build this one again.
+        s.subset.Release();
+        GlProgram::Uncache(kSubsetName, kVertexShader, FragmentSource(s.subsetKinds));
+    }
+    s.subsetKinds = 0;
+    return true;
+}
+
+// Draws one pixel with the full program as a text batch is drawn, into the overlay's frame,
+// so the driver builds its pipeline before a frame needs it. The glyph is read from the empty
+// page: the pixel is fully clear and, blended, leaves the frame as it was. It has buffers of
+// its own, as the frame's may still be read by the driver.
+void DrawWarmUpPixel() {
+    RendererState& s = State();
+    UiVertex quad[4];
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].Position = {corners[i][0], corners[i][1], 0};
+        quad[i].Shape = {float(UiMode::Glyph), 0, 0, 0};
+        quad[i].Color = {1, 1, 1, 1};
+    }
+    const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    PointAttributes();
+    glBindFramebuffer(GL_FRAMEBUFFER, GlDevice::OverlayFramebuffer());
+    s.program.Use();
+    s.program.SetInt("u_texture", 0);
+    s.program.SetInt("u_glyphs", 1);
+    s.program.SetMat4("u_viewProjection", Matrix4(1.0f));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, NoGlyphs());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.textures.White());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+}
+
+// The warm-up step: the full program and its pipeline, while a frame drawn with the subset
+// program is on screen.
+bool WarmUpFullProgram() {
+    RendererState& s = State();
+    if (!s.installed || s.program.Valid() || !GlDevice::Available()) return false;
+    if (BuildFullProgram()) DrawWarmUpPixel();
+    return false;
+}
+
+// The program that draws this frame's kinds of drawing; null when there is none.
+const GlProgram* ProgramFor(std::uint32_t pKinds) {
+    RendererState& s = State();
+    if (s.program.Valid()) return &s.program;
+    if (s.subset.Valid() && (pKinds & ~s.subsetKinds) == 0) return &s.subset;
+    // A device that never built the full program (a new install, another driver) compiles it
+    // from its source and the driver compiles its pipeline, the bulk of a first frame there:
+    // the first frame gets a program for just the kinds it draws, and the full one is built by
+    // a warm-up step while that frame is on screen.
+    if (!s.subsetTried && pKinds != kAllKinds && !GlProgram::IsCached("ui", kVertexShader, FullFragmentSource())) {
+        s.subsetTried = true;
+        if (s.subset.Build(kSubsetName, kVertexShader, FragmentSource(pKinds))) {
+            s.subsetKinds = pKinds;
+            GlDevice::AddWarmUp(WarmUpFullProgram, true);
+            return &s.subset;
+        }
+    }
+    return BuildFullProgram() ? &s.program : nullptr;
 }
 
 void ReleaseGl() {
     RendererState& s = State();
     s.program.Release();
+    s.subset.Release();
+    s.subsetKinds = 0;
+    s.subsetTried = false;
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
     if (s.ibo) glDeleteBuffers(1, &s.ibo);
@@ -554,6 +769,7 @@ std::uint64_t PrepareCanvases() {
         }
         AddItem(item);
     }
+    s.kinds = KindsIn(s.mesh.Vertices);
     return FrameSignature();
 }
 
@@ -569,38 +785,22 @@ void Stream(GLenum pTarget, std::size_t& pCapacity, const void* pData, std::size
 void DrawCanvases() {
     RendererState& s = State();
     if (s.failed) return;
-    if (!s.program.Valid()) {
-        if (!s.program.Build("ui", kVertexShader, kFragmentShader)) {
-            s.failed = true;
-            Log::Error("the UI shader does not build; canvases are not drawn");
-            return;
-        }
-        SetUpBuffers();
-    }
     s.lastBatches = 0;
     s.lastTriangles = int(s.mesh.Indices.size() / 3);
     if (s.mesh.Indices.empty()) return;
+    const GlProgram* program = ProgramFor(s.kinds);
+    if (!program) return;
+    if (!s.vao) SetUpBuffers();
 
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
     Stream(GL_ARRAY_BUFFER, s.vboCapacity, s.mesh.Vertices.data(), s.mesh.Vertices.size() * sizeof(UiVertex));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
     Stream(GL_ELEMENT_ARRAY_BUFFER, s.iboCapacity, s.mesh.Indices.data(), s.mesh.Indices.size() * sizeof(std::uint32_t));
-    s.program.Use();
-    s.program.SetInt("u_texture", 0);
-    s.program.SetInt("u_glyphs", 1);
-    if (!s.noGlyphs) {
-        // A one-texel page in the atlas's format, for batches before any text.
-        const std::uint8_t zero = 0;
-        glGenTextures(1, &s.noGlyphs);
-        glBindTexture(GL_TEXTURE_2D, s.noGlyphs);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    program->Use();
+    program->SetInt("u_texture", 0);
+    program->SetInt("u_glyphs", 1);
+    GLuint noGlyphs = NoGlyphs();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
@@ -611,7 +811,7 @@ void DrawCanvases() {
         if (end <= b.first) continue;
         if (b.view != view) {
             view = b.view;
-            s.program.SetMat4("u_viewProjection", s.views[size_t(view)]);
+            program->SetMat4("u_viewProjection", s.views[size_t(view)]);
         }
         if (b.clipped) {
             glEnable(GL_SCISSOR_TEST);
@@ -620,7 +820,7 @@ void DrawCanvases() {
             glDisable(GL_SCISSOR_TEST);
         }
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, b.glyphs ? b.glyphs : s.noGlyphs);
+        glBindTexture(GL_TEXTURE_2D, b.glyphs ? b.glyphs : noGlyphs);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.textures.White());
         glDrawElements(GL_TRIANGLES, GLsizei(end - b.first), GL_UNSIGNED_INT,
@@ -662,5 +862,6 @@ void UiRenderer::Uninstall() {
 bool UiRenderer::installed() { return State().installed; }
 int UiRenderer::lastBatchCount() { return State().lastBatches; }
 int UiRenderer::lastTriangleCount() { return State().lastTriangles; }
+bool UiRenderer::drawingWithSubset() { return State().subset.Valid(); }
 
 }  // namespace engine

@@ -21,6 +21,9 @@ public:
     // Batches (draw calls) and triangles of the last frame.
     static int lastBatchCount();
     static int lastTriangleCount();
+    // True while canvases are drawn with a program made for the first frame's kinds of drawing
+    // only (a device that had never built the UI program), before the full one is built.
+    static bool drawingWithSubset();
 };
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -193,6 +195,31 @@ TEST(MeshTest, RecalculateNormalsPointOutward) {
     m.RecalculateNormals();
     ASSERT_EQ(m.normals.size(), m.vertices.size());
     for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_GT(glm::dot(m.normals[i], m.vertices[i]), 0.9f);
+}
+
+// A crease made by repeating a point leaves triangles with no area; they go, a thin but real
+// sliver stays, the vertices (and so the normals) stay, and a broken mesh is left for IsValid.
+TEST(MeshTest, RemoveFlatTrianglesKeepsEverythingThatDraws) {
+    Mesh m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {1, 1e-4f, 0}};
+    m.normals.assign(m.vertices.size(), Vector3(0, 0, -1));
+    m.indices = {0, 1, 3,   // real
+                 0, 1, 2,   // two corners the same point
+                 0, 1, 4,   // three points on one line
+                 0, 4, 5,   // a thin sliver, still a triangle
+                 3, 3, 3};  // one point
+    EXPECT_EQ(m.RemoveFlatTriangles(), 3);
+    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 3, 0, 4, 5}));
+    EXPECT_EQ(m.vertexCount(), 6);
+    EXPECT_EQ(m.normals.size(), 6u);
+    EXPECT_EQ(m.RemoveFlatTriangles(), 0);
+
+    Mesh broken = m;
+    broken.indices.push_back(9);
+    broken.indices.push_back(9);
+    broken.indices.push_back(9);
+    EXPECT_EQ(broken.RemoveFlatTriangles(), 0);
+    EXPECT_EQ(broken.indices.size(), 9u);
 }
 
 TEST(MeshTest, MeshRendererBoundsFollowTheTransform) {

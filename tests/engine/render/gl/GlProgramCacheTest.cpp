@@ -233,6 +233,25 @@ TEST_F(GlProgramCacheTest, SecondBuildLoadsTheStoredBinary) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A program no later start builds is dropped from the file; the others stay.
+TEST_F(GlProgramCacheTest, UncachedProgramIsDroppedFromTheFile) {
+    const char* other = "uniform vec4 u_color;\nout vec4 o_color;\nvoid main() { o_color = u_color.gbra; }\n";
+    GlProgram kept, dropped;
+    ASSERT_TRUE(kept.Build("kept", kVertex, kFragment));
+    ASSERT_TRUE(dropped.Build("dropped", kVertex, other));
+    ASSERT_TRUE(GlProgramCache::SaveIfChanged());
+    EXPECT_TRUE(GlProgram::IsCached("dropped", kVertex, other));
+    EXPECT_FALSE(GlProgram::IsCached("dropped", kVertex, kFragment)) << "the key covers the sources";
+
+    GlProgram::Uncache("dropped", kVertex, other);
+    EXPECT_FALSE(GlProgram::IsCached("dropped", kVertex, other));
+    ASSERT_TRUE(GlProgramCache::SaveIfChanged());
+    GlProgramCache::Reset();
+    EXPECT_TRUE(GlProgram::IsCached("kept", kVertex, kFragment));
+    EXPECT_FALSE(GlProgram::IsCached("dropped", kVertex, other)) << "a later start finds it gone";
+    EXPECT_EQ(GlProgramCache::EntryCount(), 1u);
+}
+
 TEST_F(GlProgramCacheTest, RefusedBinaryFallsBackToCompiling) {
     const uint64_t key = GlProgramCache::Key("cache test", GlProgram::PrepareSource(kVertex, false),
                                              GlProgram::PrepareSource(kFragment, true));

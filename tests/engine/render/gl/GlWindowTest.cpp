@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -255,6 +256,62 @@ TEST_F(GlWindowTest, DrawsOnlyWhenThePictureChanges) {
     EXPECT_GT(middle[2], 150) << "the background shows there";
 }
 
+// Lit copies of one mesh in one material are drawn in one call: a copy that moves is drawn where
+// it now is, the copies that stand still stay drawn, and one that is hidden or shown again is
+// left out or drawn.
+TEST_F(GlWindowTest, SurfacesDrawnTogetherFollowTheirObjects) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.1f, 0.3f, 0.9f, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::Box({0.8f, 0.8f, 0.8f}));
+    auto red = std::make_shared<Material>("red", ShadingKind::Lit);
+    red->SetColor({1, 0.05f, 0.05f, 1});
+    std::vector<GameObject*> boxes;
+    for (float x : {-1.2f, 0.0f, 1.2f}) {
+        GameObject* box = GameObject::Create("Box");
+        box->transform()->SetPosition({x, 1.5f, 6});
+        box->AddComponent<MeshFilter>(mesh);
+        box->AddComponent<MeshRenderer>(red);
+        boxes.push_back(box);
+    }
+    // Red where a box is, the background's blue where none is, at a box's place in row pY.
+    auto redAt = [&](float pX, float pY) {
+        ReadFrame();
+        Vector4 clip = camera->projectionMatrix() * camera->worldToCameraMatrix() * Vector4(pX, pY, 6, 1);
+        int x = int((clip.x / clip.w * 0.5f + 0.5f) * float(m_FrameW));
+        int y = int((0.5f - clip.y / clip.w * 0.5f) * float(m_FrameH));
+        const unsigned char* p = Pixel(std::clamp(x, 0, m_FrameW - 1), std::clamp(y, 0, m_FrameH - 1));
+        return p[0] > p[2] + 40;
+    };
+    auto frame = [&] {
+        World::Get().Frame(1.0f / 60);
+        m_Window->Present();
+    };
+    frame();
+    for (float x : {-1.2f, 0.0f, 1.2f}) EXPECT_TRUE(redAt(x, 1.5f)) << x;
+    EXPECT_FALSE(redAt(-1.2f, -1.5f));
+
+    boxes[0]->transform()->SetPosition({-1.2f, -1.5f, 6});
+    frame();
+    EXPECT_FALSE(redAt(-1.2f, 1.5f)) << "the moved box has left";
+    EXPECT_TRUE(redAt(-1.2f, -1.5f)) << "the moved box is drawn where it went";
+    EXPECT_TRUE(redAt(0.0f, 1.5f)) << "a box that stood still";
+    EXPECT_TRUE(redAt(1.2f, 1.5f)) << "a box that stood still";
+
+    boxes[1]->SetActive(false);
+    frame();
+    EXPECT_FALSE(redAt(0.0f, 1.5f)) << "a hidden box";
+    EXPECT_TRUE(redAt(-1.2f, -1.5f));
+    EXPECT_TRUE(redAt(1.2f, 1.5f));
+    boxes[1]->SetActive(true);
+    boxes[2]->transform()->SetPosition({1.2f, -1.5f, 6});
+    frame();
+    EXPECT_TRUE(redAt(0.0f, 1.5f)) << "a box shown again";
+    EXPECT_TRUE(redAt(1.2f, -1.5f));
+    EXPECT_FALSE(redAt(1.2f, 1.5f));
+}
+
 // A scene without 3D is drawn without the edge filter, straight into the window, and the frames
 // after its first ready later ones one warm-up step at a time; a frame with 3D takes no step.
 TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
@@ -307,4 +364,45 @@ TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
     for (int i = 0; i < 4; ++i) frame();
     EXPECT_TRUE(GlDevice::LastFrameFlat());
     EXPECT_EQ(steps, 3) << "a step that is done is not run again";
+}
+
+// Programs built by the first frame are written to the program cache after that frame is
+// shown (the write and its sync would delay it): by the next frame, or by the device's closing
+// when there is none.
+TEST_F(GlWindowTest, ProgramCacheIsWrittenAfterTheFirstFrame) {
+    if (!GlProgramCache::Active()) GTEST_SKIP() << "the driver offers no program binaries";
+    const std::filesystem::path file = m_Data / "gl_programs.cache";
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>()->SetMain(true);
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0, 6});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.5f, 1.5f, 1.5f})));
+    box->AddComponent<MeshRenderer>(std::make_shared<Material>("red", ShadingKind::Unlit));
+    auto frame = [&] {
+        GlDevice::RequestRedraw();
+        World::Get().Frame(1.0f / 60);
+        m_Window->Present();
+    };
+    for (bool secondFrame : {false, true}) {
+        SCOPED_TRACE(secondFrame ? "then a second frame" : "then the device closes");
+        std::filesystem::remove(file);
+        GlProgramCache::Reset();
+        if (!m_Window) {
+            engine::PlayerOptions options;
+            options.windowWidth = 96;
+            options.windowHeight = 160;
+            m_Window = MakeSdlWindowBackend(options);
+            ASSERT_TRUE(m_Window->Init(options));
+        }
+        frame();
+        EXPECT_GT(GlProgramCache::EntryCount(), 0u) << "the frame built programs";
+        EXPECT_FALSE(std::filesystem::exists(file)) << "written before the first frame was shown";
+        if (secondFrame) {
+            frame();
+        } else {
+            m_Window->Shutdown();
+            m_Window.reset();
+        }
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
