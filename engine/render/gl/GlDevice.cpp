@@ -54,6 +54,24 @@ void main() {
 }
 )";
 
+// The edge filter and its copy are drawn as a list of rectangles (clip space), two triangles
+// each, the corners from the vertex index: no vertex buffer.
+constexpr int kMaxFilterRects = 128;
+// The filter's regions are kept as tiles of this many pixels a side.
+constexpr int kFilterTile = 8;
+
+const char* kRectsVertex = R"(
+uniform vec4 uRects[128];  // x0, y0, x1, y1 in clip space
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
+    vec4 r = uRects[gl_VertexID / 6];
+    vec2 p = mix(r.xy, r.zw, corners[gl_VertexID % 6]);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
 // Puts the finished frame on the window, texel for texel. A drawn copy rather than a
 // framebuffer blit: software rasterisers build a generic blit pipeline on first use, which
 // costs more than this one small shader.
@@ -123,6 +141,19 @@ struct DeviceState {
     bool smoothTried = false;
     GlProgram present;
     bool presentTried = false;
+    // Where this frame's edges can be (see SmoothRegion): one flag per tile, and whether any
+    // pass limited the filter this frame or asked for all of it.
+    std::vector<std::uint8_t> edgeTiles;
+    int tilesX = 0;
+    int tilesY = 0;
+    bool smoothLimited = false;
+    bool smoothEverywhere = false;
+    // The copy of the picture outside those tiles, and the rectangles of both (kept buffers).
+    GlProgram copy;
+    bool copyTried = false;
+    std::vector<float> smoothRects;
+    std::vector<float> copyRects;
+    float smoothedShare = 1.0f;
     GLuint emptyVao = 0;
     int drawHook = -1;
     // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
@@ -268,7 +299,7 @@ bool EnsureFilter() {
     if (s.smoothing != GlDevice::Smoothing::Filter) return false;
     if (!s.smoothTried) {
         s.smoothTried = true;
-        if (!s.smooth.Build("edge smoothing", kSmoothVertex, kSmoothFragment)) {
+        if (!s.smooth.Build("edge smoothing", kRectsVertex, kSmoothFragment)) {
             Log::Warning("the edge-smoothing filter does not build; drawing without it");
             DeleteTargets();
             s.smoothing = GlDevice::Smoothing::None;
@@ -277,6 +308,72 @@ bool EnsureFilter() {
         }
     }
     return s.smoothing == GlDevice::Smoothing::Filter;
+}
+
+// The copy drawn where the filter has nothing to do; built with the filter.
+bool EnsureCopy() {
+    DeviceState& s = State();
+    if (!s.copyTried) {
+        s.copyTried = true;
+        s.copy.Build("frame copy", kRectsVertex, kPresentFragment);
+    }
+    return s.copy.Valid();
+}
+
+// Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture.
+void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
+    DeviceState& s = State();
+    int count = int(pRects.size() / 4);
+    if (count == 0) return;
+    pProgram.Use();
+    pProgram.SetInt("uFrame", 0);
+    glUniform4fv(pProgram.Uniform("uRects"), count, pRects.data());
+    glBindTexture(GL_TEXTURE_2D, s.draw.color);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Makes pRects the rectangles covering the tiles whose flag is pValue: runs along each tile row,
+// a run merged with the one below it when they span the same columns. False when they do not fit.
+bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
+    DeviceState& s = State();
+    pRects.clear();
+    const float sx = 2.0f * kFilterTile / float(std::max(1, s.width));
+    const float sy = 2.0f * kFilterTile / float(std::max(1, s.height));
+    // Open rectangles from the previous tile row: first column, end column, index in pRects.
+    struct Open {
+        int x0, x1;
+        std::size_t at;
+    };
+    std::vector<Open> open, next;
+    for (int ty = 0; ty < s.tilesY; ++ty) {
+        next.clear();
+        const std::uint8_t* row = s.edgeTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
+        for (int tx = 0; tx < s.tilesX;) {
+            if (row[tx] != pValue) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < s.tilesX && row[end] == pValue) ++end;
+            float y1 = std::min(1.0f, -1.0f + float(ty + 1) * sy);
+            auto above = std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.x0 == tx && o.x1 == end; });
+            if (above != open.end()) {
+                pRects[above->at + 3] = y1;
+                next.push_back(*above);
+            } else {
+                if (pRects.size() / 4 >= std::size_t(kMaxFilterRects)) return false;
+                next.push_back({tx, end, pRects.size()});
+                pRects.insert(pRects.end(), {-1.0f + float(tx) * sx, -1.0f + float(ty) * sy,
+                                             std::min(1.0f, -1.0f + float(end) * sx), y1});
+            }
+            tx = end;
+        }
+        std::swap(open, next);
+    }
+    return true;
 }
 
 // Builds the driver's pipeline for the edge filter as a 3D frame draws it: into the window's
@@ -288,13 +385,9 @@ void WarmUpFilter() {
     s.passTarget = GLint(s.finishTarget);
     GlDevice::ResetState();
     glViewport(0, 0, 1, 1);
-    s.smooth.Use();
-    s.smooth.SetInt("uFrame", 0);
-    glBindTexture(GL_TEXTURE_2D, s.draw.color);
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<float> whole = {-1.0f, -1.0f, 1.0f, 1.0f};
+    DrawRects(s.smooth, whole);
+    if (EnsureCopy()) DrawRects(s.copy, whole);
     s.passTarget = DeviceState::kDrawTarget;
 }
 
@@ -484,6 +577,8 @@ void GlDevice::Close() {
     s.smoothTried = false;
     s.present.Release();
     s.presentTried = false;
+    s.copy.Release();
+    s.copyTried = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
@@ -544,6 +639,12 @@ void Render() {
     glClearDepthf(1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The passes name where edges can be as they draw.
+    s.tilesX = (std::max(1, s.width) + kFilterTile - 1) / kFilterTile;
+    s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
+    s.edgeTiles.assign(std::size_t(s.tilesX) * std::size_t(s.tilesY), 0);
+    s.smoothLimited = false;
+    s.smoothEverywhere = false;
     bool smoothed = false;
     for (const Pass& p : SortedPasses()) {
         // The filter smooths the 3D picture only: the overlay passes (UI with its own soft
@@ -576,18 +677,40 @@ void Render() {
 
 }  // namespace
 
+void GlDevice::SmoothRegion(int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (s.edgeTiles.empty()) return;
+    s.smoothLimited = true;
+    int tx0 = std::max(0, pX0 / kFilterTile), tx1 = std::min(s.tilesX, (pX1 + kFilterTile - 1) / kFilterTile);
+    int ty0 = std::max(0, pY0 / kFilterTile), ty1 = std::min(s.tilesY, (pY1 + kFilterTile - 1) / kFilterTile);
+    if (tx0 >= tx1 || ty0 >= ty1) return;
+    for (int ty = ty0; ty < ty1; ++ty)
+        std::fill_n(s.edgeTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, tx1 - tx0, std::uint8_t(1));
+}
+
+void GlDevice::SmoothEverywhere() { State().smoothEverywhere = true; }
+float GlDevice::SmoothedShare() { return State().smoothedShare; }
+
 void GlDevice::SmoothInto() {
     DeviceState& s = State();
     s.passTarget = GLint(s.direct ? s.finishTarget : s.resolved.fbo);
     ResetState();
+    // Only where edges can be, when the passes said where and the rectangles fit; the rest is
+    // a one-fetch copy.
+    bool limited = s.smoothLimited && !s.smoothEverywhere && EnsureCopy() && AddRuns(s.smoothRects, 1) &&
+                   AddRuns(s.copyRects, 0);
+    if (!limited) {
+        s.smoothRects.assign({-1.0f, -1.0f, 1.0f, 1.0f});
+        s.copyRects.clear();
+    }
+    float area = 0.0f;
+    for (std::size_t i = 0; i + 3 < s.smoothRects.size(); i += 4)
+        area += (s.smoothRects[i + 2] - s.smoothRects[i]) * (s.smoothRects[i + 3] - s.smoothRects[i + 1]);
+    s.smoothedShare = area / 4.0f;
     s.smooth.Use();
-    s.smooth.SetInt("uFrame", 0);
     s.smooth.SetVec2("uTexel", Vector2(1.0f / float(std::max(1, s.width)), 1.0f / float(std::max(1, s.height))));
-    glBindTexture(GL_TEXTURE_2D, s.draw.color);
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    DrawRects(s.smooth, s.smoothRects);
+    DrawRects(s.copy, s.copyRects);
 }
 
 void GlDevice::BlitToWindow() {

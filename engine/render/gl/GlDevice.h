@@ -117,6 +117,16 @@ public:
     static void RequestRedraw();
     // Frames drawn since the device opened (for benchmarks and checks).
     static long long FramesDrawn();
+    // Called by a pass while it draws (before the edge filter runs): edges can be in the
+    // rectangle of frame pixels [pX0, pX1) x [pY0, pY1), rows counted from the bottom. Once a
+    // frame names such a rectangle the filter runs only in the named ones (rounded out to
+    // whole tiles) and the rest of the picture is copied as it is; a frame that names none, or
+    // calls SmoothEverywhere, is filtered everywhere.
+    static void SmoothRegion(int pX0, int pY0, int pX1, int pY1);
+    static void SmoothEverywhere();
+    // The share of the frame's pixels the edge filter ran over in the last frame it filtered
+    // (1 when everywhere).
+    static float SmoothedShare();
     // Filters the 3D picture into the finished frame and makes it the target of the passes
     // that follow (the Filter smoothing only).
     static void SmoothInto();

@@ -241,6 +241,22 @@ uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
 uniform float uDrift;  // strength of the slow light drifting over the water beyond the ground
+// When the water is drawn before the camera's background (uOverBackground 1), it blends that
+// background's colour in itself and covers the pixel: the background then skips its pixels.
+uniform float uOverBackground;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform vec3 uGlow;
+uniform float uAspect;
+uniform vec2 uBackgroundScale;  // frame pixels to the background's coordinates
+// The drifting patches' centres (x, z) and falloff, moved on the CPU: the same for every pixel.
+uniform vec3 uDriftPatch0;
+uniform vec3 uDriftPatch1;
+uniform vec3 uDriftPatch2;
+float driftPatch(vec3 pPatch) {
+    vec2 d = vWorld.xz - pPatch.xy;
+    return exp(dot(d, d) * pPatch.z);
+}
 
 void waves(vec2 p, float t, out vec2 slope, out float crest) {
     slope = vec2(0.0);
@@ -282,7 +298,9 @@ void main() {
     // Shimmering light lines where waves focus the sun.
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
     float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
-    float caustic = pow(1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0), 6.0) * (1.0 - 0.6 * deepness);
+    float focus = 1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0);
+    float focus3 = focus * focus * focus;
+    float caustic = focus3 * focus3 * (1.0 - 0.6 * deepness);
     body += uCausticColor * caustic * 0.18;
 
     // Calm light beyond the ground's far edge: broad soft patches wandering across and wide
@@ -290,16 +308,11 @@ void main() {
     if (uDrift > 0.0) {
         float farEdge = uShore.z > 0.0 ? uShore.y + uShore.w : 0.0;
         float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
-        float patches = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            float k = float(i);
-            vec2 c = vec2(sin(uTime * (0.045 + 0.02 * k) + k * 2.1) * 12.0,
-                          farEdge + 13.0 + 5.0 * k + cos(uTime * (0.035 + 0.015 * k) + k * 1.3) * 4.0);
-            vec2 d = vWorld.xz - c;
-            patches += exp(-dot(d, d) / (28.0 + 14.0 * k));
-        }
+        float patches = driftPatch(uDriftPatch0) + driftPatch(uDriftPatch1) + driftPatch(uDriftPatch2);
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
-        float rays = pow(0.5 + 0.5 * sin(ray), 5.0) * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
+        float crestRay = 0.5 + 0.5 * sin(ray);
+        float crestRay2 = crestRay * crestRay;
+        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
         body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
@@ -312,13 +325,19 @@ void main() {
     float fresnel = 0.04 + 0.96 * edge2 * edge2 * edge;
     vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
     vec3 h = normalize(uKeyDir + v);
-    float glint = pow(max(dot(n, h), 0.0), 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
-    glint += pow(max(dot(n, h), 0.0), 80.0) * 0.12 * uSparkle;
+    // Both highlights raise the same cosine to a power: one logarithm serves the two.
+    float logNdh = log2(max(dot(n, h), 0.0));
+    float glint = exp2(logNdh * 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
+    glint += exp2(logNdh * 80.0) * 0.12 * uSparkle;
 
     vec3 color = mix(body + reflection, vec3(1.0), foam);
     float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
     vec3 light = toDisplay(uKeyColor * glint);
-    fragColor = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
+    vec4 water = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
+    // As the frame would have held it: clamped and in whole 8-bit steps.
+    vec3 behind = background(gl_FragCoord.xy * uBackgroundScale, uTop, uBottom, uGlow, uAspect);
+    behind = floor(clamp(behind, 0.0, 1.0) * 255.0 + 0.5) / 255.0;
+    fragColor = vec4(water.rgb + behind * (1.0 - water.a) * uOverBackground, mix(water.a, 1.0, uOverBackground));
 }
 )";
 
@@ -387,6 +406,26 @@ void main() {
 }
 )";
 
+// The camera's background at pUv (0..1 over the frame): a soft vertical gradient and a glow.
+const char* kBackgroundCommon = R"(
+vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
+    vec3 c = mix(pBottom, pTop, smoothstep(0.0, 1.0, pUv.y));
+    vec2 d = vec2((pUv.x - 0.5) * pAspect, pUv.y - 0.78);
+    c += pGlow * exp(-dot(d, d) * 3.5);
+    // A whisper of noise keeps the gradient from banding: an integer hash of the pixel, cheaper
+    // per pixel than a sine-based one.
+    uvec2 q = uvec2(gl_FragCoord.xy);
+    uint h = (q.x * 0x8DA6B343u) ^ (q.y * 0xD8163841u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    float n = float(h >> 8) * (1.0 / 16777216.0);
+    return c + (n - 0.5) / 255.0;
+}
+)";
+
 const char* kBackgroundFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
@@ -394,14 +433,7 @@ uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uGlow;
 uniform float uAspect;
-void main() {
-    vec3 c = mix(uBottom, uTop, smoothstep(0.0, 1.0, vUv.y));
-    vec2 d = vec2((vUv.x - 0.5) * uAspect, vUv.y - 0.78);
-    c += uGlow * exp(-dot(d, d) * 3.5);
-    // A whisper of noise keeps the gradient from banding.
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-    fragColor = vec4(c + (n - 0.5) / 255.0, 1.0);
-}
+void main() { fragColor = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0); }
 )";
 
 const char* kParticleVertex = R"(
@@ -520,6 +552,9 @@ struct RendererState {
     std::vector<ContactShadow> shadows;
     Vector4 groundExtent{0.0f};
     std::vector<std::string> warnedMeshes;
+    // While the first camera's water is drawn ahead of its background: that background's colour.
+    bool waterOverBackground = false;
+    Color backdrop{0, 0, 0, 1};
     // Warm-up: the next surface to draw, and the triangle and material it is drawn with.
     int warmNext = 0;
     std::shared_ptr<Mesh> warmMesh;
@@ -546,10 +581,10 @@ const Source& SourceOf(Program pProgram) {
     static const Source sources[] = {
         {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
-        {Program::Water, "water", kMeshVertex, common + kWaterFragment},
+        {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
         {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
-        {Program::Background, "background", kBackgroundVertex, kBackgroundFragment},
+        {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
         {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitFragment},
@@ -720,6 +755,15 @@ Program ProgramFor(ShadingKind pShading) {
 float ToLinear(float pChannel) { return std::pow(std::max(pChannel, 0.0f), 2.2f); }
 Vector3 ToLinear(Vector3 pColor) { return {ToLinear(pColor.x), ToLinear(pColor.y), ToLinear(pColor.z)}; }
 
+// The background's gradient and glow for a camera's colour, as its shaders read them.
+void SetBackgroundUniforms(const GlProgram& pProgram, Color pColor) {
+    Vector3 c = Rgb(pColor);
+    pProgram.SetVec3("uTop", glm::mix(c, Vector3(1.0f), 0.42f));
+    pProgram.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
+    pProgram.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
+    pProgram.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
+}
+
 void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, bool pBlended) {
     ShadingKind kind = pMaterial.shading();
     bool glass = kind == ShadingKind::Glass;
@@ -748,7 +792,30 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
         pProgram.SetVec4("uShore", g);
-        pProgram.SetFloat("uDrift", std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f));
+        const RendererState& s = S();
+        pProgram.SetFloat("uOverBackground", s.waterOverBackground ? 1.0f : 0.0f);
+        if (s.waterOverBackground) {
+            SetBackgroundUniforms(pProgram, s.backdrop);
+            // The background's triangle maps 0..1 over twice the frame (its corners lie at
+            // -1 and 3 in clip space), so a pixel's coordinate is half its share of the frame.
+            pProgram.SetVec2("uBackgroundScale", Vector2(0.5f / float(std::max(1, GlDevice::Width())),
+                                                         0.5f / float(std::max(1, GlDevice::Height()))));
+        }
+        float drift = std::clamp(pMaterial.GetFloat("_DriftLight", 0.0f), 0.0f, 2.0f);
+        pProgram.SetFloat("uDrift", drift);
+        if (drift > 0.0f) {
+            // The patches wander on the waves' clock; where they are is the same for every pixel.
+            float time = GlDevice::Seconds();
+            float farEdge = g.z > 0.0f ? g.y + g.w : 0.0f;
+            static constexpr const char* kPatches[] = {"uDriftPatch0", "uDriftPatch1", "uDriftPatch2"};
+            for (int i = 0; i < 3; ++i) {
+                float k = float(i);
+                pProgram.SetVec3(kPatches[i],
+                                 Vector3(std::sin(time * (0.045f + 0.02f * k) + k * 2.1f) * 12.0f,
+                                         farEdge + 13.0f + 5.0f * k + std::cos(time * (0.035f + 0.015f * k) + k * 1.3f) * 4.0f,
+                                         -1.0f / (28.0f + 14.0f * k)));
+            }
+        }
     }
     if (kind == ShadingKind::Ground) {
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
@@ -777,6 +844,13 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
         glCullFace(GL_BACK);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         s.drawCalls += 2;
+    } else if (pItem.shading == ShadingKind::Water && pBlended) {
+        // The water, the farthest blended layer, writes its depth: the background drawn after it
+        // skips the pixels it covers.
+        glDepthMask(GL_TRUE);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDepthMask(GL_FALSE);
+        ++s.drawCalls;
     } else {
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++s.drawCalls;
@@ -1004,12 +1078,9 @@ void DrawBackground(Color pColor) {
     if (!p.Valid()) return;
     s.current = &p;
     p.Use();
-    Vector3 c = Rgb(pColor);
-    p.SetVec3("uTop", glm::mix(c, Vector3(1.0f), 0.42f));
-    p.SetVec3("uBottom", c * Vector3(0.86f, 0.9f, 0.97f));
-    p.SetVec3("uGlow", Vector3(0.12f, 0.11f, 0.08f));
-    p.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
-    // Depth-tested at the far plane: pixels the opaque surfaces already cover are skipped.
+    SetBackgroundUniforms(p, pColor);
+    // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
+    // it) already cover are skipped.
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1205,6 +1276,95 @@ bool WarmUpNext() {
     return next < int(std::size(order));
 }
 
+// Pixels around a silhouette the edge filter may change: it compares a pixel with its diagonal
+// neighbours, so an edge pixel lies within one pixel of where a surface ends.
+constexpr float kEdgeMargin = 3.0f;
+
+// Cuts the segment pFrom..pTo to the frame's rectangle [0, pWidth] x [0, pHeight]; false when
+// none of it is on the frame.
+bool ClipToFrame(Vector2& pFrom, Vector2& pTo, float pWidth, float pHeight) {
+    float t0 = 0.0f, t1 = 1.0f;
+    Vector2 d = pTo - pFrom;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {pFrom.x, pWidth - pFrom.x, pFrom.y, pHeight - pFrom.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        float t = q[i] / p[i];
+        if (p[i] < 0.0f) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    Vector2 from = pFrom;
+    pFrom = from + d * t0;
+    pTo = from + d * t1;
+    return true;
+}
+
+// Tells the edge filter where this camera's edges can be. A surface's edges are inside its
+// box's screen rectangle. The ground and the water are smooth inside (their shading has no
+// sharp steps), so only the outlines of their boxes are named. Anything that cannot be placed
+// (a box reaching behind the camera, particles) has the filter run everywhere.
+void MarkEdges(const RenderQueue& pQueue) {
+    const Matrix4& viewProj = S().frame.viewProj;
+    const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
+    auto toPixels = [&](Vector4 pClip) { return Vector2((pClip.x / pClip.w * 0.5f + 0.5f) * w, (pClip.y / pClip.w * 0.5f + 0.5f) * h); };
+    auto mark = [&](Vector2 pLo, Vector2 pHi) {
+        GlDevice::SmoothRegion(int(std::floor(pLo.x - kEdgeMargin)), int(std::floor(pLo.y - kEdgeMargin)),
+                               int(std::ceil(pHi.x + kEdgeMargin)), int(std::ceil(pHi.y + kEdgeMargin)));
+    };
+    constexpr float kNear = 1e-3f;
+    auto corners = [](const Bounds& pBox, Vector3* pOut) {
+        Vector3 lo = pBox.min(), hi = pBox.max();
+        for (int i = 0; i < 8; ++i) pOut[i] = Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    };
+    auto markItem = [&](const DrawItem& pItem) {
+        if (pItem.particles) {
+            GlDevice::SmoothEverywhere();
+            return;
+        }
+        Vector3 c[8];
+        corners(pItem.bounds, c);
+        if (pItem.shading == ShadingKind::Ground || pItem.shading == ShadingKind::Water) {
+            // The twelve edges of the box, cut at the near plane, marked along their length.
+            for (int a = 0; a < 8; ++a)
+                for (int bit = 1; bit < 8; bit <<= 1) {
+                    if (a & bit) continue;
+                    Vector4 p = viewProj * Vector4(c[a], 1.0f), q = viewProj * Vector4(c[a | bit], 1.0f);
+                    if (p.w < kNear && q.w < kNear) continue;
+                    if (p.w < kNear) p = glm::mix(p, q, (kNear - p.w) / (q.w - p.w));
+                    if (q.w < kNear) q = glm::mix(q, p, (kNear - q.w) / (p.w - q.w));
+                    Vector2 from = toPixels(p), to = toPixels(q);
+                    // Only the part on the frame is stepped along.
+                    if (!ClipToFrame(from, to, w, h)) continue;
+                    int steps = std::clamp(int(glm::length(to - from) / 8.0f) + 1, 1, 1024);
+                    for (int i = 0; i <= steps; ++i) {
+                        Vector2 at = glm::mix(from, to, float(i) / float(steps));
+                        mark(at - Vector2(4.0f), at + Vector2(4.0f));
+                    }
+                }
+            return;
+        }
+        Vector2 lo(1e30f), hi(-1e30f);
+        for (const Vector3& corner : c) {
+            Vector4 p = viewProj * Vector4(corner, 1.0f);
+            if (p.w < kNear) {
+                GlDevice::SmoothEverywhere();
+                return;
+            }
+            Vector2 px = toPixels(p);
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+        }
+        if (hi.x < 0.0f || hi.y < 0.0f || lo.x > w || lo.y > h) return;
+        mark(lo, hi);
+    };
+    for (const DrawItem& item : pQueue.Opaque()) markItem(item);
+    for (const DrawItem& item : pQueue.Transparent()) markItem(item);
+}
+
 void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     RendererState& s = S();
     Transform* t = pCamera->transform();
@@ -1216,6 +1376,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     s.current = nullptr;
 
     if (!pFirst) glClear(GL_DEPTH_BUFFER_BIT);
+    MarkEdges(q);
 
     q.ContactShadows(kMaxShadows, 4.0f, s.shadows);
     s.groundExtent = Vector4(0.0f);
@@ -1228,14 +1389,31 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     OpaqueState();
     DrawOpaque(q.Opaque());
     DrawShadows();
-    // The first camera's background fills what no opaque surface covers, under the blended ones.
-    if (pFirst) DrawBackground(pCamera->backgroundColor());
-    s.current = nullptr;
-
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.
+    const std::vector<DrawItem>& blended = q.Transparent();
+    std::size_t next = 0;
+    if (pFirst) {
+        // The water, the farthest blended layer, covers most of the frame beyond the ground: it
+        // is drawn ahead of the background with the background's colour blended in by its own
+        // shader, and writes its depth (DrawMesh), so the background skips every pixel it covers.
+        s.backdrop = pCamera->backgroundColor();
+        s.waterOverBackground = true;
+        BlendedState();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        for (; next < blended.size() && blended[next].shading == ShadingKind::Water && !blended[next].particles; ++next)
+            DrawMesh(blended[next], true);
+        s.waterOverBackground = false;
+        s.current = nullptr;
+        // The first camera's background fills what no surface covers, under the blended ones.
+        DrawBackground(pCamera->backgroundColor());
+    }
+    s.current = nullptr;
+
     BlendedState();
-    for (const DrawItem& item : q.Transparent()) {
+    for (; next < blended.size(); ++next) {
+        const DrawItem& item = blended[next];
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         if (item.particles)

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +127,66 @@ TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
     m_Window->Shutdown();
     EXPECT_FALSE(GlDevice::Available());
     EXPECT_EQ(Renderer3D::CachedMeshCount(), 0);
+}
+
+// The edge filter runs only around the scene's surfaces; everywhere else the picture is copied
+// as it is, which is what the filter leaves there anyway: the frame equals one filtered whole.
+TEST_F(GlWindowTest, EdgeFilterLimitedToSurfacesGivesTheWholeFiltersPicture) {
+    if (GlDevice::EdgeSmoothing() != GlDevice::Smoothing::Filter) GTEST_SKIP() << "edges are not smoothed by the filter";
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.2f, 0.4f, 0.8f, 1});
+    // A small turned box towards the top left and a lit ball towards the bottom right, so the
+    // regions are placed off-centre and a flipped or shifted rectangle shows.
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({-1.2f, 2.2f, 8});
+    box->transform()->SetRotation(glm::quat(Vector3(0.4f, 0.7f, 0.2f)));
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({1.0f, 1.0f, 1.0f})));
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    box->AddComponent<MeshRenderer>(red);
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({1.0f, -2.5f, 7});
+    ball->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Sphere(0.6f)));
+    auto lit = std::make_shared<Material>("yellow", ShadingKind::Lit);
+    lit->SetColor({0.9f, 0.8f, 0.1f, 1});
+    ball->AddComponent<MeshRenderer>(lit);
+
+    World::Get().Frame(1.0f / 60);
+    m_Window->Present();
+    ReadFrame();
+    float limitedShare = GlDevice::SmoothedShare();
+    std::vector<unsigned char> limited = m_Pixels;
+
+    // The same frame again with the filter asked to run everywhere.
+    int everywhere = GlDevice::AddPass(GlDevice::kScenePass + 1, "everywhere", [] { GlDevice::SmoothEverywhere(); },
+                                       [] { return std::uint64_t(1); });
+    World::Get().Frame(0.0f);
+    m_Window->Present();
+    ReadFrame();
+    GlDevice::RemovePass(everywhere);
+    EXPECT_EQ(GlDevice::SmoothedShare(), 1.0f);
+    EXPECT_GT(limitedShare, 0.0f);
+    EXPECT_LT(limitedShare, 0.5f) << "the filter ran around the two surfaces only";
+
+    ASSERT_EQ(limited.size(), m_Pixels.size());
+    int differing = 0, worst = 0;
+    for (std::size_t i = 0; i < limited.size(); ++i) {
+        int d = std::abs(int(limited[i]) - int(m_Pixels[i]));
+        worst = std::max(worst, d);
+        if (d > 1) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "largest difference " << worst;
+
+    // The filter did smooth: some pixels on the box's outline lie between red and the background.
+    int blended = 0;
+    for (int y = 0; y < m_FrameH; ++y)
+        for (int x = 0; x < m_FrameW; ++x) {
+            const unsigned char* p = Pixel(x, y);
+            if (p[0] > 60 && p[0] < 200 && p[2] > 30 && p[2] < 150) ++blended;
+        }
+    EXPECT_GT(blended, 0);
 }
 
 }  // namespace
