@@ -113,6 +113,13 @@ void main() {
 }
 )";
 
+// A rectangle of filter tiles still growing downwards: its first and end column, and where it
+// starts in the list of rectangles.
+struct OpenRun {
+    int x0, x1;
+    std::size_t at;
+};
+
 struct DeviceState {
     bool open = false;
     int width = 0;
@@ -153,6 +160,8 @@ struct DeviceState {
     bool copyTried = false;
     std::vector<float> smoothRects;
     std::vector<float> copyRects;
+    std::vector<OpenRun> openRuns;
+    std::vector<OpenRun> nextRuns;
     float smoothedShare = 1.0f;
     GLuint emptyVao = 0;
     int drawHook = -1;
@@ -342,12 +351,10 @@ bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
     pRects.clear();
     const float sx = 2.0f * kFilterTile / float(std::max(1, s.width));
     const float sy = 2.0f * kFilterTile / float(std::max(1, s.height));
-    // Open rectangles from the previous tile row: first column, end column, index in pRects.
-    struct Open {
-        int x0, x1;
-        std::size_t at;
-    };
-    std::vector<Open> open, next;
+    // Open rectangles from the previous tile row, and those of this row (kept buffers).
+    std::vector<OpenRun>& open = s.openRuns;
+    std::vector<OpenRun>& next = s.nextRuns;
+    open.clear();
     for (int ty = 0; ty < s.tilesY; ++ty) {
         next.clear();
         const std::uint8_t* row = s.edgeTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
@@ -359,7 +366,7 @@ bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
             int end = tx;
             while (end < s.tilesX && row[end] == pValue) ++end;
             float y1 = std::min(1.0f, -1.0f + float(ty + 1) * sy);
-            auto above = std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.x0 == tx && o.x1 == end; });
+            auto above = std::find_if(open.begin(), open.end(), [&](const OpenRun& o) { return o.x0 == tx && o.x1 == end; });
             if (above != open.end()) {
                 pRects[above->at + 3] = y1;
                 next.push_back(*above);

@@ -344,8 +344,6 @@ struct RendererState {
     GlProgram subset;
     std::uint32_t subsetKinds = 0;
     bool subsetTried = false;
-    // The kinds of drawing in this frame's geometry.
-    std::uint32_t kinds = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::size_t vboCapacity = 0, iboCapacity = 0;
     UiTextures textures;
@@ -673,19 +671,21 @@ bool WarmUpFullProgram() {
     return false;
 }
 
-// The program that draws this frame's kinds of drawing; null when there is none.
-const GlProgram* ProgramFor(std::uint32_t pKinds) {
+// The program that draws pVertices' kinds of drawing; null when there is none. Once the full
+// program is built the kinds are not looked at.
+const GlProgram* ProgramFor(const std::vector<UiVertex>& pVertices) {
     RendererState& s = State();
     if (s.program.Valid()) return &s.program;
-    if (s.subset.Valid() && (pKinds & ~s.subsetKinds) == 0) return &s.subset;
+    const std::uint32_t kinds = KindsIn(pVertices);
+    if (s.subset.Valid() && (kinds & ~s.subsetKinds) == 0) return &s.subset;
     // A device that never built the full program (a new install, another driver) compiles it
     // from its source and the driver compiles its pipeline, the bulk of a first frame there:
     // the first frame gets a program for just the kinds it draws, and the full one is built by
     // a warm-up step while that frame is on screen.
-    if (!s.subsetTried && pKinds != kAllKinds && !GlProgram::IsCached("ui", kVertexShader, FullFragmentSource())) {
+    if (!s.subsetTried && kinds != kAllKinds && !GlProgram::IsCached("ui", kVertexShader, FullFragmentSource())) {
         s.subsetTried = true;
-        if (s.subset.Build(kSubsetName, kVertexShader, FragmentSource(pKinds))) {
-            s.subsetKinds = pKinds;
+        if (s.subset.Build(kSubsetName, kVertexShader, FragmentSource(kinds))) {
+            s.subsetKinds = kinds;
             GlDevice::AddWarmUp(WarmUpFullProgram, true);
             return &s.subset;
         }
@@ -769,7 +769,6 @@ std::uint64_t PrepareCanvases() {
         }
         AddItem(item);
     }
-    s.kinds = KindsIn(s.mesh.Vertices);
     return FrameSignature();
 }
 
@@ -788,7 +787,7 @@ void DrawCanvases() {
     s.lastBatches = 0;
     s.lastTriangles = int(s.mesh.Indices.size() / 3);
     if (s.mesh.Indices.empty()) return;
-    const GlProgram* program = ProgramFor(s.kinds);
+    const GlProgram* program = ProgramFor(s.mesh.Vertices);
     if (!program) return;
     if (!s.vao) SetUpBuffers();
 
