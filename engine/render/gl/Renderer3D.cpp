@@ -51,23 +51,34 @@ void main() {
 }
 )";
 
-// The same surface drawn many times in one call (balls of a colour, a trim on every container):
-// each copy's model and normal matrices come from its instance attributes.
+// The same surface drawn many times in one call (every ball on the board, a trim on every
+// container): each copy's model and normal matrices and its material's lit values come from its
+// instance attributes, so copies in different colours still share the call. The material values
+// pass to the pixels unchanged (flat), as the uniforms of a single draw would.
 const char* kMeshInstancedVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aBaseShininess;
+layout(location = 11) in vec4 aEmissionGloss;
+layout(location = 12) in vec3 aMetallicSpecularRim;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vBaseShininess;
+flat out vec4 vEmissionGloss;
+flat out vec3 vMetallicSpecularRim;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = aNormalMatrix * aNormal;
     vUv = aUv;
+    vBaseShininess = aBaseShininess;
+    vEmissionGloss = aEmissionGloss;
+    vMetallicSpecularRim = aMetallicSpecularRim;
     gl_Position = uViewProj * world;
 }
 )";
@@ -118,7 +129,8 @@ float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
 }
 )";
 
-const char* kLitFragment = R"(
+// A lit surface's material values: uniforms for a surface drawn by itself...
+const char* kLitMaterial = R"(
 uniform float uGloss;
 uniform float uShininess;
 uniform float uMetallic;
@@ -126,6 +138,24 @@ uniform float uSpecular;
 uniform float uRim;
 uniform vec3 uEmission;
 uniform float uBlended;
+)";
+
+// ...and for copies drawn instanced, each copy's own (always opaque), under the same names.
+const char* kLitInstancedMaterial = R"(
+flat in vec4 vBaseShininess;
+flat in vec4 vEmissionGloss;
+flat in vec3 vMetallicSpecularRim;
+#define uBase vBaseShininess.rgb
+#define uShininess vBaseShininess.a
+#define uEmission vEmissionGloss.rgb
+#define uGloss vEmissionGloss.a
+#define uMetallic vMetallicSpecularRim.x
+#define uSpecular vMetallicSpecularRim.y
+#define uRim vMetallicSpecularRim.z
+#define uBlended 0.0
+)";
+
+const char* kLitFragment = R"(
 void main() {
     vec3 n = surfaceNormal();
     vec3 v = normalize(uCameraPos - vWorld);
@@ -492,13 +522,17 @@ struct ParticleVertex {
 
 enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, LitInstanced, Count };
 
-// One copy of an instanced surface: its model matrix and the normal matrix (columns).
+// One copy of an instanced surface: its model matrix and the normal matrix (columns), and its
+// material's lit values as the lit shader reads them.
 struct InstanceData {
     float model[16];
     float normal[9];
+    float baseShininess[4];
+    float emissionGloss[4];
+    float metallicSpecularRim[3];
 };
 
-// A run of opaque lit items sharing mesh and material, drawn in one instanced call.
+// A run of opaque lit items sharing a mesh (in any materials), drawn in one instanced call.
 struct InstanceGroup {
     std::size_t first = 0;  // into RendererState::instanceOrder
     std::size_t count = 0;
@@ -579,7 +613,7 @@ struct Source {
 const Source& SourceOf(Program pProgram) {
     static const std::string common = kLightingCommon;
     static const Source sources[] = {
-        {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
+        {Program::Lit, "lit", kMeshVertex, common + kLitMaterial + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
@@ -587,7 +621,7 @@ const Source& SourceOf(Program pProgram) {
         {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
-        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitFragment},
+        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitInstancedMaterial + kLitFragment},
     };
     return sources[int(pProgram)];
 }
@@ -764,20 +798,44 @@ void SetBackgroundUniforms(const GlProgram& pProgram, Color pColor) {
     pProgram.SetFloat("uAspect", GlDevice::Height() > 0 ? float(GlDevice::Width()) / float(GlDevice::Height()) : 1.0f);
 }
 
+// A material's values as the lit and glass shaders read them.
+struct SurfaceValues {
+    Vector3 base;  // the colour in linear light
+    float gloss;
+    float shininess;
+    float metallic;
+    float specular;
+    float rim;
+    Vector3 emission;
+};
+
+SurfaceValues SurfaceValuesOf(const Material& pMaterial) {
+    bool glass = pMaterial.shading() == ShadingKind::Glass;
+    SurfaceValues v;
+    v.base = ToLinear(Rgb(pMaterial.color()));
+    v.gloss = std::clamp(pMaterial.GetFloat("_Glossiness", glass ? 0.95f : 0.8f), 0.0f, 1.0f);
+    // Glass keeps tighter highlights than lit surfaces of the same gloss.
+    v.shininess = glass ? std::exp2(4.0f + 6.0f * v.gloss) : std::exp2(3.0f + 6.5f * v.gloss);
+    v.metallic = std::clamp(pMaterial.GetFloat("_Metallic", 0.0f), 0.0f, 1.0f);
+    v.specular = std::max(0.0f, pMaterial.GetFloat("_Specular", 1.0f));
+    v.rim = std::max(0.0f, pMaterial.GetFloat("_RimStrength", glass ? 0.6f : 0.35f));
+    v.emission = Rgb(pMaterial.GetColor("_EmissionColor", Color{0, 0, 0, 1}));
+    return v;
+}
+
 void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, bool pBlended) {
     ShadingKind kind = pMaterial.shading();
     bool glass = kind == ShadingKind::Glass;
+    const SurfaceValues v = SurfaceValuesOf(pMaterial);
     pProgram.SetColor("uColor", pMaterial.color());
-    pProgram.SetVec3("uBase", ToLinear(Rgb(pMaterial.color())));
+    pProgram.SetVec3("uBase", v.base);
     pProgram.SetFloat("uBlended", pBlended ? 1.0f : 0.0f);
-    float gloss = std::clamp(pMaterial.GetFloat("_Glossiness", glass ? 0.95f : 0.8f), 0.0f, 1.0f);
-    pProgram.SetFloat("uGloss", gloss);
-    // Glass keeps tighter highlights than lit surfaces of the same gloss.
-    pProgram.SetFloat("uShininess", glass ? std::exp2(4.0f + 6.0f * gloss) : std::exp2(3.0f + 6.5f * gloss));
-    pProgram.SetFloat("uMetallic", std::clamp(pMaterial.GetFloat("_Metallic", 0.0f), 0.0f, 1.0f));
-    pProgram.SetFloat("uSpecular", std::max(0.0f, pMaterial.GetFloat("_Specular", 1.0f)));
-    pProgram.SetFloat("uRim", std::max(0.0f, pMaterial.GetFloat("_RimStrength", glass ? 0.6f : 0.35f)));
-    pProgram.SetVec3("uEmission", Rgb(pMaterial.GetColor("_EmissionColor", Color{0, 0, 0, 1})));
+    pProgram.SetFloat("uGloss", v.gloss);
+    pProgram.SetFloat("uShininess", v.shininess);
+    pProgram.SetFloat("uMetallic", v.metallic);
+    pProgram.SetFloat("uSpecular", v.specular);
+    pProgram.SetFloat("uRim", v.rim);
+    pProgram.SetVec3("uEmission", v.emission);
     if (glass) pProgram.SetFloat("uInnerWall", std::max(0.0f, pMaterial.GetFloat("_InnerWall", 0.0f)));
     if (kind == ShadingKind::Water) {
         Color c = pMaterial.color();
@@ -857,8 +915,8 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
     }
 }
 
-// Opaque lit surfaces are drawn instanced: the same mesh in the same material (the balls of one
-// colour, a trim on every container) costs one call instead of one per copy.
+// Opaque lit surfaces are drawn instanced: the same mesh, in whatever lit materials (every ball on
+// the board, a trim on every container), costs one call instead of one per copy.
 bool Instanced(const DrawItem& pItem) {
     return pItem.shading == ShadingKind::Lit && pItem.material && pItem.mesh && !pItem.particles;
 }
@@ -868,7 +926,7 @@ bool SameLayer(const DrawItem& pA, const DrawItem& pB) {
 }
 
 bool SameBatch(const DrawItem& pA, const DrawItem& pB) {
-    return SameLayer(pA, pB) && pA.mesh == pB.mesh && pA.material == pB.material;
+    return SameLayer(pA, pB) && pA.mesh == pB.mesh;
 }
 
 void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup) {
@@ -878,7 +936,6 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
     const GlProgram& p = UseProgram(Program::LitInstanced);
     if (!p.Valid()) return;
-    SetMaterialUniforms(p, *item.material, false);
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     const GLsizei stride = sizeof(InstanceData);
@@ -895,13 +952,25 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
         glVertexAttribDivisor(7 + c, 1);
     }
+    const struct {
+        GLint size;
+        size_t offset;
+    } material[] = {{4, offsetof(InstanceData, baseShininess)},
+                    {4, offsetof(InstanceData, emissionGloss)},
+                    {3, offsetof(InstanceData, metallicSpecularRim)}};
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(10 + c);
+        glVertexAttribPointer(10 + c, material[c].size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + material[c].offset));
+        glVertexAttribDivisor(10 + c, 1);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(pGroup.count));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++s.drawCalls;
 }
 
 // Draws the opaque items. Within each run of equal queue and sorting order the lit items go
-// first, grouped by mesh and material into instanced calls, and the rest (the ground) follow in
+// first, grouped by mesh into instanced calls (copies in the order of their materials), and the rest (the ground) follow in
 // their order: the surfaces standing on the ground are drawn before it, so the ground skips the
 // pixels they hide.
 void DrawOpaque(const std::vector<DrawItem>& pItems) {
@@ -926,12 +995,32 @@ void DrawOpaque(const std::vector<DrawItem>& pItems) {
         groups.push_back({k, j - k});
         k = j;
     }
+    // Copies are sorted by material within a mesh, so each material's values are worked out
+    // once a frame.
+    const Material* last = nullptr;
+    SurfaceValues values{};
     for (std::size_t index : order) {
-        const Matrix4& model = pItems[index].model;
+        const DrawItem& item = pItems[index];
+        const Matrix4& model = item.model;
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        if (item.material != last) {
+            last = item.material;
+            values = SurfaceValuesOf(*last);
+        }
         InstanceData& d = instances.emplace_back();
         std::memcpy(d.model, &model[0][0], sizeof d.model);
         std::memcpy(d.normal, &normal[0][0], sizeof d.normal);
+        d.baseShininess[0] = values.base.x;
+        d.baseShininess[1] = values.base.y;
+        d.baseShininess[2] = values.base.z;
+        d.baseShininess[3] = values.shininess;
+        d.emissionGloss[0] = values.emission.x;
+        d.emissionGloss[1] = values.emission.y;
+        d.emissionGloss[2] = values.emission.z;
+        d.emissionGloss[3] = values.gloss;
+        d.metallicSpecularRim[0] = values.metallic;
+        d.metallicSpecularRim[1] = values.specular;
+        d.metallicSpecularRim[2] = values.rim;
     }
     if (!instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
@@ -1195,11 +1284,10 @@ std::shared_ptr<Mesh> WarmUpTriangle(const char* pName) {
     return mesh;
 }
 
-// Instanced batches drawn from one mesh in a frame (the balls of every colour share one sphere):
-// each batch points the mesh's instance attributes at its own part of the instance buffer. After
-// a few such changes the driver treats the mesh's vertex layout as often-changing and fetches its
-// attributes another way, which it compiles as a pipeline of its own: a board's first frame
-// reaches that layout within its first draws.
+// Instanced batches drawn from one mesh in a frame (the same mesh in several layers): each batch
+// points the mesh's instance attributes at its own part of the instance buffer. After a few such
+// changes the driver treats the mesh's vertex layout as often-changing and fetches its attributes
+// another way, which it compiles as a pipeline of its own; both ways are readied.
 constexpr int kWarmUpBatches = 8;
 
 // Draws one surface of each kind a scene usually shows, one per call, with the state the pass
@@ -1242,6 +1330,8 @@ bool WarmUpNext() {
             items[i].shading = ShadingKind::Lit;
             items[i].material = &s.warmBatchMaterials[i];
             items[i].bounds = s.warmBatchMesh->bounds();
+            // Each in a layer of its own, so each is a batch of its own.
+            items[i].sortingOrder = i;
         }
         OpaqueState();
         DrawOpaque(items);

@@ -312,6 +312,68 @@ TEST_F(GlWindowTest, SurfacesDrawnTogetherFollowTheirObjects) {
     EXPECT_FALSE(redAt(1.2f, 1.5f));
 }
 
+// Copies of one mesh in different lit materials share a draw; each copy still shows its own
+// material, exactly as it does when it is the only copy on screen.
+TEST_F(GlWindowTest, CopiesOfOneMeshKeepTheirOwnMaterials) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.1f, 0.3f, 0.9f, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::Sphere(0.5f));
+    auto matte = std::make_shared<Material>("matte red", ShadingKind::Lit);
+    matte->SetColor({0.9f, 0.1f, 0.1f, 1});
+    matte->SetFloat("_Glossiness", 0.1f);
+    auto metal = std::make_shared<Material>("metal green", ShadingKind::Lit);
+    metal->SetColor({0.2f, 0.8f, 0.3f, 1});
+    metal->SetFloat("_Metallic", 0.9f);
+    metal->SetFloat("_Glossiness", 0.95f);
+    auto glow = std::make_shared<Material>("glowing blue", ShadingKind::Lit);
+    glow->SetColor({0.1f, 0.2f, 0.7f, 1});
+    glow->SetColor("_EmissionColor", {0.3f, 0.1f, 0.0f, 1});
+    glow->SetFloat("_RimStrength", 1.0f);
+    glow->SetFloat("_Specular", 0.0f);
+    // The fourth ball shares the first one's material; a box in the green one is a second mesh
+    // (a draw of its own).
+    auto box = std::make_shared<Mesh>(Mesh::Box({0.8f, 0.8f, 0.8f}));
+    const std::shared_ptr<Mesh> meshes[] = {mesh, mesh, mesh, mesh, box};
+    const std::shared_ptr<Material> materials[] = {matte, metal, glow, matte, metal};
+    const Vector3 places[] = {{-1.2f, 1.0f, 6}, {0.0f, 1.0f, 6}, {1.2f, 1.0f, 6}, {-0.8f, -1.2f, 6}, {0.8f, -1.2f, 6}};
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition(places[i]);
+        ball->AddComponent<MeshFilter>(meshes[i]);
+        ball->AddComponent<MeshRenderer>(materials[i]);
+        balls.push_back(ball);
+    }
+    // The 7x7 pixels around where pPlace is seen.
+    auto patch = [&](Vector3 pPlace) {
+        World::Get().Frame(1.0f / 60);
+        m_Window->Present();
+        ReadFrame();
+        Vector4 clip = camera->projectionMatrix() * camera->worldToCameraMatrix() * Vector4(pPlace, 1);
+        int cx = int((clip.x / clip.w * 0.5f + 0.5f) * float(m_FrameW));
+        int cy = int((0.5f - clip.y / clip.w * 0.5f) * float(m_FrameH));
+        std::vector<unsigned char> out;
+        for (int y = cy - 3; y <= cy + 3; ++y)
+            for (int x = cx - 3; x <= cx + 3; ++x) {
+                const unsigned char* p = Pixel(std::clamp(x, 0, m_FrameW - 1), std::clamp(y, 0, m_FrameH - 1));
+                out.insert(out.end(), p, p + 3);
+            }
+        return out;
+    };
+    std::vector<std::vector<unsigned char>> together;
+    for (const Vector3& place : places) together.push_back(patch(place));
+    EXPECT_GT(together[0][0], together[0][1] + 60) << "red";
+    EXPECT_GT(together[1][1], together[1][0] + 30) << "green";
+    EXPECT_NE(together[0], together[1]);
+    EXPECT_NE(together[1], together[2]);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) balls[j]->SetActive(i == j);
+        EXPECT_EQ(patch(places[i]), together[i]) << "copy " << i << " drawn alone";
+    }
+}
+
 // A scene without 3D is drawn without the edge filter, straight into the window, and the frames
 // after its first ready later ones one warm-up step at a time; a frame with 3D takes no step.
 TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
