@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/FacingOrder.h"
 #include "engine/render/gl/FrameHash.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgram.h"
@@ -572,6 +573,12 @@ struct RendererState {
     std::vector<std::size_t> instanceOrder;   // opaque item indices, grouped
     std::vector<InstanceGroup> instanceGroups;
     std::vector<std::size_t> singles;         // opaque items drawn one by one
+    // This camera's glass, each item's triangles far side first (see OrderGlass): one index
+    // buffer for the frame, and where each blended item's run starts in it.
+    GLuint glassIbo = 0;
+    size_t glassIboCapacity = 0;
+    std::vector<std::uint32_t> glassIndices;
+    std::vector<std::size_t> glassFirst;
     // This frame's cameras, particle systems and one queue per camera, made by the prepare
     // step and kept (with their storage) from frame to frame.
     std::vector<Camera*> cameras;
@@ -668,6 +675,7 @@ void BuildBuffers() {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
                           reinterpret_cast<const void*>(offsetof(ShadowVertex, shadow)));
     glGenBuffers(1, &s.instanceVbo);
+    glGenBuffers(1, &s.glassIbo);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -690,8 +698,9 @@ void ReleaseAll() {
     if (s.shadowVao) glDeleteVertexArrays(1, &s.shadowVao);
     if (s.shadowVbo) glDeleteBuffers(1, &s.shadowVbo);
     if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
-    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = s.instanceVbo = 0;
-    s.particleCapacity = s.shadowCapacity = s.instanceCapacity = 0;
+    if (s.glassIbo) glDeleteBuffers(1, &s.glassIbo);
+    s.emptyVao = s.particleVao = s.particleVbo = s.shadowVao = s.shadowVbo = s.instanceVbo = s.glassIbo = 0;
+    s.particleCapacity = s.shadowCapacity = s.instanceCapacity = s.glassIboCapacity = 0;
     s.built = false;
     s.current = nullptr;
     s.warmMesh.reset();
@@ -880,7 +889,11 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
     }
 }
 
-void DrawMesh(const DrawItem& pItem, bool pBlended) {
+constexpr std::size_t kNotOrdered = std::size_t(-1);
+
+// pOrdered: where the item's triangles start in the frame's glass index buffer (OrderGlass), or
+// kNotOrdered.
+void DrawMesh(const DrawItem& pItem, bool pBlended, std::size_t pOrdered = kNotOrdered) {
     RendererState& s = S();
     GpuMesh* gpu = s.meshes.Get(pItem.mesh, Upload, ReleaseMesh);
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
@@ -894,7 +907,17 @@ void DrawMesh(const DrawItem& pItem, bool pBlended) {
         p.SetVec4("uExtent", Vector4(c.x, c.z, e.x, e.z));
     }
     glBindVertexArray(gpu->vao);
-    if (pItem.shading == ShadingKind::Glass) {
+    if (pItem.shading == ShadingKind::Glass && pOrdered != kNotOrdered) {
+        // Both sides in one call: the far side's triangles come first in the ordered indices,
+        // so the near side blends over it as with one pass per side.
+        glDisable(GL_CULL_FACE);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.glassIbo);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(pOrdered * sizeof(std::uint32_t)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo);
+        glEnable(GL_CULL_FACE);
+        ++s.drawCalls;
+    } else if (pItem.shading == ShadingKind::Glass) {
         // Far side of the glass first, then the near side over it.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
@@ -1455,6 +1478,34 @@ void MarkEdges(const RenderQueue& pQueue) {
     for (const DrawItem& item : pQueue.Transparent()) markItem(item);
 }
 
+// Glass is drawn far side first, then the near side over it. Instead of two passes culling one
+// side each, every glass item's triangles are put in that order for this camera: those facing
+// away from it (what the first pass kept), then those facing it, each in the mesh's own order,
+// so one call draws what the two did, and each vertex is shaded once.
+void OrderGlass(const std::vector<DrawItem>& pBlended) {
+    RendererState& s = S();
+    auto& indices = s.glassIndices;
+    auto& first = s.glassFirst;
+    indices.clear();
+    first.assign(pBlended.size(), kNotOrdered);
+    for (std::size_t k = 0; k < pBlended.size(); ++k) {
+        const DrawItem& item = pBlended[k];
+        if (item.shading != ShadingKind::Glass || item.particles || !item.mesh || !item.mesh->IsValid()) continue;
+        first[k] = indices.size();
+        facingorder::FarSideFirst(*item.mesh, item.model, s.frame.cameraPos, indices);
+    }
+    if (indices.empty()) return;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.glassIbo);
+    size_t bytes = indices.size() * sizeof(std::uint32_t);
+    if (bytes > s.glassIboCapacity) {
+        s.glassIboCapacity = std::max(bytes, s.glassIboCapacity * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.glassIboCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes), indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     RendererState& s = S();
     Transform* t = pCamera->transform();
@@ -1482,6 +1533,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.
     const std::vector<DrawItem>& blended = q.Transparent();
+    OrderGlass(blended);
     std::size_t next = 0;
     if (pFirst) {
         // The water, the farthest blended layer, covers most of the frame beyond the ground: it
@@ -1509,7 +1561,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
         if (item.particles)
             DrawParticles(item);
         else
-            DrawMesh(item, true);
+            DrawMesh(item, true, s.glassFirst[next]);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

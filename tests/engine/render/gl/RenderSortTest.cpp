@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/FacingOrder.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/RenderQueue.h"
@@ -355,6 +356,44 @@ TEST(GlDeviceTest, HeadlessFramesDrawNothing) {
 }
 
 }  // namespace
+
+// Glass is drawn in one call with its far side first: every triangle once, those facing away
+// from the eye (by the GL's winding rule) before those facing it, each side in the mesh's order.
+TEST(FacingOrderTest, FarSideFirstThenNearSideEachInMeshOrder) {
+    const Mesh box = Mesh::Box({2, 2, 2});
+    const Vector3 eye(-2, 3, 0);
+    struct Case {
+        const char* name;
+        Matrix4 model;
+        bool mirrored;
+    };
+    const Matrix4 placed = glm::translate(Matrix4(1.0f), Vector3(0, 0, 5));
+    const Case cases[] = {
+        {"placed", placed, false},
+        {"turned and scaled", glm::rotate(placed, 0.7f, Vector3(0, 1, 0)) * glm::scale(Matrix4(1.0f), Vector3(1, 2, 0.5f)), false},
+        // Mirrored, the triangles are wound the other way round on screen: what the eye sees
+        // is what the GL takes for the back.
+        {"mirrored", glm::scale(placed, Vector3(-1, 1, 1)), true},
+    };
+    for (const Case& c : cases) {
+        // Which faces the eye sees, from the box's face normals (not the triangles' winding).
+        const Vector3 local = Vector3(glm::inverse(c.model) * Vector4(eye, 1.0f));
+        std::vector<std::uint32_t> farSide, nearSide;
+        for (std::size_t t = 0; t < box.indices.size(); t += 3) {
+            const Vector3 n = box.normals[box.indices[t]];
+            const bool seen = glm::dot(n, local - n) > 0.0f;
+            auto& side = seen != c.mirrored ? nearSide : farSide;
+            side.insert(side.end(), box.indices.begin() + std::ptrdiff_t(t), box.indices.begin() + std::ptrdiff_t(t + 3));
+        }
+        ASSERT_EQ(nearSide.size(), 18u) << c.name << ": three faces seen";
+        std::vector<std::uint32_t> expected = farSide;
+        expected.insert(expected.end(), nearSide.begin(), nearSide.end());
+        std::vector<std::uint32_t> out = {7, 7, 7};  // appended to what is there
+        facingorder::FarSideFirst(box, c.model, eye, out);
+        expected.insert(expected.begin(), {7, 7, 7});
+        EXPECT_EQ(out, expected) << c.name;
+    }
+}
 
 TEST(RenderQueueTest, CoarseStandInIsDrawnBelowItsScreenSize) {
     // A ball 1 unit across asks for its stand-in below 40 pixels; seen at 60 degrees on a
