@@ -1177,54 +1177,60 @@ std::uint64_t MixItem(std::uint64_t pHash, const DrawItem& pItem) {
     return Mix(pHash, std::uint64_t(pItem.shading) << 32 | std::uint32_t(pItem.sortingOrder));
 }
 
-// Where the ground's top face hides the water behind it, as a rectangle of whole tiles of the
-// frame (x0, y0, x1, y1; empty when it cannot be placed). The face is taken a little inside its
-// box (rounded rims) and its shore, where the water paints foam, is left out; the rectangle is the
-// one inside the face's projected outline, checked corner by corner.
-Vector4 WaterHidden(const DrawItem& pGround, const DrawItem& pWater, const Matrix4& pViewProj, Vector3 pCamera) {
-    constexpr float kShoreInset = 1.0f;
+// The ground is a slab: where its top face lies in front of the water, the water never shows.
+// The face is taken a little inside its box and only for a ground not turned (its box is then
+// the slab's own), seen from above. Its outline on the frame, as the x0 side, the x1 side and the
+// y range between the near and far sides; false when it cannot be placed.
+struct GroundFace {
+    Vector2 left0, left1;    // the side at the lower x on the frame, its two ends
+    Vector2 right0, right1;  // the side at the higher x
+    float bottom = 0, top = 0;
+};
+bool WaterHidden(const DrawItem& pGround, const DrawItem& pWater, const Matrix4& pViewProj, Vector3 pCamera, GroundFace& pOut) {
+    constexpr float kShoreInset = 0.15f;
+    const Matrix4& m = pGround.model;
+    const float turned = std::abs(m[0].y) + std::abs(m[0].z) + std::abs(m[1].x) + std::abs(m[1].z) + std::abs(m[2].x) + std::abs(m[2].y);
+    if (turned > 1e-5f) return false;
     const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
     Vector3 lo = pGround.bounds.min(), hi = pGround.bounds.max();
     float top = hi.y;
-    if (pWater.bounds.max().y >= top || pCamera.y <= top) return Vector4(0.0f);
+    if (pWater.bounds.max().y >= top || pCamera.y <= top) return false;
     float x0 = lo.x + kShoreInset, x1 = hi.x - kShoreInset, z0 = lo.z + kShoreInset, z1 = hi.z - kShoreInset;
-    if (x0 >= x1 || z0 >= z1) return Vector4(0.0f);
-    Vector2 c[4];  // (x0, z0), (x1, z0), (x1, z1), (x0, z1): the outline in order
+    if (x0 >= x1 || z0 >= z1) return false;
+    Vector2 c[4];  // (x0, z0), (x1, z0), (x1, z1), (x0, z1)
     const Vector2 xz[4] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
     for (int i = 0; i < 4; ++i) {
         Vector4 p = pViewProj * Vector4(xz[i].x, top, xz[i].y, 1.0f);
-        if (p.w < 1e-3f) return Vector4(0.0f);
+        if (p.w < 1e-3f) return false;
         c[i] = Vector2((p.x / p.w * 0.5f + 0.5f) * w, (p.y / p.w * 0.5f + 0.5f) * h);
     }
-    // Left and right from the x0 and x1 sides, bottom and top from the z0 and z1 sides, whichever
-    // way round the camera sees them.
-    float left0 = std::max(c[0].x, c[3].x), right0 = std::min(c[1].x, c[2].x);
-    float left1 = std::max(c[1].x, c[2].x), right1 = std::min(c[0].x, c[3].x);
-    float bottom0 = std::max(c[0].y, c[1].y), top0 = std::min(c[2].y, c[3].y);
-    float bottom1 = std::max(c[2].y, c[3].y), top1 = std::min(c[0].y, c[1].y);
-    Vector4 r = left0 < right0 ? Vector4(left0, 0, right0, 0) : Vector4(left1, 0, right1, 0);
-    if (bottom0 < top0) {
-        r.y = bottom0;
-        r.w = top0;
+    // The x0 side is (c0, c3), the x1 side (c1, c2), the z0 side (c0, c1), the z1 side (c2, c3),
+    // whichever way round the camera sees them.
+    bool x0Left = std::max(c[0].x, c[3].x) < std::min(c[1].x, c[2].x);
+    bool x1Left = std::max(c[1].x, c[2].x) < std::min(c[0].x, c[3].x);
+    if (!x0Left && !x1Left) return false;
+    pOut.left0 = x0Left ? c[0] : c[1];
+    pOut.left1 = x0Left ? c[3] : c[2];
+    pOut.right0 = x0Left ? c[1] : c[0];
+    pOut.right1 = x0Left ? c[2] : c[3];
+    float z0Low = std::max(c[0].y, c[1].y), z1High = std::min(c[2].y, c[3].y);
+    float z1Low = std::max(c[2].y, c[3].y), z0High = std::min(c[0].y, c[1].y);
+    if (z0Low < z1High) {
+        pOut.bottom = z0Low;
+        pOut.top = z1High;
+    } else if (z1Low < z0High) {
+        pOut.bottom = z1Low;
+        pOut.top = z0High;
     } else {
-        r.y = bottom1;
-        r.w = top1;
+        return false;
     }
-    constexpr float kTile = float(GlDevice::kChangeTile);
-    r = Vector4(std::ceil(r.x / kTile) * kTile, std::ceil(r.y / kTile) * kTile, std::floor(r.z / kTile) * kTile,
-                std::floor(r.w / kTile) * kTile);
-    if (r.x >= r.z || r.y >= r.w) return Vector4(0.0f);
-    // Every corner of the rectangle inside the outline (same side of each edge).
-    float turn = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        Vector2 e = c[(i + 1) % 4] - c[i];
-        for (Vector2 q : {Vector2(r.x, r.y), Vector2(r.z, r.y), Vector2(r.x, r.w), Vector2(r.z, r.w)}) {
-            float cross = e.x * (q.y - c[i].y) - e.y * (q.x - c[i].x);
-            if (turn == 0.0f) turn = cross > 0.0f ? 1.0f : -1.0f;
-            if (cross * turn <= 0.0f) return Vector4(0.0f);
-        }
-    }
-    return r;
+    return true;
+}
+
+// x of the segment pA..pB at height pY (within its height range).
+float SideAt(Vector2 pA, Vector2 pB, float pY) {
+    if (std::abs(pB.y - pA.y) < 1e-6f) return std::min(pA.x, pB.x);
+    return glm::mix(pA.x, pB.x, std::clamp((pY - pA.y) / (pB.y - pA.y), 0.0f, 1.0f));
 }
 
 // Tells the device what changed in the single camera's picture since the frame last drawn: the
@@ -1288,18 +1294,35 @@ void NameChanges(const Camera& pCamera, const RenderQueue& pQueue, std::uint64_t
     s.changedBoxes.clear();
     RenderQueue::Changes(s.shown, s.showing, s.changedBoxes);
     for (const Vector4& box : s.changedBoxes) mark(box);
-    // The water moves with the ambient clock: all of it but what the ground hides.
+    // The water moves with the ambient clock: all of it but what the ground hides, tile row by
+    // tile row inside the ground face's outline.
     if (water && s.showingTime != s.shownTime) {
         Vector4 all;
+        GroundFace face;
         if (RenderQueue::ScreenBox(water->bounds, viewProj, w, h, kChangeMargin, all)) {
-            Vector4 hidden = ground ? WaterHidden(*ground, *water, viewProj, pCamera.transform()->position()) : Vector4(0.0f);
-            if (hidden.x >= hidden.z || hidden.y >= hidden.w) {
+            if (!ground || !WaterHidden(*ground, *water, viewProj, pCamera.transform()->position(), face)) {
                 mark(all);
             } else {
-                mark({all.x, all.y, all.z, hidden.y});
-                mark({all.x, hidden.w, all.z, all.w});
-                mark({all.x, hidden.y, hidden.x, hidden.w});
-                mark({hidden.z, hidden.y, all.z, hidden.w});
+                constexpr float kTile = float(GlDevice::kChangeTile);
+                float rowLo = std::ceil(face.bottom / kTile) * kTile, rowHi = std::floor(face.top / kTile) * kTile;
+                if (rowLo >= rowHi) {
+                    mark(all);
+                } else {
+                    mark({all.x, all.y, all.z, rowLo});
+                    mark({all.x, rowHi, all.z, all.w});
+                    for (float y = rowLo; y < rowHi; y += kTile) {
+                        float left = std::max(SideAt(face.left0, face.left1, y), SideAt(face.left0, face.left1, y + kTile));
+                        float right = std::min(SideAt(face.right0, face.right1, y), SideAt(face.right0, face.right1, y + kTile));
+                        left = std::ceil(left / kTile) * kTile;
+                        right = std::floor(right / kTile) * kTile;
+                        if (left >= right) {
+                            mark({all.x, y, all.z, y + kTile});
+                        } else {
+                            mark({all.x, y, left, y + kTile});
+                            mark({right, y, all.z, y + kTile});
+                        }
+                    }
+                }
             }
         }
     }
