@@ -193,6 +193,9 @@ struct DeviceState {
     // frame draws only the changed tiles (the rest masked by kKeepVertex's program), or must be
     // drawn whole; and the share of the frame drawn again.
     std::vector<std::uint8_t> changedTiles;
+    // Tiles that change with the ambient clock, and its time in the frame last drawn.
+    std::vector<std::uint8_t> timedTiles;
+    float drawnSeconds = -1.0f;
     bool pictureKept = false;
     bool partial = false;
     bool forceWhole = false;
@@ -331,6 +334,7 @@ void PrepareAll(std::uint64_t& pHash) {
     s.tilesX = (std::max(1, s.width) + kFilterTile - 1) / kFilterTile;
     s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
     s.changedTiles.assign(std::size_t(s.tilesX) * std::size_t(s.tilesY), 0);
+    s.timedTiles.assign(s.changedTiles.size(), 0);
     for (Pass& p : s.passes) {
         p.flat = false;
         p.namesChanges = false;
@@ -690,6 +694,8 @@ bool ChoosePartial() {
     DeviceState& s = State();
     if (s.forceWhole || !s.pictureKept || !s.direct || s.smoothing != GlDevice::Smoothing::Filter) return false;
     if (s.changedTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY) || s.changedTiles.empty()) return false;
+    if (s.timedTiles.size() == s.changedTiles.size() && GlDevice::Seconds() != s.drawnSeconds)
+        for (std::size_t i = 0; i < s.changedTiles.size(); ++i) s.changedTiles[i] |= s.timedTiles[i];
     for (const Pass& p : s.passes)
         if (p.order < GlDevice::kOverlayPass && (!p.namesChanges || p.changedEverywhere)) return false;
     auto changed = std::count(s.changedTiles.begin(), s.changedTiles.end(), std::uint8_t(1));
@@ -779,6 +785,7 @@ void Render() {
     // A filtered frame leaves its whole 3D picture in the frame target for the next one; a flat
     // frame drew elsewhere.
     s.pictureKept = filter && s.direct;
+    s.drawnSeconds = GlDevice::Seconds();
     s.partial = false;
     s.forceWhole = false;
     // Programs first built this frame are kept for the next start (a no-op when none were);
@@ -801,15 +808,31 @@ void GlDevice::SmoothRegion(int pX0, int pY0, int pX1, int pY1) {
 
 void GlDevice::SmoothEverywhere() { State().smoothEverywhere = true; }
 
-void GlDevice::Changed(int pX0, int pY0, int pX1, int pY1) {
+namespace {
+
+// Sets the flags of the tiles the rectangle of frame pixels touches.
+void MarkTiles(std::vector<std::uint8_t>& pTiles, int pX0, int pY0, int pX1, int pY1) {
     DeviceState& s = State();
-    if (s.preparing) s.preparing->namesChanges = true;
-    if (s.changedTiles.empty()) return;
+    if (pTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY)) return;
     int tx0 = std::max(0, pX0 / kFilterTile), tx1 = std::min(s.tilesX, (pX1 + kFilterTile - 1) / kFilterTile);
     int ty0 = std::max(0, pY0 / kFilterTile), ty1 = std::min(s.tilesY, (pY1 + kFilterTile - 1) / kFilterTile);
     if (pX1 <= pX0 || pY1 <= pY0 || tx0 >= tx1 || ty0 >= ty1) return;
     for (int ty = ty0; ty < ty1; ++ty)
-        std::fill_n(s.changedTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, tx1 - tx0, std::uint8_t(1));
+        std::fill_n(pTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, tx1 - tx0, std::uint8_t(1));
+}
+
+}  // namespace
+
+void GlDevice::Changed(int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (s.preparing) s.preparing->namesChanges = true;
+    MarkTiles(s.changedTiles, pX0, pY0, pX1, pY1);
+}
+
+void GlDevice::ChangedOverTime(int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (s.preparing) s.preparing->namesChanges = true;
+    MarkTiles(s.timedTiles, pX0, pY0, pX1, pY1);
 }
 
 void GlDevice::ChangedEverywhere() {

@@ -136,6 +136,9 @@ public:
     // A frame whose changes cover much of the picture is drawn whole, as is any frame after the
     // picture was lost or left behind (first frame, resize, a frame read back, a flat frame).
     static void Changed(int pX0, int pY0, int pX1, int pY1);
+    // As Changed, for what changes only while the ambient clock runs (see Seconds): the rectangle
+    // counts as changed in a frame drawn at another ambient time than the frame last drawn.
+    static void ChangedOverTime(int pX0, int pY0, int pX1, int pY1);
     // The pass cannot tell what changed (a new view, light or background): the frame is drawn whole.
     static void ChangedEverywhere();
     // Called while a pass draws: false when no pixel of the rectangle of frame pixels is drawn

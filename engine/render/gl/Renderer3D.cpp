@@ -569,8 +569,6 @@ struct RendererState {
     std::vector<RenderQueue::Shown> showing;
     std::uint64_t shownView = 0;
     std::uint64_t showingView = 0;
-    float shownTime = 0;
-    float showingTime = 0;
     bool shownValid = false;
     bool showingValid = false;
     std::vector<ContactShadow> showingCasts;
@@ -1243,7 +1241,6 @@ void NameChanges(const Camera& pCamera, const RenderQueue& pQueue, std::uint64_t
     const Matrix4 viewProj = pCamera.projectionMatrix() * pCamera.worldToCameraMatrix();
     s.showing.clear();
     s.showingView = pView;
-    s.showingTime = GlDevice::Seconds();
     s.showingValid = true;
     bool everywhere = false;
     const DrawItem* ground = nullptr;
@@ -1288,15 +1285,19 @@ void NameChanges(const Camera& pCamera, const RenderQueue& pQueue, std::uint64_t
     }
     // Says that this pass names its changes, even when there are none.
     GlDevice::Changed(0, 0, 0, 0);
-    auto mark = [](const Vector4& pBox) {
+    auto changed = [](const Vector4& pBox) {
         GlDevice::Changed(int(std::floor(pBox.x)), int(std::floor(pBox.y)), int(std::ceil(pBox.z)), int(std::ceil(pBox.w)));
     };
     s.changedBoxes.clear();
     RenderQueue::Changes(s.shown, s.showing, s.changedBoxes);
-    for (const Vector4& box : s.changedBoxes) mark(box);
+    for (const Vector4& box : s.changedBoxes) changed(box);
+    auto mark = [](const Vector4& pBox) {
+        GlDevice::ChangedOverTime(int(std::floor(pBox.x)), int(std::floor(pBox.y)), int(std::ceil(pBox.z)),
+                                  int(std::ceil(pBox.w)));
+    };
     // The water moves with the ambient clock: all of it but what the ground hides, tile row by
     // tile row inside the ground face's outline.
-    if (water && s.showingTime != s.shownTime) {
+    if (water) {
         Vector4 all;
         GroundFace face;
         if (RenderQueue::ScreenBox(water->bounds, viewProj, w, h, kChangeMargin, all)) {
@@ -1643,7 +1644,6 @@ void DrawScene() {
     // What this frame shows becomes what the next one is compared with.
     std::swap(s.shown, s.showing);
     s.shownView = s.showingView;
-    s.shownTime = s.showingTime;
     s.shownValid = s.showingValid;
     s.meshes.Collect(ReleaseMesh);
     s.current = nullptr;
