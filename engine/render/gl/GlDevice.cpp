@@ -203,17 +203,6 @@ struct DeviceState {
     std::vector<float> keptRects;
     GlProgram keep;
     bool keepTried = false;
-    // Once frames are drawn in part, the edge filter finishes the 3D picture into `finished`,
-    // which keeps it from frame to frame (the window's back buffer does not survive the swap),
-    // and it is copied onto the window under the overlay passes: the filter then runs only
-    // around the changed tiles. viaFinished: this frame goes that way; filterChanged: and the
-    // filter runs around the changed tiles only (`finished` holds the frame last drawn);
-    // filterTiles: per tile, 1 filter, 2 copy, 0 keep.
-    Target finished;
-    bool finishedKept = false;
-    bool viaFinished = false;
-    bool filterChanged = false;
-    std::vector<std::uint8_t> filterTiles;
     GLuint emptyVao = 0;
     int drawHook = -1;
     // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
@@ -292,8 +281,6 @@ void DeleteTargets() {
     if (s.draw.fbo != s.resolved.fbo) DeleteTarget(s.draw);
     DeleteTarget(s.resolved);
     DeleteTarget(s.capture);
-    DeleteTarget(s.finished);
-    s.finishedKept = false;
     s.draw = {};
 }
 
@@ -390,14 +377,14 @@ bool EnsureCopy() {
 }
 
 // Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture.
-void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects, GLuint pTexture = 0) {
+void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
     DeviceState& s = State();
     int count = int(pRects.size() / 4);
     if (count == 0) return;
     pProgram.Use();
     pProgram.SetInt("uFrame", 0);
     glUniform4fv(pProgram.Uniform("uRects"), count, pRects.data());
-    glBindTexture(GL_TEXTURE_2D, pTexture ? pTexture : s.draw.color);
+    glBindTexture(GL_TEXTURE_2D, s.draw.color);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 6 * count);
     glBindVertexArray(0);
@@ -755,14 +742,6 @@ void Render() {
     s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
     // Only the changed tiles when the frame target still holds last frame's picture.
     bool partial = filter && ChoosePartial();
-    // The filter goes through `finished` from the first frame drawn in part on (not for a frame
-    // read back, which finishes into a target of its own).
-    s.viaFinished = filter && s.direct && s.finishTarget == 0 && (partial || s.finished.fbo) && EnsureCopy();
-    if (s.viaFinished && !s.finished.fbo && !MakeTarget(s.finished, std::max(1, s.width), std::max(1, s.height), 0, false, true)) {
-        DeleteTarget(s.finished);
-        s.viaFinished = false;
-    }
-    s.filterChanged = partial && s.viaFinished && s.finishedKept;
     GlDevice::ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
@@ -806,9 +785,6 @@ void Render() {
     // A filtered frame leaves its whole 3D picture in the frame target for the next one; a flat
     // frame drew elsewhere.
     s.pictureKept = filter && s.direct;
-    s.finishedKept = s.viaFinished;
-    s.viaFinished = false;
-    s.filterChanged = false;
     s.drawnSeconds = GlDevice::Seconds();
     s.partial = false;
     s.forceWhole = false;
@@ -881,42 +857,14 @@ bool GlDevice::Redrawn(float pX0, float pY0, float pX1, float pY1) {
 float GlDevice::RedrawnShare() { return State().redrawnShare; }
 float GlDevice::SmoothedShare() { return State().smoothedShare; }
 
-namespace {
-
-// In a frame drawn in part: the filter's tiles (1 filter, 2 copy) within one tile of a changed one
-// (the filter reads a few pixels around each pixel), none elsewhere; false when the rectangles do
-// not fit.
-bool AroundChanges(bool pEdgesNamed) {
-    DeviceState& s = State();
-    const int tx = s.tilesX, ty = s.tilesY;
-    s.filterTiles.assign(s.changedTiles.size(), 0);
-    for (int y = 0; y < ty; ++y)
-        for (int x = 0; x < tx; ++x) {
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < tx && ny < ty && s.changedTiles[std::size_t(ny) * std::size_t(tx) + std::size_t(nx)];
-                }
-            std::size_t i = std::size_t(y) * std::size_t(tx) + std::size_t(x);
-            if (near) s.filterTiles[i] = (!pEdgesNamed || s.edgeTiles[i]) ? 1 : 2;
-        }
-    return AddRuns(s.smoothRects, 1, s.filterTiles) && AddRuns(s.copyRects, 2, s.filterTiles);
-}
-
-}  // namespace
-
 void GlDevice::SmoothInto() {
     DeviceState& s = State();
-    s.passTarget = GLint(s.viaFinished ? s.finished.fbo : s.direct ? s.finishTarget : s.resolved.fbo);
+    s.passTarget = GLint(s.direct ? s.finishTarget : s.resolved.fbo);
     ResetState();
     // Only where edges can be, when the passes said where and the rectangles fit; the rest is
-    // a one-fetch copy. In a frame drawn in part, only around the changed tiles: `finished`
-    // keeps the rest.
-    bool edgesNamed = s.smoothLimited && !s.smoothEverywhere;
-    bool limited = s.filterChanged ? AroundChanges(edgesNamed)
-                                   : edgesNamed && EnsureCopy() && AddRuns(s.smoothRects, 1, s.edgeTiles) &&
-                                         AddRuns(s.copyRects, 0, s.edgeTiles);
+    // a one-fetch copy.
+    bool limited = s.smoothLimited && !s.smoothEverywhere && EnsureCopy() && AddRuns(s.smoothRects, 1, s.edgeTiles) &&
+                   AddRuns(s.copyRects, 0, s.edgeTiles);
     if (!limited) {
         s.smoothRects.assign({-1.0f, -1.0f, 1.0f, 1.0f});
         s.copyRects.clear();
@@ -929,13 +877,6 @@ void GlDevice::SmoothInto() {
     s.smooth.SetVec2("uTexel", Vector2(1.0f / float(std::max(1, s.width)), 1.0f / float(std::max(1, s.height))));
     DrawRects(s.smooth, s.smoothRects);
     DrawRects(s.copy, s.copyRects);
-    if (s.viaFinished) {
-        // The finished 3D picture onto the window, for the overlay passes to draw over.
-        s.passTarget = GLint(s.finishTarget);
-        ResetState();
-        static const std::vector<float> whole = {-1.0f, -1.0f, 1.0f, 1.0f};
-        DrawRects(s.copy, whole, s.finished.color);
-    }
 }
 
 void GlDevice::BlitToWindow() {
