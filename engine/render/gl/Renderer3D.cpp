@@ -1057,8 +1057,10 @@ constexpr float kChangeMargin = 2.0f;
 // False when the world box lies wholly in tiles that keep last frame's picture this frame.
 bool BoxRedrawn(const Bounds& pBox) {
     Vector4 r;
+    // Off the frame: left out only in a frame drawn in part (where an empty rectangle is never
+    // redrawn); a whole frame, and the warm-up's draws into their one pixel, send everything.
     if (!RenderQueue::ScreenBox(pBox, S().frame.viewProj, float(GlDevice::Width()), float(GlDevice::Height()), kChangeMargin, r))
-        return false;
+        return GlDevice::Redrawn(0, 0, 0, 0);
     return GlDevice::Redrawn(r.x, r.y, r.z, r.w);
 }
 
