@@ -96,7 +96,17 @@ vec3 toDisplay(vec3 c) {
     // A soft shoulder keeps bright highlights from clipping into flat patches.
     vec3 shoulder = 1.0 - exp(-c * 1.15);
     c = mix(c, shoulder, smoothstep(0.55, 1.6, c));
-    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    // c^(1/2.2) as a polynomial in the fourth root (two square roots): within 0.11 of 255 over
+    // the whole range, where the power's logarithm and exponential cost several times more.
+    vec3 q = sqrt(sqrt(clamp(c, 0.0, 1.0)));
+    return q * (0.0335414 + q * (1.2403639 + q * (-0.4139827 + q * 0.1405054)));
+}
+// sin(2 pi y), y in turns: one wrap onto a quarter turn and an odd polynomial (within 1e-6),
+// a fraction of the driver's general sine; the cosine is sinTurns(y + 0.25).
+float sinTurns(float y) {
+    float w = 1.0 - 4.0 * abs(fract(y + 0.25) - 0.5);
+    float w2 = w * w;
+    return w * (1.5707910 + w2 * (-0.6458930 + w2 * (0.0794347 - w2 * 0.0043333)));
 }
 vec3 surfaceNormal() {
     vec3 n = normalize(vNormal);
@@ -115,6 +125,13 @@ float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
     vec3 h = normalize(l + v);
     float s = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
     return s * smoothstep(-0.05, 0.15, dot(n, l));
+}
+// blinn(n, v, l, 6.0) with the sixth power multiplied out.
+float broadSheen(vec3 n, vec3 v, vec3 l) {
+    vec3 h = normalize(l + v);
+    float x = max(dot(n, h), 0.0);
+    float x2 = x * x;
+    return x2 * x2 * x2 * (14.0 / 25.0) * smoothstep(-0.05, 0.15, dot(n, l));
 }
 )";
 
@@ -140,7 +157,7 @@ void main() {
     vec3 specTint = mix(vec3(1.0), base * 1.4, uMetallic);
     // One sharp highlight from the key light; the fill only adds a broad sheen.
     vec3 highlight = specTint * uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.35 +
-                                        uFillColor * blinn(n, v, uFillDir, 6.0) * 0.05);
+                                        uFillColor * broadSheen(n, v, uFillDir) * 0.05);
     float fresnel = 0.04 + 0.96 * rim3 * rim1 * rim1;
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
@@ -253,6 +270,7 @@ uniform vec2 uBackgroundScale;  // frame pixels to the background's coordinates
 uniform vec3 uDriftPatch0;
 uniform vec3 uDriftPatch1;
 uniform vec3 uDriftPatch2;
+const float kTurn = 0.15915494;  // radians to turns
 float driftPatch(vec3 pPatch) {
     vec2 d = vWorld.xz - pPatch.xy;
     return exp(dot(d, d) * pPatch.z);
@@ -265,10 +283,11 @@ void waves(vec2 p, float t, out vec2 slope, out float crest) {
     const float freqs[5] = float[5](0.55, 0.9, 1.6, 2.7, 4.1);
     const float amps[5] = float[5](0.5, 0.32, 0.18, 0.1, 0.06);
     const float speeds[5] = float[5](0.9, 1.2, 1.7, 2.3, 3.1);
+    // Each wave's phase in turns; its sine and cosine share the one phase.
     for (int i = 0; i < 5; ++i) {
-        float phase = dot(dirs[i], p) * freqs[i] + t * speeds[i];
-        slope += dirs[i] * freqs[i] * amps[i] * cos(phase);
-        crest += amps[i] * sin(phase);
+        float phase = (dot(dirs[i], p) * freqs[i] + t * speeds[i]) * kTurn;
+        slope += dirs[i] * freqs[i] * amps[i] * sinTurns(phase + 0.25);
+        crest += amps[i] * sinTurns(phase);
     }
 }
 
@@ -297,7 +316,8 @@ void main() {
 
     // Shimmering light lines where waves focus the sun.
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
-    float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
+    float lines = sinTurns((q.x + t * 1.3) * kTurn) + sinTurns((q.y * 1.1 - t * 1.1) * kTurn) +
+                  sinTurns(((q.x + q.y) * 0.7 + t * 0.9) * kTurn);
     float focus = 1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0);
     float focus3 = focus * focus * focus;
     float caustic = focus3 * focus3 * (1.0 - 0.6 * deepness);
@@ -310,14 +330,14 @@ void main() {
         float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
         float patches = driftPatch(uDriftPatch0) + driftPatch(uDriftPatch1) + driftPatch(uDriftPatch2);
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
-        float crestRay = 0.5 + 0.5 * sin(ray);
+        float crestRay = 0.5 + 0.5 * sinTurns(ray * kTurn);
         float crestRay2 = crestRay * crestRay;
-        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
+        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sinTurns((ray * 0.37 - uTime * 0.04) * kTurn));
         body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
     // A bright rim of foam hugging the ground.
-    float foamNoise = 0.5 + 0.5 * sin(vWorld.x * 5.0 + t * 2.0) * sin(vWorld.z * 4.3 - t * 1.7);
+    float foamNoise = 0.5 + 0.5 * sinTurns((vWorld.x * 5.0 + t * 2.0) * kTurn) * sinTurns((vWorld.z * 4.3 - t * 1.7) * kTurn);
     float foam = (1.0 - smoothstep(0.0, 0.6 + 0.35 * foamNoise, shore)) * step(-0.2, shore) * 0.8;
 
     float edge = 1.0 - ndv;
@@ -325,8 +345,10 @@ void main() {
     float fresnel = 0.04 + 0.96 * edge2 * edge2 * edge;
     vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
     vec3 h = normalize(uKeyDir + v);
-    // Both highlights raise the same cosine to a power: one logarithm serves the two.
-    float logNdh = log2(max(dot(n, h), 0.0));
+    // Both highlights raise the same cosine to a power: one logarithm serves the two, taken from
+    // its series about 1 (where either highlight is more than nothing), in base 2.
+    float d = 1.0 - max(dot(n, h), 0.0);
+    float logNdh = -1.4426950 * d * (1.0 + d * (0.5 + d * 0.3333333));
     float glint = exp2(logNdh * 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
     glint += exp2(logNdh * 80.0) * 0.12 * uSparkle;
 
