@@ -101,6 +101,13 @@ vec3 toDisplay(vec3 c) {
     vec3 q = sqrt(sqrt(clamp(c, 0.0, 1.0)));
     return q * (0.0335414 + q * (1.2403639 + q * (-0.4139827 + q * 0.1405054)));
 }
+// toDisplay for one brightness.
+float toDisplay(float c) {
+    float shoulder = 1.0 - exp(-c * 1.15);
+    c = mix(c, shoulder, smoothstep(0.55, 1.6, c));
+    float q = sqrt(sqrt(clamp(c, 0.0, 1.0)));
+    return q * (0.0335414 + q * (1.2403639 + q * (-0.4139827 + q * 0.1405054)));
+}
 // sin(2 pi y), y in turns: one wrap onto a quarter turn and an odd polynomial (within 1e-6),
 // a fraction of the driver's general sine; the cosine is sinTurns(y + 0.25).
 float sinTurns(float y) {
@@ -121,9 +128,14 @@ vec3 environment(vec3 r) {
     float box = smoothstep(0.93, 0.985, dot(uKeyHeading, rh)) * smoothstep(-0.1, 0.25, r.y) * (1.0 - smoothstep(0.85, 0.98, r.y));
     return env + vec3(2.2) * box;
 }
+// x^shininess as exp2 of the power times the logarithm, the logarithm from its series about 1:
+// the highlight is more than nothing only near 1 (shininess is 8 or more), and far from 1 the
+// series still gives a power too small to see.
 float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
     vec3 h = normalize(l + v);
-    float s = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float d = 1.0 - max(dot(n, h), 0.0);
+    float lnx = -d * (1.0 + d * (0.5 + d * (0.3333333 + d * 0.25)));
+    float s = exp2(shininess * 1.4426950 * lnx) * (shininess + 8.0) / 25.0;
     return s * smoothstep(-0.05, 0.15, dot(n, l));
 }
 // blinn(n, v, l, 6.0) with the sixth power multiplied out.
@@ -254,6 +266,7 @@ uniform float uWaveSpeed;
 uniform float uWaveScale;
 uniform float uWaveHeight;
 uniform float uSparkle;
+uniform vec3 uKeyDisplay;    // the key light's colour as a display value
 uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
@@ -354,7 +367,10 @@ void main() {
 
     vec3 color = mix(body + reflection, vec3(1.0), foam);
     float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
-    vec3 light = toDisplay(uKeyColor * glint);
+    // The glints are the key light's colour at one brightness: that brightness is converted for
+    // display and tinted by the key colour's display value (the same as converting the colour,
+    // but where a glint is bright enough to clip).
+    vec3 light = toDisplay(glint) * uKeyDisplay;
     vec4 water = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
     // As the frame would have held it: clamped and in whole 8-bit steps.
     vec3 behind = background(gl_FragCoord.xy * uBackgroundScale, uTop, uBottom, uGlow, uAspect);
@@ -810,6 +826,10 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetFloat("uWaveScale", std::max(0.01f, pMaterial.GetFloat("_WaveScale", 1.0f)));
         pProgram.SetFloat("uWaveHeight", pMaterial.GetFloat("_WaveHeight", 1.0f));
         pProgram.SetFloat("uSparkle", pMaterial.GetFloat("_Sparkle", 1.0f));
+        const Vector3& key = S().lighting.keyColor;
+        pProgram.SetVec3("uKeyDisplay", Vector3(std::pow(std::max(key.x, 0.0f), 1.0f / 2.2f),
+                                                std::pow(std::max(key.y, 0.0f), 1.0f / 2.2f),
+                                                std::pow(std::max(key.z, 0.0f), 1.0f / 2.2f)));
         pProgram.SetVec3("uDeepColor", ToLinear(Rgb(pMaterial.GetColor("_DeepColor", deepFallback))));
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
