@@ -174,14 +174,17 @@ void main() {
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
     vec3 rim = uRimColor * uRim * rim3 * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
-    vec3 color = diffuse + highlight + reflection + rim + uEmission;
+    // Both sides of a branch on a uniform run for every pixel here, so the two kinds share one
+    // conversion: an opaque surface converts its whole colour, a blended one its body (its
+    // highlight is added apart, as light).
+    vec3 own = diffuse + reflection + rim + uEmission;
+    vec3 shown = toDisplay(uBlended > 0.5 ? own : own + highlight);
     if (uBlended > 0.5) {
         float a = uColor.a;
-        vec3 body = toDisplay(diffuse + reflection + rim + uEmission) * a;
         float glint = clamp(dot(highlight, vec3(0.333)), 0.0, 1.0);
-        fragColor = vec4(body + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
+        fragColor = vec4(shown * a + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
     } else {
-        fragColor = vec4(toDisplay(color), 1.0);
+        fragColor = vec4(shown, 1.0);
     }
 }
 )";
