@@ -629,6 +629,9 @@ void GlDevice::DrawFrame() {
     }
     // The first frame is shown before any warm-up; later ones (drawn or at rest) take a step.
     if (warm) WarmUpStep();
+    // Once the warm-up is done, every program compiled so far is built: the compiler's own
+    // state can go (a later compile, rare by then, builds it again).
+    if (!WarmingUp()) GlProgram::ReleaseCompiler();
 }
 
 namespace {
