@@ -119,6 +119,10 @@ struct Measurer {
         if (pRecord) stats.Add((p1 - p0) / 1e6, (t1 - t0) / 1e6, (w1 - w0) / 1e6);
     }
 
+    // Share of the frame drawn again, summed over the recorded frames that drew.
+    double redrawn = 0;
+    int drawnFrames = 0;
+
     nlohmann::json Result(const std::string& pName, double pInFlightShare) const {
         nlohmann::json startup = nlohmann::json::array();
         for (const auto& [name, ms] : steps) startup.push_back({{"step", name}, {"ms", ms}});
@@ -133,7 +137,8 @@ struct Measurer {
                 {"wall_p95", stats.WallQuantile(0.95)},
                 {"first_frame_ms", firstFrameMs.value_or(0)},
                 {"peak_rss_kb", PeakRssKb()},
-                {"in_flight", pInFlightShare}};
+                {"in_flight", pInFlightShare},
+                {"redrawn_share", drawnFrames > 0 ? redrawn / drawnFrames : 1.0}};
     }
 };
 
@@ -292,6 +297,10 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
         if (record) {
             ++recorded;
             if (BallInFlight()) ++inFlight;
+            if (engine::GlDevice::FrameDrawn()) {
+                m.redrawn += engine::GlDevice::RedrawnShare();
+                ++m.drawnFrames;
+            }
         } else if (ready) {
             ++warm;
         } else {
@@ -744,6 +753,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
+    std::printf("Of each frame drawn they drew again %.0f%% and %.0f%% of the pixels on average (the rest kept).\n",
+                results[1].value("redrawn_share", 1.0) * 100, results[2].value("redrawn_share", 1.0) * 100);
 
     // Each step's end as the median over a set of starts, and its own share.
     auto stepEnds = [](const std::vector<nlohmann::json>& pRuns) {

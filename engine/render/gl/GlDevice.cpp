@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -24,7 +25,14 @@ struct Pass {
     GlDevice::Signature prepare;
     // Set by MarkFlat while this pass is prepared.
     bool flat = false;
+    // Set while it is prepared: it named what changed (Changed), or asked for a whole frame.
+    bool namesChanges = false;
+    bool changedEverywhere = false;
 };
+
+// A frame whose changed tiles cover more than this share of it is drawn whole: masking the rest
+// would save little.
+constexpr float kWholeFrameShare = 0.8f;
 
 // After this long without a change to the picture the ambient animation slows down, reaching a
 // stop kAmbientSlowing later.
@@ -59,6 +67,7 @@ void main() {
 constexpr int kMaxFilterRects = 128;
 // The filter's regions are kept as tiles of this many pixels a side.
 constexpr int kFilterTile = 8;
+static_assert(kFilterTile == GlDevice::kChangeTile, "changes are kept in the filter's tiles");
 
 const char* kRectsVertex = R"(
 uniform vec4 uRects[128];  // x0, y0, x1, y1 in clip space
@@ -70,6 +79,22 @@ void main() {
     vUv = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
 }
+)";
+
+// The tiles that keep last frame's picture, stamped at the near plane into the depth buffer with
+// colour writes off: every surface drawn after fails the depth test there, and the rasteriser
+// skips its shading for blocks wholly masked.
+const char* kKeepVertex = R"(
+uniform vec4 uRects[128];  // x0, y0, x1, y1 in clip space
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
+    vec4 r = uRects[gl_VertexID / 6];
+    gl_Position = vec4(mix(r.xy, r.zw, corners[gl_VertexID % 6]), -1.0, 1.0);
+}
+)";
+const char* kKeepFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
 )";
 
 // Puts the finished frame on the window, texel for texel. A drawn copy rather than a
@@ -163,6 +188,21 @@ struct DeviceState {
     std::vector<OpenRun> openRuns;
     std::vector<OpenRun> nextRuns;
     float smoothedShare = 1.0f;
+    // Drawing only what changed: one flag per tile, set where a pass named a change this frame;
+    // whether the 3D frame target still holds the picture of the frame last drawn; whether this
+    // frame draws only the changed tiles (the rest masked by kKeepVertex's program), or must be
+    // drawn whole; and the share of the frame drawn again.
+    std::vector<std::uint8_t> changedTiles;
+    // Tiles that change with the ambient clock, and its time in the frame last drawn.
+    std::vector<std::uint8_t> timedTiles;
+    float drawnSeconds = -1.0f;
+    bool pictureKept = false;
+    bool partial = false;
+    bool forceWhole = false;
+    float redrawnShare = 1.0f;
+    std::vector<float> keptRects;
+    GlProgram keep;
+    bool keepTried = false;
     GLuint emptyVao = 0;
     int drawHook = -1;
     // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
@@ -247,6 +287,7 @@ void DeleteTargets() {
 bool MakeTargets() {
     DeviceState& s = State();
     int w = std::max(1, s.width), h = std::max(1, s.height);
+    s.pictureKept = false;
     s.samples = 0;
     s.direct = false;
     if (s.smoothing == GlDevice::Smoothing::Filter) {
@@ -290,8 +331,14 @@ void Render();
 void PrepareAll(std::uint64_t& pHash) {
     DeviceState& s = State();
     bool flat = true;
+    s.tilesX = (std::max(1, s.width) + kFilterTile - 1) / kFilterTile;
+    s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
+    s.changedTiles.assign(std::size_t(s.tilesX) * std::size_t(s.tilesY), 0);
+    s.timedTiles.assign(s.changedTiles.size(), 0);
     for (Pass& p : s.passes) {
         p.flat = false;
+        p.namesChanges = false;
+        p.changedEverywhere = false;
         s.preparing = &p;
         pHash = Mix(pHash, p.prepare ? p.prepare() : std::uint64_t(s.framesDrawn) + 1);
         if (p.order < GlDevice::kOverlayPass && !p.flat) flat = false;
@@ -346,7 +393,8 @@ void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
 
 // Makes pRects the rectangles covering the tiles whose flag is pValue: runs along each tile row,
 // a run merged with the one below it when they span the same columns. False when they do not fit.
-bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
+bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue, const std::vector<std::uint8_t>& pTiles,
+             std::size_t pMaxRects = kMaxFilterRects) {
     DeviceState& s = State();
     pRects.clear();
     const float sx = 2.0f * kFilterTile / float(std::max(1, s.width));
@@ -357,7 +405,7 @@ bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
     open.clear();
     for (int ty = 0; ty < s.tilesY; ++ty) {
         next.clear();
-        const std::uint8_t* row = s.edgeTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
+        const std::uint8_t* row = pTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
         for (int tx = 0; tx < s.tilesX;) {
             if (row[tx] != pValue) {
                 ++tx;
@@ -371,7 +419,7 @@ bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue) {
                 pRects[above->at + 3] = y1;
                 next.push_back(*above);
             } else {
-                if (pRects.size() / 4 >= std::size_t(kMaxFilterRects)) return false;
+                if (pRects.size() / 4 >= pMaxRects) return false;
                 next.push_back({tx, end, pRects.size()});
                 pRects.insert(pRects.end(), {-1.0f + float(tx) * sx, -1.0f + float(ty) * sy,
                                              std::min(1.0f, -1.0f + float(end) * sx), y1});
@@ -405,6 +453,8 @@ void WarmUpStep() {
     s.passTarget = DeviceState::kDrawTarget;
     GlDevice::ResetState();
     glViewport(0, 0, 1, 1);
+    // The step draws into the frame target: its picture is no longer last frame's.
+    s.pictureKept = false;
     std::function<bool()> step = std::move(s.warmUps.front());
     s.warmUps.erase(s.warmUps.begin());
     if (step()) s.warmUps.insert(s.warmUps.begin(), std::move(step));
@@ -586,6 +636,9 @@ void GlDevice::Close() {
     s.presentTried = false;
     s.copy.Release();
     s.copyTried = false;
+    s.keep.Release();
+    s.keepTried = false;
+    s.pictureKept = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
@@ -615,6 +668,7 @@ void GlDevice::DrawFrame() {
     if (changed || frame != s.lastFrame) {
         s.lastScene = scene;
         s.lastFrame = frame;
+        if (!s.drawnOnce || s.redraw) s.forceWhole = true;
         s.drawnOnce = true;
         s.redraw = false;
         if (warm && !s.filterWarm && s.direct) {
@@ -636,6 +690,48 @@ void GlDevice::DrawFrame() {
 
 namespace {
 
+// Whether this frame may draw only its changed tiles: the edge-filter device with last frame's 3D
+// picture still in the frame target, every pass below the overlay naming its changes, and those
+// covering less than kWholeFrameShare of the frame.
+bool ChoosePartial() {
+    DeviceState& s = State();
+    if (s.forceWhole || !s.pictureKept || !s.direct || s.smoothing != GlDevice::Smoothing::Filter) return false;
+    if (s.changedTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY) || s.changedTiles.empty()) return false;
+    if (s.timedTiles.size() == s.changedTiles.size() && GlDevice::Seconds() != s.drawnSeconds)
+        for (std::size_t i = 0; i < s.changedTiles.size(); ++i) s.changedTiles[i] |= s.timedTiles[i];
+    for (const Pass& p : s.passes)
+        if (p.order < GlDevice::kOverlayPass && (!p.namesChanges || p.changedEverywhere)) return false;
+    auto changed = std::count(s.changedTiles.begin(), s.changedTiles.end(), std::uint8_t(1));
+    if (float(changed) >= kWholeFrameShare * float(s.changedTiles.size())) return false;
+    if (!s.keepTried) {
+        s.keepTried = true;
+        s.keep.Build("kept tiles", kKeepVertex, kKeepFragment);
+    }
+    return s.keep.Valid();
+}
+
+// Masks the tiles that keep last frame's picture (see kKeepVertex); the frame target is bound and
+// its depth cleared. Leaves the state of ResetState.
+void KeepUnchanged() {
+    DeviceState& s = State();
+    AddRuns(s.keptRects, 0, s.changedTiles, s.changedTiles.size());
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    s.keep.Use();
+    glBindVertexArray(s.emptyVao);
+    GLint rects = s.keep.Uniform("uRects");
+    const int total = int(s.keptRects.size() / 4);
+    for (int first = 0; first < total; first += kMaxFilterRects) {
+        int count = std::min(kMaxFilterRects, total - first);
+        glUniform4fv(rects, count, s.keptRects.data() + std::size_t(first) * 4);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+    }
+    glBindVertexArray(0);
+    GlDevice::ResetState();
+}
+
 void Render() {
     DeviceState& s = State();
     using Smoothing = GlDevice::Smoothing;
@@ -644,14 +740,23 @@ void Render() {
     if (!flat) EnsureFilter();
     bool filter = s.smoothing == Smoothing::Filter && !flat;
     s.passTarget = flat ? GLint(s.finishTarget) : DeviceState::kDrawTarget;
+    // The passes name where edges can be as they draw.
+    s.tilesX = (std::max(1, s.width) + kFilterTile - 1) / kFilterTile;
+    s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
+    // Only the changed tiles when the frame target still holds last frame's picture.
+    bool partial = filter && ChoosePartial();
     GlDevice::ResetState();
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    // The passes name where edges can be as they draw.
-    s.tilesX = (std::max(1, s.width) + kFilterTile - 1) / kFilterTile;
-    s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
+    glClear((partial ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    s.partial = partial;
+    s.redrawnShare = 1.0f;
+    if (partial) {
+        KeepUnchanged();
+        auto changed = std::count(s.changedTiles.begin(), s.changedTiles.end(), std::uint8_t(1));
+        s.redrawnShare = float(changed) / float(s.changedTiles.size());
+    }
     s.edgeTiles.assign(std::size_t(s.tilesX) * std::size_t(s.tilesY), 0);
     s.smoothLimited = false;
     s.smoothEverywhere = false;
@@ -680,6 +785,12 @@ void Render() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     s.passTarget = DeviceState::kDrawTarget;
+    // A filtered frame leaves its whole 3D picture in the frame target for the next one; a flat
+    // frame drew elsewhere.
+    s.pictureKept = filter && s.direct;
+    s.drawnSeconds = GlDevice::Seconds();
+    s.partial = false;
+    s.forceWhole = false;
     // Programs first built this frame are kept for the next start (a no-op when none were);
     // from the second frame on: writing and syncing the file would hold the first one back.
     if (s.shownOnce) GlProgramCache::SaveIfChanged();
@@ -699,6 +810,54 @@ void GlDevice::SmoothRegion(int pX0, int pY0, int pX1, int pY1) {
 }
 
 void GlDevice::SmoothEverywhere() { State().smoothEverywhere = true; }
+
+namespace {
+
+// Sets the flags of the tiles the rectangle of frame pixels touches.
+void MarkTiles(std::vector<std::uint8_t>& pTiles, int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (pTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY)) return;
+    int tx0 = std::max(0, pX0 / kFilterTile), tx1 = std::min(s.tilesX, (pX1 + kFilterTile - 1) / kFilterTile);
+    int ty0 = std::max(0, pY0 / kFilterTile), ty1 = std::min(s.tilesY, (pY1 + kFilterTile - 1) / kFilterTile);
+    if (pX1 <= pX0 || pY1 <= pY0 || tx0 >= tx1 || ty0 >= ty1) return;
+    for (int ty = ty0; ty < ty1; ++ty)
+        std::fill_n(pTiles.begin() + std::ptrdiff_t(ty) * s.tilesX + tx0, tx1 - tx0, std::uint8_t(1));
+}
+
+}  // namespace
+
+void GlDevice::Changed(int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (s.preparing) s.preparing->namesChanges = true;
+    MarkTiles(s.changedTiles, pX0, pY0, pX1, pY1);
+}
+
+void GlDevice::ChangedOverTime(int pX0, int pY0, int pX1, int pY1) {
+    DeviceState& s = State();
+    if (s.preparing) s.preparing->namesChanges = true;
+    MarkTiles(s.timedTiles, pX0, pY0, pX1, pY1);
+}
+
+void GlDevice::ChangedEverywhere() {
+    if (Pass* p = State().preparing) p->namesChanges = p->changedEverywhere = true;
+}
+
+bool GlDevice::Redrawn(float pX0, float pY0, float pX1, float pY1) {
+    const DeviceState& s = State();
+    if (!s.partial) return true;
+    int tx0 = std::max(0, int(std::floor(pX0)) / kFilterTile);
+    int tx1 = std::min(s.tilesX, (int(std::ceil(pX1)) + kFilterTile - 1) / kFilterTile);
+    int ty0 = std::max(0, int(std::floor(pY0)) / kFilterTile);
+    int ty1 = std::min(s.tilesY, (int(std::ceil(pY1)) + kFilterTile - 1) / kFilterTile);
+    for (int ty = ty0; ty < ty1; ++ty) {
+        const std::uint8_t* row = s.changedTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
+        for (int tx = tx0; tx < tx1; ++tx)
+            if (row[tx]) return true;
+    }
+    return false;
+}
+
+float GlDevice::RedrawnShare() { return State().redrawnShare; }
 float GlDevice::SmoothedShare() { return State().smoothedShare; }
 
 void GlDevice::SmoothInto() {
@@ -707,8 +866,8 @@ void GlDevice::SmoothInto() {
     ResetState();
     // Only where edges can be, when the passes said where and the rectangles fit; the rest is
     // a one-fetch copy.
-    bool limited = s.smoothLimited && !s.smoothEverywhere && EnsureCopy() && AddRuns(s.smoothRects, 1) &&
-                   AddRuns(s.copyRects, 0);
+    bool limited = s.smoothLimited && !s.smoothEverywhere && EnsureCopy() && AddRuns(s.smoothRects, 1, s.edgeTiles) &&
+                   AddRuns(s.copyRects, 0, s.edgeTiles);
     if (!limited) {
         s.smoothRects.assign({-1.0f, -1.0f, 1.0f, 1.0f});
         s.copyRects.clear();
@@ -769,6 +928,7 @@ bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pH
         // The passes' lists are made afresh: objects drawn last time may be gone since.
         std::uint64_t unused = 0;
         PrepareAll(unused);
+        s.forceWhole = true;
         Render();
         s.finishTarget = 0;
         source = s.capture.fbo;

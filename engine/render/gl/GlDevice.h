@@ -127,6 +127,28 @@ public:
     // The share of the frame's pixels the edge filter ran over in the last frame it filtered
     // (1 when everywhere).
     static float SmoothedShare();
+    // Drawing only what changed (the edge-filter device; elsewhere every frame is drawn whole).
+    // Called by a prepare step of a pass below kOverlayPass: since the frame last drawn, this
+    // pass's picture changed only inside the rectangles of frame pixels it names this way (rows
+    // counted from the bottom; an empty one names nothing). When every such pass names its
+    // changes, the frame target keeps last frame's picture and only the 8-pixel tiles the
+    // rectangles touch are drawn again: the others are masked by depth before the passes draw.
+    // A frame whose changes cover much of the picture is drawn whole, as is any frame after the
+    // picture was lost or left behind (first frame, resize, a frame read back, a flat frame).
+    static void Changed(int pX0, int pY0, int pX1, int pY1);
+    // As Changed, for what changes only while the ambient clock runs (see Seconds): the rectangle
+    // counts as changed in a frame drawn at another ambient time than the frame last drawn.
+    static void ChangedOverTime(int pX0, int pY0, int pX1, int pY1);
+    // The pass cannot tell what changed (a new view, light or background): the frame is drawn whole.
+    static void ChangedEverywhere();
+    // Called while a pass draws: false when no pixel of the rectangle of frame pixels is drawn
+    // this frame (it lies wholly in tiles that keep last frame's picture), so what lies inside
+    // need not be submitted. Always true in a frame drawn whole.
+    static bool Redrawn(float pX0, float pY0, float pX1, float pY1);
+    // The share of the frame's pixels drawn again in the last frame drawn (1 when whole).
+    static float RedrawnShare();
+    // Side of the tiles that Changed rounds out to, in frame pixels.
+    static constexpr int kChangeTile = 8;
     // Filters the 3D picture into the finished frame and makes it the target of the passes
     // that follow (the Filter smoothing only).
     static void SmoothInto();

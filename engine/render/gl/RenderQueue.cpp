@@ -219,4 +219,44 @@ void RenderQueue::MergeStacked(const std::vector<ContactShadow>& pShadows, std::
     }
 }
 
+bool RenderQueue::ScreenBox(const Bounds& pBox, const Matrix4& pViewProj, float pWidth, float pHeight, float pMargin,
+                            Vector4& pOut) {
+    constexpr float kNear = 1e-3f;
+    Vector3 lo = pBox.min(), hi = pBox.max();
+    Vector2 a(1e30f), b(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        Vector4 p = pViewProj * Vector4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1.0f);
+        if (p.w < kNear) {
+            // Part of it is behind the camera: it may reach anywhere on the frame.
+            pOut = Vector4(0.0f, 0.0f, pWidth, pHeight);
+            return true;
+        }
+        Vector2 px((p.x / p.w * 0.5f + 0.5f) * pWidth, (p.y / p.w * 0.5f + 0.5f) * pHeight);
+        a = glm::min(a, px);
+        b = glm::max(b, px);
+    }
+    a -= Vector2(pMargin);
+    b += Vector2(pMargin);
+    if (b.x <= 0.0f || b.y <= 0.0f || a.x >= pWidth || a.y >= pHeight) return false;
+    pOut = Vector4(std::max(a.x, 0.0f), std::max(a.y, 0.0f), std::min(b.x, pWidth), std::min(b.y, pHeight));
+    return true;
+}
+
+void RenderQueue::Changes(std::vector<Shown>& pBefore, std::vector<Shown>& pNow, std::vector<Vector4>& pOut) {
+    auto byHash = [](const Shown& x, const Shown& y) { return x.hash < y.hash; };
+    std::sort(pBefore.begin(), pBefore.end(), byHash);
+    std::sort(pNow.begin(), pNow.end(), byHash);
+    std::size_t i = 0, j = 0;
+    while (i < pBefore.size() || j < pNow.size()) {
+        if (j == pNow.size() || (i < pBefore.size() && pBefore[i].hash < pNow[j].hash)) {
+            pOut.push_back(pBefore[i++].box);
+        } else if (i == pBefore.size() || pNow[j].hash < pBefore[i].hash) {
+            pOut.push_back(pNow[j++].box);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,23 @@ public:
     static std::vector<ContactShadow> MergeStacked(const std::vector<ContactShadow>& pShadows);
     // The same into pOut (which must not be pShadows), reusing its storage.
     static void MergeStacked(const std::vector<ContactShadow>& pShadows, std::vector<ContactShadow>& pOut);
+
+    // The rectangle of frame pixels (x0, y0, x1, y1, rows from the bottom) that the world box
+    // pBox covers through pViewProj on a pWidth x pHeight frame, grown by pMargin pixels: the
+    // whole frame when the box reaches behind the camera. False when it lies off the frame.
+    static bool ScreenBox(const Bounds& pBox, const Matrix4& pViewProj, float pWidth, float pHeight, float pMargin,
+                          Vector4& pOut);
+
+    // One thing a frame showed: a hash of everything its pixels depend on, and its rectangle.
+    struct Shown {
+        std::uint64_t hash = 0;
+        Vector4 box{0.0f};
+    };
+    // What changed between two frames' lists: the rectangle of each entry of pBefore without an
+    // equal hash in pNow (gone, moved or changed: where it was) and of each entry of pNow without
+    // one in pBefore (where it is now), into pOut. Equal hashes pair one to one; both lists are
+    // sorted by hash in place.
+    static void Changes(std::vector<Shown>& pBefore, std::vector<Shown>& pNow, std::vector<Vector4>& pOut);
 
 private:
     std::vector<DrawItem> m_Opaque;

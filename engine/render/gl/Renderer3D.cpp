@@ -562,6 +562,20 @@ struct RendererState {
     // A second triangle drawn as many instanced batches, each in a material of its own.
     std::shared_ptr<Mesh> warmBatchMesh;
     std::vector<Material> warmBatchMaterials;
+    // What the frame last drawn showed (one entry per surface and per shadow disc), the view it
+    // was seen with and the ambient time; and the same for the frame being prepared. Compared,
+    // they tell the device which parts of the picture changed.
+    std::vector<RenderQueue::Shown> shown;
+    std::vector<RenderQueue::Shown> showing;
+    std::uint64_t shownView = 0;
+    std::uint64_t showingView = 0;
+    bool shownValid = false;
+    bool showingValid = false;
+    std::vector<ContactShadow> showingCasts;
+    std::vector<ContactShadow> showingShadows;
+    std::vector<Vector4> changedBoxes;
+    // This frame's opaque items that touch the tiles drawn again.
+    std::vector<DrawItem> redrawnOpaque;
 };
 
 RendererState& S() {
@@ -1023,6 +1037,33 @@ void DrawParticles(const DrawItem& pItem) {
 // Lays this frame's contact shadows on the ground: one quad per disc, cut to the ground top,
 // all in one draw. Each darkens what the opaque pass left there, and only where the ground top
 // is the nearest surface (the depth test hides it under containers and balls).
+// The quad a shadow disc is drawn on: its centre, leaned by pLean times its radius, and the square
+// it fades out in (1.25 radii) cut to its ground's top. False when nothing of it is on the ground.
+bool ShadowQuad(const ContactShadow& c, Vector2 pLean, Vector2& pCentre, float& pX0, float& pZ0, float& pX1, float& pZ1) {
+    pCentre = Vector2(c.x, c.z) + pLean * c.radius;
+    float reach = c.radius * 1.25f;
+    Vector3 lo = c.ground.min(), hi = c.ground.max();
+    pX0 = std::max(pCentre.x - reach, lo.x);
+    pX1 = std::min(pCentre.x + reach, hi.x);
+    pZ0 = std::max(pCentre.y - reach, lo.z);
+    pZ1 = std::min(pCentre.y + reach, hi.z);
+    return pX0 < pX1 && pZ0 < pZ1;
+}
+
+// Pixels around a surface's projected box that its drawing may still touch (rounding, the quads
+// of the contact shadows).
+constexpr float kChangeMargin = 2.0f;
+
+// False when the world box lies wholly in tiles that keep last frame's picture this frame.
+bool BoxRedrawn(const Bounds& pBox) {
+    Vector4 r;
+    // Off the frame: left out only in a frame drawn in part (where an empty rectangle is never
+    // redrawn); a whole frame, and the warm-up's draws into their one pixel, send everything.
+    if (!RenderQueue::ScreenBox(pBox, S().frame.viewProj, float(GlDevice::Width()), float(GlDevice::Height()), kChangeMargin, r))
+        return GlDevice::Redrawn(0, 0, 0, 0);
+    return GlDevice::Redrawn(r.x, r.y, r.z, r.w);
+}
+
 void DrawShadows() {
     RendererState& s = S();
     if (s.shadows.empty()) return;
@@ -1039,14 +1080,11 @@ void DrawShadows() {
         if (c.groundMaterial) strength *= std::clamp(c.groundMaterial->GetFloat("_ShadowStrength", 0.55f), 0.0f, 1.0f);
         else strength *= 0.55f;
         if (strength <= 0 || c.radius <= 0) continue;
-        Vector2 centre = Vector2(c.x, c.z) + lean * c.radius;
-        // The disc fades out at 1.25 radii.
-        float reach = c.radius * 1.25f;
-        Vector3 lo = c.ground.min(), hi = c.ground.max();
-        float x0 = std::max(centre.x - reach, lo.x), x1 = std::min(centre.x + reach, hi.x);
-        float z0 = std::max(centre.y - reach, lo.z), z1 = std::min(centre.y + reach, hi.z);
-        if (x0 >= x1 || z0 >= z1) continue;
+        Vector2 centre;
+        float x0, z0, x1, z1;
+        if (!ShadowQuad(c, lean, centre, x0, z0, x1, z1)) continue;
         float y = c.groundY;
+        if (!BoxRedrawn(Bounds::FromMinMax({x0, y, z0}, {x1, y, z1}))) continue;
         const float corners[6][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x0, z0}, {x1, z1}, {x1, z0}};
         for (const auto& k : corners)
             verts.push_back({{k[0], y, k[1]}, {centre.x, centre.y, c.radius, std::min(strength, 1.0f)}});
@@ -1139,6 +1177,160 @@ std::uint64_t MixItem(std::uint64_t pHash, const DrawItem& pItem) {
     return Mix(pHash, std::uint64_t(pItem.shading) << 32 | std::uint32_t(pItem.sortingOrder));
 }
 
+// The ground is a slab: where its top face lies in front of the water, the water never shows.
+// The face is taken a little inside its box and only for a ground not turned (its box is then
+// the slab's own), seen from above. Its outline on the frame, as the x0 side, the x1 side and the
+// y range between the near and far sides; false when it cannot be placed.
+struct GroundFace {
+    Vector2 left0, left1;    // the side at the lower x on the frame, its two ends
+    Vector2 right0, right1;  // the side at the higher x
+    float bottom = 0, top = 0;
+};
+bool WaterHidden(const DrawItem& pGround, const DrawItem& pWater, const Matrix4& pViewProj, Vector3 pCamera, GroundFace& pOut) {
+    constexpr float kShoreInset = 0.15f;
+    const Matrix4& m = pGround.model;
+    const float turned = std::abs(m[0].y) + std::abs(m[0].z) + std::abs(m[1].x) + std::abs(m[1].z) + std::abs(m[2].x) + std::abs(m[2].y);
+    if (turned > 1e-5f) return false;
+    const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
+    Vector3 lo = pGround.bounds.min(), hi = pGround.bounds.max();
+    float top = hi.y;
+    if (pWater.bounds.max().y >= top || pCamera.y <= top) return false;
+    float x0 = lo.x + kShoreInset, x1 = hi.x - kShoreInset, z0 = lo.z + kShoreInset, z1 = hi.z - kShoreInset;
+    if (x0 >= x1 || z0 >= z1) return false;
+    Vector2 c[4];  // (x0, z0), (x1, z0), (x1, z1), (x0, z1)
+    const Vector2 xz[4] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+    for (int i = 0; i < 4; ++i) {
+        Vector4 p = pViewProj * Vector4(xz[i].x, top, xz[i].y, 1.0f);
+        if (p.w < 1e-3f) return false;
+        c[i] = Vector2((p.x / p.w * 0.5f + 0.5f) * w, (p.y / p.w * 0.5f + 0.5f) * h);
+    }
+    // The x0 side is (c0, c3), the x1 side (c1, c2), the z0 side (c0, c1), the z1 side (c2, c3),
+    // whichever way round the camera sees them.
+    bool x0Left = std::max(c[0].x, c[3].x) < std::min(c[1].x, c[2].x);
+    bool x1Left = std::max(c[1].x, c[2].x) < std::min(c[0].x, c[3].x);
+    if (!x0Left && !x1Left) return false;
+    pOut.left0 = x0Left ? c[0] : c[1];
+    pOut.left1 = x0Left ? c[3] : c[2];
+    pOut.right0 = x0Left ? c[1] : c[0];
+    pOut.right1 = x0Left ? c[2] : c[3];
+    float z0Low = std::max(c[0].y, c[1].y), z1High = std::min(c[2].y, c[3].y);
+    float z1Low = std::max(c[2].y, c[3].y), z0High = std::min(c[0].y, c[1].y);
+    if (z0Low < z1High) {
+        pOut.bottom = z0Low;
+        pOut.top = z1High;
+    } else if (z1Low < z0High) {
+        pOut.bottom = z1Low;
+        pOut.top = z0High;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// x of the segment pA..pB at height pY (within its height range).
+float SideAt(Vector2 pA, Vector2 pB, float pY) {
+    if (std::abs(pB.y - pA.y) < 1e-6f) return std::min(pA.x, pB.x);
+    return glm::mix(pA.x, pB.x, std::clamp((pY - pA.y) / (pB.y - pA.y), 0.0f, 1.0f));
+}
+
+// Tells the device what changed in the single camera's picture since the frame last drawn: the
+// old and new places of every surface and shadow disc whose look or place changed, came or went;
+// the water wherever the ground does not hide it while the ambient clock runs; everything when
+// the view, the lights or the background changed, or particles are up (they are not boxed).
+void NameChanges(const Camera& pCamera, const RenderQueue& pQueue, std::uint64_t pView) {
+    RendererState& s = S();
+    const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
+    const Matrix4 viewProj = pCamera.projectionMatrix() * pCamera.worldToCameraMatrix();
+    s.showing.clear();
+    s.showingView = pView;
+    s.showingValid = true;
+    bool everywhere = false;
+    const DrawItem* ground = nullptr;
+    const DrawItem* water = nullptr;
+    auto add = [&](const DrawItem& pItem) {
+        if (pItem.particles) {
+            everywhere = true;
+            return;
+        }
+        RenderQueue::Shown shown;
+        shown.hash = Mix(MixItem(0x5EED, pItem), std::uint64_t(std::uint32_t(pItem.queue)));
+        if (pItem.shading == ShadingKind::Ground && !ground) ground = &pItem;
+        if (pItem.shading == ShadingKind::Water) {
+            // Its shallows follow the ground's outline.
+            if (ground) shown.hash = MixValue(shown.hash, ground->bounds);
+            if (!water) water = &pItem;
+        }
+        if (!RenderQueue::ScreenBox(pItem.bounds, viewProj, w, h, kChangeMargin, shown.box)) shown.box = Vector4(0.0f);
+        s.showing.push_back(shown);
+    };
+    for (const DrawItem& item : pQueue.Opaque()) add(item);
+    for (const DrawItem& item : pQueue.Transparent()) add(item);
+    pQueue.ContactShadows(kMaxShadows, 4.0f, s.showingCasts);
+    RenderQueue::MergeStacked(s.showingCasts, s.showingShadows);
+    Vector3 key = glm::normalize(s.lighting.keyDirection);
+    Vector2 lean = -glm::normalize(Vector2(key.x, key.z) + Vector2(1e-4f)) * 0.18f;
+    for (const ContactShadow& c : s.showingShadows) {
+        Vector2 centre;
+        float x0, z0, x1, z1;
+        if (!ShadowQuad(c, lean, centre, x0, z0, x1, z1)) continue;
+        RenderQueue::Shown shown;
+        shown.hash = MixValue(MixValue(MixValue(0x5AD0, c.x), c.z), c.radius);
+        shown.hash = MixValue(MixValue(MixValue(shown.hash, c.strength), c.groundY), c.ground);
+        shown.hash = Mix(shown.hash, reinterpret_cast<std::uintptr_t>(c.groundMaterial));
+        Bounds quad = Bounds::FromMinMax({x0, c.groundY, z0}, {x1, c.groundY, z1});
+        if (!RenderQueue::ScreenBox(quad, viewProj, w, h, kChangeMargin, shown.box)) shown.box = Vector4(0.0f);
+        s.showing.push_back(shown);
+    }
+    if (everywhere || !s.shownValid || s.shownView != pView) {
+        GlDevice::ChangedEverywhere();
+        return;
+    }
+    // Says that this pass names its changes, even when there are none.
+    GlDevice::Changed(0, 0, 0, 0);
+    auto changed = [](const Vector4& pBox) {
+        GlDevice::Changed(int(std::floor(pBox.x)), int(std::floor(pBox.y)), int(std::ceil(pBox.z)), int(std::ceil(pBox.w)));
+    };
+    s.changedBoxes.clear();
+    RenderQueue::Changes(s.shown, s.showing, s.changedBoxes);
+    for (const Vector4& box : s.changedBoxes) changed(box);
+    auto mark = [](const Vector4& pBox) {
+        GlDevice::ChangedOverTime(int(std::floor(pBox.x)), int(std::floor(pBox.y)), int(std::ceil(pBox.z)),
+                                  int(std::ceil(pBox.w)));
+    };
+    // The water moves with the ambient clock: all of it but what the ground hides, tile row by
+    // tile row inside the ground face's outline.
+    if (water) {
+        Vector4 all;
+        GroundFace face;
+        if (RenderQueue::ScreenBox(water->bounds, viewProj, w, h, kChangeMargin, all)) {
+            if (!ground || !WaterHidden(*ground, *water, viewProj, pCamera.transform()->position(), face)) {
+                mark(all);
+            } else {
+                constexpr float kTile = float(GlDevice::kChangeTile);
+                float rowLo = std::ceil(face.bottom / kTile) * kTile, rowHi = std::floor(face.top / kTile) * kTile;
+                if (rowLo >= rowHi) {
+                    mark(all);
+                } else {
+                    mark({all.x, all.y, all.z, rowLo});
+                    mark({all.x, rowHi, all.z, all.w});
+                    for (float y = rowLo; y < rowHi; y += kTile) {
+                        float left = std::max(SideAt(face.left0, face.left1, y), SideAt(face.left0, face.left1, y + kTile));
+                        float right = std::min(SideAt(face.right0, face.right1, y), SideAt(face.right0, face.right1, y + kTile));
+                        left = std::ceil(left / kTile) * kTile;
+                        right = std::floor(right / kTile) * kTile;
+                        if (left >= right) {
+                            mark({all.x, y, all.z, y + kTile});
+                        } else {
+                            mark({all.x, y, left, y + kTile});
+                            mark({right, y, all.z, y + kTile});
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The CPU half of the 3D pass: what each camera draws, in order, and the signature of it all.
 std::uint64_t PrepareScene() {
     RendererState& s = S();
@@ -1162,8 +1354,15 @@ std::uint64_t PrepareScene() {
         hash = MixValue(hash, view);
         hash = MixValue(hash, camera->projectionMatrix());
         hash = MixValue(hash, camera->backgroundColor());
+        std::uint64_t seen = hash;
         for (const DrawItem& item : q.Opaque()) hash = MixItem(hash, item);
         for (const DrawItem& item : q.Transparent()) hash = MixItem(hash, item);
+        if (s.cameras.size() == 1) NameChanges(*camera, q, Mix(seen, std::uint64_t(GlDevice::Width()) << 32 | std::uint32_t(GlDevice::Height())));
+    }
+    if (s.cameras.size() != 1) {
+        // Several cameras clear depth between them (and none is a plain colour): drawn whole.
+        GlDevice::ChangedEverywhere();
+        s.showingValid = false;
     }
     return Mix(hash, s.cameras.size());
 }
@@ -1387,7 +1586,11 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
         }
 
     OpaqueState();
-    DrawOpaque(q.Opaque());
+    // Surfaces lying wholly in tiles that keep last frame's picture are not sent at all.
+    s.redrawnOpaque.clear();
+    for (const DrawItem& item : q.Opaque())
+        if (BoxRedrawn(item.bounds)) s.redrawnOpaque.push_back(item);
+    DrawOpaque(s.redrawnOpaque);
     DrawShadows();
     // Blended surfaces use premultiplied alpha: shaders output colour times coverage, so
     // highlights can add light where the body is nearly clear.
@@ -1418,7 +1621,7 @@ void DrawCamera(Camera* pCamera, bool pFirst, RenderQueue& q) {
         glCullFace(GL_BACK);
         if (item.particles)
             DrawParticles(item);
-        else
+        else if (BoxRedrawn(item.bounds))
             DrawMesh(item, true);
     }
     glDepthMask(GL_TRUE);
@@ -1440,6 +1643,10 @@ void DrawScene() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     for (std::size_t i = 0; i < s.cameras.size(); ++i) DrawCamera(s.cameras[i], i == 0, s.queues[i]);
+    // What this frame shows becomes what the next one is compared with.
+    std::swap(s.shown, s.showing);
+    s.shownView = s.showingView;
+    s.shownValid = s.showingValid;
     s.meshes.Collect(ReleaseMesh);
     s.current = nullptr;
 }
