@@ -23,6 +23,7 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/RenderQueue.h"
+#include "engine/render/gl/ShadingMath.h"
 
 namespace engine {
 
@@ -72,8 +73,8 @@ void main() {
 }
 )";
 
-// Shared by every surface shader: lights, colour space and the studio environment that
-// glossy surfaces reflect.
+// Shared by every surface shader (after the display conversion and the sine of ShadingMath.h):
+// lights and the studio environment that glossy surfaces reflect.
 const char* kLightingCommon = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -92,12 +93,6 @@ uniform vec3 uBase;        // uColor.rgb in linear light (converted once per dra
 uniform vec2 uKeyHeading;  // the key light's direction across the ground, normalised
 uniform float uTime;
 
-vec3 toDisplay(vec3 c) {
-    // A soft shoulder keeps bright highlights from clipping into flat patches.
-    vec3 shoulder = 1.0 - exp(-c * 1.15);
-    c = mix(c, shoulder, smoothstep(0.55, 1.6, c));
-    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
-}
 vec3 surfaceNormal() {
     vec3 n = normalize(vNormal);
     return gl_FrontFacing ? n : -n;
@@ -111,10 +106,22 @@ vec3 environment(vec3 r) {
     float box = smoothstep(0.93, 0.985, dot(uKeyHeading, rh)) * smoothstep(-0.1, 0.25, r.y) * (1.0 - smoothstep(0.85, 0.98, r.y));
     return env + vec3(2.2) * box;
 }
+// x^shininess as exp2 of the power times the logarithm, the logarithm from its series about 1:
+// the highlight is more than nothing only near 1 (shininess is 8 or more), and far from 1 the
+// series still gives a power too small to see.
 float blinn(vec3 n, vec3 v, vec3 l, float shininess) {
     vec3 h = normalize(l + v);
-    float s = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float d = 1.0 - max(dot(n, h), 0.0);
+    float lnx = -d * (1.0 + d * (0.5 + d * (0.3333333 + d * 0.25)));
+    float s = exp2(shininess * 1.4426950 * lnx) * (shininess + 8.0) / 25.0;
     return s * smoothstep(-0.05, 0.15, dot(n, l));
+}
+// blinn(n, v, l, 6.0) with the sixth power multiplied out.
+float broadSheen(vec3 n, vec3 v, vec3 l) {
+    vec3 h = normalize(l + v);
+    float x = max(dot(n, h), 0.0);
+    float x2 = x * x;
+    return x2 * x2 * x2 * (14.0 / 25.0) * smoothstep(-0.05, 0.15, dot(n, l));
 }
 )";
 
@@ -140,19 +147,22 @@ void main() {
     vec3 specTint = mix(vec3(1.0), base * 1.4, uMetallic);
     // One sharp highlight from the key light; the fill only adds a broad sheen.
     vec3 highlight = specTint * uSpecular * (uKeyColor * blinn(n, v, uKeyDir, shininess) * 0.35 +
-                                        uFillColor * blinn(n, v, uFillDir, 6.0) * 0.05);
+                                        uFillColor * broadSheen(n, v, uFillDir) * 0.05);
     float fresnel = 0.04 + 0.96 * rim3 * rim1 * rim1;
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
     vec3 rim = uRimColor * uRim * rim3 * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
-    vec3 color = diffuse + highlight + reflection + rim + uEmission;
+    // Both sides of a branch on a uniform run for every pixel here, so the two kinds share one
+    // conversion: an opaque surface converts its whole colour, a blended one its body (its
+    // highlight is added apart, as light).
+    vec3 own = diffuse + reflection + rim + uEmission;
+    vec3 shown = toDisplay(uBlended > 0.5 ? own : own + highlight);
     if (uBlended > 0.5) {
         float a = uColor.a;
-        vec3 body = toDisplay(diffuse + reflection + rim + uEmission) * a;
         float glint = clamp(dot(highlight, vec3(0.333)), 0.0, 1.0);
-        fragColor = vec4(body + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
+        fragColor = vec4(shown * a + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
     } else {
-        fragColor = vec4(toDisplay(color), 1.0);
+        fragColor = vec4(shown, 1.0);
     }
 }
 )";
@@ -237,6 +247,7 @@ uniform float uWaveSpeed;
 uniform float uWaveScale;
 uniform float uWaveHeight;
 uniform float uSparkle;
+uniform vec3 uKeyDisplay;    // the key light's colour as a display value
 uniform vec3 uDeepColor;     // linear
 uniform vec3 uCausticColor;  // linear
 uniform vec4 uShore;  // centre x, z and half sizes of the ground footprint (0 size: none)
@@ -253,6 +264,7 @@ uniform vec2 uBackgroundScale;  // frame pixels to the background's coordinates
 uniform vec3 uDriftPatch0;
 uniform vec3 uDriftPatch1;
 uniform vec3 uDriftPatch2;
+const float kTurn = 0.15915494;  // radians to turns
 float driftPatch(vec3 pPatch) {
     vec2 d = vWorld.xz - pPatch.xy;
     return exp(dot(d, d) * pPatch.z);
@@ -265,10 +277,11 @@ void waves(vec2 p, float t, out vec2 slope, out float crest) {
     const float freqs[5] = float[5](0.55, 0.9, 1.6, 2.7, 4.1);
     const float amps[5] = float[5](0.5, 0.32, 0.18, 0.1, 0.06);
     const float speeds[5] = float[5](0.9, 1.2, 1.7, 2.3, 3.1);
+    // Each wave's phase in turns; its sine and cosine share the one phase.
     for (int i = 0; i < 5; ++i) {
-        float phase = dot(dirs[i], p) * freqs[i] + t * speeds[i];
-        slope += dirs[i] * freqs[i] * amps[i] * cos(phase);
-        crest += amps[i] * sin(phase);
+        float phase = (dot(dirs[i], p) * freqs[i] + t * speeds[i]) * kTurn;
+        slope += dirs[i] * freqs[i] * amps[i] * sinTurns(phase + 0.25);
+        crest += amps[i] * sinTurns(phase);
     }
 }
 
@@ -297,7 +310,8 @@ void main() {
 
     // Shimmering light lines where waves focus the sun.
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
-    float lines = sin(q.x + t * 1.3) + sin(q.y * 1.1 - t * 1.1) + sin((q.x + q.y) * 0.7 + t * 0.9);
+    float lines = sinTurns((q.x + t * 1.3) * kTurn) + sinTurns((q.y * 1.1 - t * 1.1) * kTurn) +
+                  sinTurns(((q.x + q.y) * 0.7 + t * 0.9) * kTurn);
     float focus = 1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0);
     float focus3 = focus * focus * focus;
     float caustic = focus3 * focus3 * (1.0 - 0.6 * deepness);
@@ -310,14 +324,14 @@ void main() {
         float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
         float patches = driftPatch(uDriftPatch0) + driftPatch(uDriftPatch1) + driftPatch(uDriftPatch2);
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
-        float crestRay = 0.5 + 0.5 * sin(ray);
+        float crestRay = 0.5 + 0.5 * sinTurns(ray * kTurn);
         float crestRay2 = crestRay * crestRay;
-        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sin(ray * 0.37 - uTime * 0.04));
+        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sinTurns((ray * 0.37 - uTime * 0.04) * kTurn));
         body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
     // A bright rim of foam hugging the ground.
-    float foamNoise = 0.5 + 0.5 * sin(vWorld.x * 5.0 + t * 2.0) * sin(vWorld.z * 4.3 - t * 1.7);
+    float foamNoise = 0.5 + 0.5 * sinTurns((vWorld.x * 5.0 + t * 2.0) * kTurn) * sinTurns((vWorld.z * 4.3 - t * 1.7) * kTurn);
     float foam = (1.0 - smoothstep(0.0, 0.6 + 0.35 * foamNoise, shore)) * step(-0.2, shore) * 0.8;
 
     float edge = 1.0 - ndv;
@@ -325,14 +339,19 @@ void main() {
     float fresnel = 0.04 + 0.96 * edge2 * edge2 * edge;
     vec3 reflection = environment(reflect(-v, n)) * mix(vec3(1.0), shallow, 0.5) * (0.03 + 0.6 * fresnel);
     vec3 h = normalize(uKeyDir + v);
-    // Both highlights raise the same cosine to a power: one logarithm serves the two.
-    float logNdh = log2(max(dot(n, h), 0.0));
+    // Both highlights raise the same cosine to a power: one logarithm serves the two, taken from
+    // its series about 1 (where either highlight is more than nothing), in base 2.
+    float d = 1.0 - max(dot(n, h), 0.0);
+    float logNdh = -1.4426950 * d * (1.0 + d * (0.5 + d * 0.3333333));
     float glint = exp2(logNdh * 3000.0) * 1.4 * uSparkle * smoothstep(0.2, 0.6, crest);
     glint += exp2(logNdh * 80.0) * 0.12 * uSparkle;
 
     vec3 color = mix(body + reflection, vec3(1.0), foam);
     float alpha = clamp(mix(uColor.a, 1.0, 0.5 + 0.5 * max(deepness, fresnel)) + foam, 0.0, 1.0);
-    vec3 light = toDisplay(uKeyColor * glint);
+    // The glints are the key light's colour at one brightness: that brightness is converted for
+    // display and tinted by the key colour's display value (the same as converting the colour,
+    // but where a glint is bright enough to clip).
+    vec3 light = toDisplay(glint) * uKeyDisplay;
     vec4 water = vec4(toDisplay(color) * alpha + light, clamp(alpha + dot(light, vec3(0.3)), 0.0, 1.0));
     // As the frame would have held it: clamped and in whole 8-bit steps.
     vec3 behind = background(gl_FragCoord.xy * uBackgroundScale, uTop, uBottom, uGlow, uAspect);
@@ -591,7 +610,7 @@ struct Source {
 };
 
 const Source& SourceOf(Program pProgram) {
-    static const std::string common = kLightingCommon;
+    static const std::string common = std::string(ShadingMathSource()) + kLightingCommon;
     static const Source sources[] = {
         {Program::Lit, "lit", kMeshVertex, common + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
@@ -802,6 +821,10 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
         pProgram.SetFloat("uWaveScale", std::max(0.01f, pMaterial.GetFloat("_WaveScale", 1.0f)));
         pProgram.SetFloat("uWaveHeight", pMaterial.GetFloat("_WaveHeight", 1.0f));
         pProgram.SetFloat("uSparkle", pMaterial.GetFloat("_Sparkle", 1.0f));
+        const Vector3& key = S().lighting.keyColor;
+        pProgram.SetVec3("uKeyDisplay", Vector3(std::pow(std::max(key.x, 0.0f), 1.0f / 2.2f),
+                                                std::pow(std::max(key.y, 0.0f), 1.0f / 2.2f),
+                                                std::pow(std::max(key.z, 0.0f), 1.0f / 2.2f)));
         pProgram.SetVec3("uDeepColor", ToLinear(Rgb(pMaterial.GetColor("_DeepColor", deepFallback))));
         pProgram.SetVec3("uCausticColor", ToLinear(Rgb(c) + Vector3(0.35f)));
         const Vector4& g = S().groundExtent;
