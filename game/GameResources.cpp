@@ -48,7 +48,11 @@ std::string Numbered(const std::string& pPrefix, int pIndex) {
     return pPrefix + digits;
 }
 
-std::shared_ptr<Mesh> Shared(Mesh pMesh) { return std::make_shared<Mesh>(std::move(pMesh)); }
+// A finished mesh, shared by everything that draws it; its arrays keep no spare capacity.
+std::shared_ptr<Mesh> Shared(Mesh pMesh) {
+    pMesh.ShrinkToFit();
+    return std::make_shared<Mesh>(std::move(pMesh));
+}
 
 constexpr float kPi = 3.14159265f;
 

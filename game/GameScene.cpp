@@ -59,7 +59,10 @@ constexpr Vector3 kCameraEuler{60.0f, 0.0f, 0.0f};
 // moves and stretches it for boards of more than ten containers).
 constexpr Vector3 kGroundSize{14.0f, 1.1320792f, 12.0f};
 
-std::shared_ptr<engine::Mesh> SharedMesh(engine::Mesh pMesh) { return std::make_shared<engine::Mesh>(std::move(pMesh)); }
+std::shared_ptr<engine::Mesh> SharedMesh(engine::Mesh pMesh) {
+    pMesh.ShrinkToFit();
+    return std::make_shared<engine::Mesh>(std::move(pMesh));
+}
 
 std::shared_ptr<engine::Material> MakeMaterial(const std::string& pName, engine::ShadingKind pShading, Color pColor) {
     auto material = std::make_shared<engine::Material>(pName, pShading);

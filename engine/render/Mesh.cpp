@@ -88,6 +88,7 @@ int AtLeast(const char* pWhat, int pValue, int pMin) {
 Mesh Finish(Mesh pMesh, const char* pName) {
     pMesh.name = pName;
     pMesh.RecalculateBounds();
+    pMesh.ShrinkToFit();
     return pMesh;
 }
 
@@ -111,6 +112,13 @@ Bounds Bounds::Transformed(const Matrix4& pMatrix) const {
             out.Encapsulate(w);
     }
     return out;
+}
+
+void Mesh::ShrinkToFit() {
+    vertices.shrink_to_fit();
+    normals.shrink_to_fit();
+    uvs.shrink_to_fit();
+    indices.shrink_to_fit();
 }
 
 void Mesh::RecalculateBounds() {

@@ -55,6 +55,9 @@ public:
     // leaves a strip of them): they draw nothing, yet each costs the driver its set-up. Keeps
     // the vertices, so normals and the look stay the same. Returns how many it removed.
     int RemoveFlatTriangles();
+    // Gives back the arrays' spare capacity (builders grow them as they go, up to twice what is
+    // used); the contents stay as they are. Call it once a mesh is built, before it is drawn.
+    void ShrinkToFit();
     int vertexCount() const { return int(vertices.size()); }
     int triangleCount() const { return int(indices.size() / 3); }
     // Checks that the index count is a multiple of 3, every index names a vertex and the

@@ -367,6 +367,17 @@ bool EnsureFilter() {
 }
 
 // The copy drawn where the filter has nothing to do; built with the filter.
+// The program that puts the kept picture's unchanged tiles back; built with the filter's (its
+// warm-up), so that no compile comes later, when the board's first frames are drawn.
+bool EnsureKeep() {
+    DeviceState& s = State();
+    if (!s.keepTried) {
+        s.keepTried = true;
+        s.keep.Build("kept tiles", kKeepVertex, kKeepFragment);
+    }
+    return s.keep.Valid();
+}
+
 bool EnsureCopy() {
     DeviceState& s = State();
     if (!s.copyTried) {
@@ -443,6 +454,7 @@ void WarmUpFilter() {
     const std::vector<float> whole = {-1.0f, -1.0f, 1.0f, 1.0f};
     DrawRects(s.smooth, whole);
     if (EnsureCopy()) DrawRects(s.copy, whole);
+    EnsureKeep();
     s.passTarget = DeviceState::kDrawTarget;
 }
 
@@ -683,6 +695,9 @@ void GlDevice::DrawFrame() {
     }
     // The first frame is shown before any warm-up; later ones (drawn or at rest) take a step.
     if (warm) WarmUpStep();
+    // Once the warm-up is done, every program compiled so far is built: the compiler's own
+    // state can go (a later compile, rare by then, builds it again).
+    if (!WarmingUp()) GlProgram::ReleaseCompiler();
 }
 
 namespace {
@@ -700,11 +715,7 @@ bool ChoosePartial() {
         if (p.order < GlDevice::kOverlayPass && (!p.namesChanges || p.changedEverywhere)) return false;
     auto changed = std::count(s.changedTiles.begin(), s.changedTiles.end(), std::uint8_t(1));
     if (float(changed) >= kWholeFrameShare * float(s.changedTiles.size())) return false;
-    if (!s.keepTried) {
-        s.keepTried = true;
-        s.keep.Build("kept tiles", kKeepVertex, kKeepFragment);
-    }
-    return s.keep.Valid();
+    return EnsureKeep();
 }
 
 // Masks the tiles that keep last frame's picture (see kKeepVertex); the frame target is bound and

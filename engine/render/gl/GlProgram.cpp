@@ -12,6 +12,9 @@ namespace engine {
 
 namespace {
 
+// Set by a compile from source, cleared when the compiler's state is released.
+bool g_CompilerUsed = false;
+
 std::string InfoLog(GLuint pObject, bool pProgram) {
     GLint length = 0;
     if (pProgram)
@@ -30,6 +33,7 @@ std::string InfoLog(GLuint pObject, bool pProgram) {
 
 // pSource is the prepared source (PrepareSource), the text the program cache keys on.
 GLuint Compile(const std::string& pName, GLenum pStage, const std::string& pSource) {
+    g_CompilerUsed = true;
     GLuint shader = glCreateShader(pStage);
     const char* text = pSource.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -124,6 +128,14 @@ bool GlProgram::Build(std::string_view pName, std::string_view pVertexSource, st
     m_Id = program;
     return true;
 }
+
+void GlProgram::ReleaseCompiler() {
+    if (!g_CompilerUsed) return;
+    g_CompilerUsed = false;
+    glReleaseShaderCompiler();
+}
+
+bool GlProgram::CompilerInUse() { return g_CompilerUsed; }
 
 void GlProgram::Release() {
     if (m_Id) glDeleteProgram(m_Id);

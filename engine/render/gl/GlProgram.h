@@ -51,6 +51,14 @@ public:
     void SetColor(std::string_view pName, Color pValue) const;
     void SetMat4(std::string_view pName, const Matrix4& pValue) const;
 
+    // Lets the driver free its shader compiler's state (its built-in function library and the
+    // like, several MB, kept from the first compile on) when a program was compiled from source
+    // since the last call; a later compile builds that state again. Call it once a batch of
+    // compiles is done.
+    static void ReleaseCompiler();
+    // True when a program was compiled from source since the last ReleaseCompiler.
+    static bool CompilerInUse();
+
     // The source handed to the compiler for pSource (the version header added when missing).
     static std::string PrepareSource(std::string_view pSource, bool pFragment);
 

@@ -240,3 +240,30 @@ TEST(MeshTest, MeshRendererBoundsFollowTheTransform) {
     EXPECT_NEAR(glm::distance(b.extents, Vector3(std::sqrt(2.0f), 1, std::sqrt(2.0f))), 0, 1e-4f);
     World::Get().Reset();
 }
+
+// Built meshes stay alive for the whole game (the GPU holds its own copy too), so the builders
+// hand them over without the spare capacity their arrays grew while being filled.
+TEST(MeshTest, BuiltMeshesKeepNoSpareCapacity) {
+    const std::pair<const char*, Mesh> cases[] = {
+        {"sphere", Mesh::Sphere(1, 48, 32)},     {"geosphere", Mesh::Geosphere(1, 3)},
+        {"cylinder", Mesh::Cylinder(0.5f, 2, 64)}, {"tube", Mesh::Tube(0.6f, 0.5f, 3, 64)},
+        {"torus", Mesh::Torus(1, 0.25f, 64, 32)}, {"capsule", Mesh::Capsule(0.5f, 3, 48, 16)},
+    };
+    for (const auto& [name, mesh] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(mesh.vertices.size(), 0u);
+        EXPECT_EQ(mesh.vertices.capacity(), mesh.vertices.size());
+        EXPECT_EQ(mesh.normals.capacity(), mesh.normals.size());
+        EXPECT_EQ(mesh.uvs.capacity(), mesh.uvs.size());
+        EXPECT_EQ(mesh.indices.capacity(), mesh.indices.size());
+    }
+    // Shrinking keeps the contents.
+    Mesh grown = Mesh::Box({1, 2, 3});
+    Mesh before = grown;
+    grown.vertices.reserve(grown.vertices.size() * 4);
+    grown.indices.reserve(grown.indices.size() * 4);
+    grown.ShrinkToFit();
+    EXPECT_EQ(grown.vertices, before.vertices);
+    EXPECT_EQ(grown.indices, before.indices);
+    EXPECT_EQ(grown.vertices.capacity(), grown.vertices.size());
+}

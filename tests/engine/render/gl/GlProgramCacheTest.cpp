@@ -301,3 +301,29 @@ TEST_F(GlProgramCacheTest, RefusedBinaryFallsBackToCompiling) {
 }
 
 }  // namespace
+
+// The compiler's state is let go once a batch of compiles is done: what was built keeps
+// drawing, and a later compile (a changed shader) still builds and draws.
+TEST_F(GlProgramCacheTest, ProgramsBuildAndDrawAfterTheCompilerIsReleased) {
+    GlProgram::ReleaseCompiler();
+    EXPECT_FALSE(GlProgram::CompilerInUse());
+    GlProgram built;
+    ASSERT_TRUE(built.Build("release test", kVertex, kFragment));
+    EXPECT_TRUE(GlProgram::CompilerInUse()) << "compiled from source";
+    GlProgram::ReleaseCompiler();
+    EXPECT_FALSE(GlProgram::CompilerInUse());
+    EXPECT_EQ(Draw(built, {1, 0, 0, 1}), (std::array<int, 4>{255, 0, 0, 255}));
+
+    // Restored from the cache: nothing compiled, nothing to release.
+    GlProgram restored;
+    ASSERT_TRUE(restored.Build("release test", kVertex, kFragment));
+    EXPECT_FALSE(GlProgram::CompilerInUse());
+
+    const char* swapped = "uniform vec4 u_color;\nout vec4 o_color;\nvoid main() { o_color = u_color.bgra; }\n";
+    GlProgram later;
+    ASSERT_TRUE(later.Build("release test", kVertex, swapped));
+    EXPECT_EQ(Draw(later, {1, 0, 0, 1}), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(Draw(restored, {0, 1, 0, 1}), (std::array<int, 4>{0, 255, 0, 255}));
+    GlProgram::ReleaseCompiler();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
