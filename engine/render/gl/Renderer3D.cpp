@@ -308,11 +308,13 @@ void waves(vec2 p, float t, out vec2 slope, out float crest) {
     const float freqs[5] = float[5](0.55, 0.9, 1.6, 2.7, 4.1);
     const float amps[5] = float[5](0.5, 0.32, 0.18, 0.1, 0.06);
     const float speeds[5] = float[5](0.9, 1.2, 1.7, 2.3, 3.1);
-    // Each wave's phase in turns; its sine and cosine share the one phase.
+    // Each wave's phase in turns; its sine and cosine come from the one wrap of that phase.
     for (int i = 0; i < 5; ++i) {
         float phase = (dot(dirs[i], p) * freqs[i] + t * speeds[i]) * kTurn;
-        slope += dirs[i] * freqs[i] * amps[i] * sinTurns(phase + 0.25);
-        crest += amps[i] * sinTurns(phase);
+        float s, c;
+        sinCosTurns(phase, s, c);
+        slope += dirs[i] * freqs[i] * amps[i] * c;
+        crest += amps[i] * s;
     }
 }
 
@@ -341,8 +343,8 @@ void main() {
 
     // Shimmering light lines where waves focus the sun.
     vec2 q = vWorld.xz * 2.1 * uWaveScale + slope * 0.8;
-    float lines = sinTurns((q.x + t * 1.3) * kTurn) + sinTurns((q.y * 1.1 - t * 1.1) * kTurn) +
-                  sinTurns(((q.x + q.y) * 0.7 + t * 0.9) * kTurn);
+    float lines = sinTurnsCoarse((q.x + t * 1.3) * kTurn) + sinTurnsCoarse((q.y * 1.1 - t * 1.1) * kTurn) +
+                  sinTurnsCoarse(((q.x + q.y) * 0.7 + t * 0.9) * kTurn);
     float focus = 1.0 - clamp(abs(lines) * 0.55, 0.0, 1.0);
     float focus3 = focus * focus * focus;
     float caustic = focus3 * focus3 * (1.0 - 0.6 * deepness);
@@ -355,14 +357,14 @@ void main() {
         float beyond = smoothstep(farEdge + 1.0, farEdge + 9.0, vWorld.z);
         float patches = driftPatch(uDriftPatch0) + driftPatch(uDriftPatch1) + driftPatch(uDriftPatch2);
         float ray = dot(vWorld.xz, vec2(0.8, 0.6)) * 0.3 + uTime * 0.1;
-        float crestRay = 0.5 + 0.5 * sinTurns(ray * kTurn);
+        float crestRay = 0.5 + 0.5 * sinTurnsCoarse(ray * kTurn);
         float crestRay2 = crestRay * crestRay;
-        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sinTurns((ray * 0.37 - uTime * 0.04) * kTurn));
+        float rays = crestRay * crestRay2 * crestRay2 * (0.55 + 0.45 * sinTurnsCoarse((ray * 0.37 - uTime * 0.04) * kTurn));
         body += vec3(1.0, 0.9, 0.7) * (patches * 0.13 + rays * 0.1) * uDrift * beyond;
     }
 
     // A bright rim of foam hugging the ground.
-    float foamNoise = 0.5 + 0.5 * sinTurns((vWorld.x * 5.0 + t * 2.0) * kTurn) * sinTurns((vWorld.z * 4.3 - t * 1.7) * kTurn);
+    float foamNoise = 0.5 + 0.5 * sinTurnsCoarse((vWorld.x * 5.0 + t * 2.0) * kTurn) * sinTurnsCoarse((vWorld.z * 4.3 - t * 1.7) * kTurn);
     float foam = (1.0 - smoothstep(0.0, 0.6 + 0.35 * foamNoise, shore)) * step(-0.2, shore) * 0.8;
 
     float edge = 1.0 - ndv;

@@ -28,6 +28,24 @@ float sinTurns(float y) {
     float w2 = w * w;
     return w * (1.5707910 + w2 * (-0.6458930 + w2 * (0.0794347 - w2 * 0.0043333)));
 }
+// The sine and cosine of one phase y in turns from one wrap: the wrap puts the angle at a
+// quarter-turn offset w (-1..1) from a zero of the sine, where the cosine is an even polynomial
+// in the same w (within 1e-5), its sign set by the half turn the wrap landed in.
+void sinCosTurns(float y, out float pSin, out float pCos) {
+    float u = fract(y + 0.25);
+    float w = 1.0 - 4.0 * abs(u - 0.5);
+    float w2 = w * w;
+    pSin = w * (1.5707910 + w2 * (-0.6458930 + w2 * (0.0794347 - w2 * 0.0043333)));
+    float c = 1.0 + w2 * (-1.2335417 + w2 * (0.2526978 - w2 * 0.0191640));
+    pCos = u < 0.5 ? c : -c;
+}
+// sinTurns within 1e-4, one term shorter: for light patterns whose brightness a step in the
+// fourth decimal never reaches.
+float sinTurnsCoarse(float y) {
+    float w = 1.0 - 4.0 * abs(fract(y + 0.25) - 0.5);
+    float w2 = w * w;
+    return w * (1.5702400 + w2 * (-0.6417000 + w2 * 0.0714600));
+}
 )";
 
 }  // namespace

@@ -103,3 +103,17 @@ TEST_F(ShadingMathTest, SineInTurnsMatchesTheSineOverManyTurns) {
     EXPECT_LE(WorstStep(pixels, 1, [&](double x) { return 0.5 + 0.5 * std::cos((x * 7.0 - 3.3) * turn); }), 1);
     EXPECT_LE(WorstStep(pixels, 2, [&](double x) { return 0.5 + 0.5 * std::sin((x * 3.0 + 517.0) * turn); }), 1);
 }
+
+// The sine and cosine from one wrap, and the coarse sine, over phases either side of zero and far
+// from it: the cosine's sign flips each half turn, where a wrong half would show as a mirror.
+TEST_F(ShadingMathTest, SineAndCosineFromOneWrapAndTheCoarseSineMatch) {
+    if (IsSkipped()) GTEST_SKIP();
+    auto pixels = Row("shading math sincos",
+                      "    float s, c;\n"
+                      "    sinCosTurns(x * 7.0 - 3.3, s, c);\n"
+                      "    fragColor = vec4(0.5 + 0.5 * s, 0.5 + 0.5 * c, 0.5 + 0.5 * sinTurnsCoarse(x * 5.0 + 731.1), 1.0);\n");
+    const double turn = 2.0 * M_PI;
+    EXPECT_LE(WorstStep(pixels, 0, [&](double x) { return 0.5 + 0.5 * std::sin((x * 7.0 - 3.3) * turn); }), 1);
+    EXPECT_LE(WorstStep(pixels, 1, [&](double x) { return 0.5 + 0.5 * std::cos((x * 7.0 - 3.3) * turn); }), 1);
+    EXPECT_LE(WorstStep(pixels, 2, [&](double x) { return 0.5 + 0.5 * std::sin((x * 5.0 + 731.1) * turn); }), 1);
+}
