@@ -366,25 +366,26 @@ bool EnsureFilter() {
     return s.smoothing == GlDevice::Smoothing::Filter;
 }
 
-// The copy drawn where the filter has nothing to do; built with the filter.
+// Builds a program of the device once: a failed build is not tried again every frame.
+bool EnsureBuilt(GlProgram& pProgram, bool& pTried, const char* pName, const char* pVertex, const char* pFragment) {
+    if (!pTried) {
+        pTried = true;
+        pProgram.Build(pName, pVertex, pFragment);
+    }
+    return pProgram.Valid();
+}
+
 // The program that puts the kept picture's unchanged tiles back; built with the filter's (its
 // warm-up), so that no compile comes later, when the board's first frames are drawn.
 bool EnsureKeep() {
     DeviceState& s = State();
-    if (!s.keepTried) {
-        s.keepTried = true;
-        s.keep.Build("kept tiles", kKeepVertex, kKeepFragment);
-    }
-    return s.keep.Valid();
+    return EnsureBuilt(s.keep, s.keepTried, "kept tiles", kKeepVertex, kKeepFragment);
 }
 
+// The copy drawn where the filter has nothing to do; built with the filter.
 bool EnsureCopy() {
     DeviceState& s = State();
-    if (!s.copyTried) {
-        s.copyTried = true;
-        s.copy.Build("frame copy", kRectsVertex, kPresentFragment);
-    }
-    return s.copy.Valid();
+    return EnsureBuilt(s.copy, s.copyTried, "frame copy", kRectsVertex, kPresentFragment);
 }
 
 // Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture.
