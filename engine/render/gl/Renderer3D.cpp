@@ -53,10 +53,12 @@ void main() {
 }
 )";
 
-// The same surface drawn many times in one call (every ball on the board, a trim on every
-// container): each copy's model and normal matrices and its material's lit values come from its
-// instance attributes, so copies in different colours still share the call. The material values
-// pass to the pixels unchanged (flat), as the uniforms of a single draw would.
+// Lit surfaces. The same surface is drawn many times in one call (every ball on the board, a trim
+// on every container): each copy's model and normal matrices and its material's lit values come
+// from its instance attributes, so copies in different colours still share the call. A surface
+// drawn by itself (a blended one, in its place among the transparent ones) is one copy whose values
+// are constant attributes (DrawLitSingle): one program for both. The material values pass to the
+// pixels unchanged (flat), as uniforms would.
 const char* kMeshInstancedVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -65,14 +67,14 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aBaseShininess;
 layout(location = 11) in vec4 aEmissionGloss;
-layout(location = 12) in vec3 aMetallicSpecularRim;
+layout(location = 12) in vec4 aMetallicSpecularRimCoverage;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 flat out vec4 vBaseShininess;
 flat out vec4 vEmissionGloss;
-flat out vec3 vMetallicSpecularRim;
+flat out vec4 vMetallicSpecularRimCoverage;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -80,7 +82,7 @@ void main() {
     vUv = aUv;
     vBaseShininess = aBaseShininess;
     vEmissionGloss = aEmissionGloss;
-    vMetallicSpecularRim = aMetallicSpecularRim;
+    vMetallicSpecularRimCoverage = aMetallicSpecularRimCoverage;
     gl_Position = uViewProj * world;
 }
 )";
@@ -137,30 +139,20 @@ float broadSheen(vec3 n, vec3 v, vec3 l) {
 }
 )";
 
-// A lit surface's material values: uniforms for a surface drawn by itself...
+// A lit surface's material values, each copy's own. The coverage is the colour's alpha of a
+// blended copy, below zero for an opaque one.
 const char* kLitMaterial = R"(
-uniform float uGloss;
-uniform float uShininess;
-uniform float uMetallic;
-uniform float uSpecular;
-uniform float uRim;
-uniform vec3 uEmission;
-uniform float uBlended;
-)";
-
-// ...and for copies drawn instanced, each copy's own (always opaque), under the same names.
-const char* kLitInstancedMaterial = R"(
 flat in vec4 vBaseShininess;
 flat in vec4 vEmissionGloss;
-flat in vec3 vMetallicSpecularRim;
+flat in vec4 vMetallicSpecularRimCoverage;
 #define uBase vBaseShininess.rgb
 #define uShininess vBaseShininess.a
 #define uEmission vEmissionGloss.rgb
 #define uGloss vEmissionGloss.a
-#define uMetallic vMetallicSpecularRim.x
-#define uSpecular vMetallicSpecularRim.y
-#define uRim vMetallicSpecularRim.z
-#define uBlended 0.0
+#define uMetallic vMetallicSpecularRimCoverage.x
+#define uSpecular vMetallicSpecularRimCoverage.y
+#define uRim vMetallicSpecularRimCoverage.z
+#define uCoverage vMetallicSpecularRimCoverage.w
 )";
 
 const char* kLitFragment = R"(
@@ -183,13 +175,14 @@ void main() {
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
     vec3 rim = uRimColor * uRim * rim3 * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
-    // Both sides of a branch on a uniform run for every pixel here, so the two kinds share one
-    // conversion: an opaque surface converts its whole colour, a blended one its body (its
-    // highlight is added apart, as light).
+    // Both sides of a branch run for every pixel here, so the two kinds share one conversion: an
+    // opaque surface converts its whole colour, a blended one its body (its highlight is added
+    // apart, as light).
+    bool blended = uCoverage >= 0.0;
     vec3 own = diffuse + reflection + rim + uEmission;
-    vec3 shown = toDisplay(uBlended > 0.5 ? own : own + highlight);
-    if (uBlended > 0.5) {
-        float a = uColor.a;
+    vec3 shown = toDisplay(blended ? own : own + highlight);
+    if (blended) {
+        float a = uCoverage;
         float glint = clamp(dot(highlight, vec3(0.333)), 0.0, 1.0);
         fragColor = vec4(shown * a + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
     } else {
@@ -542,16 +535,16 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, LitInstanced, Count };
+enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, Count };
 
-// One copy of an instanced surface: its model matrix and the normal matrix (columns), and its
-// material's lit values as the lit shader reads them.
+// One copy of a lit surface: its model matrix and the normal matrix (columns), and its material's
+// lit values as the lit shader reads them (the coverage below zero: opaque).
 struct InstanceData {
     float model[16];
     float normal[9];
     float baseShininess[4];
     float emissionGloss[4];
-    float metallicSpecularRim[3];
+    float metallicSpecularRimCoverage[4];
 };
 
 // A run of opaque lit items sharing a mesh (in any materials), drawn in one instanced call.
@@ -655,7 +648,7 @@ struct Source {
 const Source& SourceOf(Program pProgram) {
     static const std::string common = std::string(ShadingMathSource()) + kLightingCommon;
     static const Source sources[] = {
-        {Program::Lit, "lit", kMeshVertex, common + kLitMaterial + kLitFragment},
+        {Program::Lit, "lit", kMeshInstancedVertex, common + kLitMaterial + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
@@ -663,7 +656,6 @@ const Source& SourceOf(Program pProgram) {
         {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
         {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
-        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitInstancedMaterial + kLitFragment},
     };
     return sources[int(pProgram)];
 }
@@ -930,12 +922,56 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
 
 constexpr std::size_t kNotOrdered = std::size_t(-1);
 
+// One lit copy's values: pModel with its normal matrix and pValues; pCoverage the colour's alpha of
+// a blended copy, below zero for an opaque one.
+void FillInstance(InstanceData& pOut, const Matrix4& pModel, const SurfaceValues& pValues, float pCoverage) {
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(pModel)));
+    std::memcpy(pOut.model, &pModel[0][0], sizeof pOut.model);
+    std::memcpy(pOut.normal, &normal[0][0], sizeof pOut.normal);
+    pOut.baseShininess[0] = pValues.base.x;
+    pOut.baseShininess[1] = pValues.base.y;
+    pOut.baseShininess[2] = pValues.base.z;
+    pOut.baseShininess[3] = pValues.shininess;
+    pOut.emissionGloss[0] = pValues.emission.x;
+    pOut.emissionGloss[1] = pValues.emission.y;
+    pOut.emissionGloss[2] = pValues.emission.z;
+    pOut.emissionGloss[3] = pValues.gloss;
+    pOut.metallicSpecularRimCoverage[0] = pValues.metallic;
+    pOut.metallicSpecularRimCoverage[1] = pValues.specular;
+    pOut.metallicSpecularRimCoverage[2] = pValues.rim;
+    pOut.metallicSpecularRimCoverage[3] = pCoverage;
+}
+
+// A lit surface drawn by itself (a blended one, in its place among the transparent ones): the lit
+// program with one copy, its values given as constant attributes (the mesh's instance arrays off),
+// so no program of its own is built for it and no instance buffer is written mid-frame.
+void DrawLitSingle(const DrawItem& pItem, GpuMesh& pGpu, bool pBlended) {
+    RendererState& s = S();
+    const GlProgram& p = UseProgram(Program::Lit);
+    if (!p.Valid()) return;
+    InstanceData d;
+    FillInstance(d, pItem.model, SurfaceValuesOf(*pItem.material), pBlended ? pItem.material->color().a : -1.0f);
+    glBindVertexArray(pGpu.vao);
+    for (GLuint a = 3; a <= 12; ++a) glDisableVertexAttribArray(a);
+    for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, d.model + 4 * c);
+    for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(7 + c, d.normal + 3 * c);
+    glVertexAttrib4fv(10, d.baseShininess);
+    glVertexAttrib4fv(11, d.emissionGloss);
+    glVertexAttrib4fv(12, d.metallicSpecularRimCoverage);
+    glDrawElements(GL_TRIANGLES, pGpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++s.drawCalls;
+}
+
 // pOrdered: where the item's triangles start in the frame's glass index buffer (OrderGlass), or
 // kNotOrdered.
 void DrawMesh(const DrawItem& pItem, bool pBlended, std::size_t pOrdered = kNotOrdered) {
     RendererState& s = S();
     GpuMesh* gpu = s.meshes.Get(pItem.mesh, Upload, ReleaseMesh);
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
+    if (ProgramFor(pItem.shading) == Program::Lit) {
+        DrawLitSingle(pItem, *gpu, pBlended);
+        return;
+    }
     const GlProgram& p = UseProgram(ProgramFor(pItem.shading));
     if (!p.Valid()) return;
     SetMaterialUniforms(p, *pItem.material, pBlended);
@@ -996,7 +1032,7 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
     const DrawItem& item = pItems[s.instanceOrder[pGroup.first]];
     GpuMesh* gpu = s.meshes.Get(item.mesh, Upload, ReleaseMesh);
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
-    const GlProgram& p = UseProgram(Program::LitInstanced);
+    const GlProgram& p = UseProgram(Program::Lit);
     if (!p.Valid()) return;
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
@@ -1019,7 +1055,7 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
         size_t offset;
     } material[] = {{4, offsetof(InstanceData, baseShininess)},
                     {4, offsetof(InstanceData, emissionGloss)},
-                    {3, offsetof(InstanceData, metallicSpecularRim)}};
+                    {4, offsetof(InstanceData, metallicSpecularRimCoverage)}};
     for (GLuint c = 0; c < 3; ++c) {
         glEnableVertexAttribArray(10 + c);
         glVertexAttribPointer(10 + c, material[c].size, GL_FLOAT, GL_FALSE, stride,
@@ -1063,26 +1099,11 @@ void DrawOpaque(const std::vector<DrawItem>& pItems) {
     SurfaceValues values{};
     for (std::size_t index : order) {
         const DrawItem& item = pItems[index];
-        const Matrix4& model = item.model;
-        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         if (item.material != last) {
             last = item.material;
             values = SurfaceValuesOf(*last);
         }
-        InstanceData& d = instances.emplace_back();
-        std::memcpy(d.model, &model[0][0], sizeof d.model);
-        std::memcpy(d.normal, &normal[0][0], sizeof d.normal);
-        d.baseShininess[0] = values.base.x;
-        d.baseShininess[1] = values.base.y;
-        d.baseShininess[2] = values.base.z;
-        d.baseShininess[3] = values.shininess;
-        d.emissionGloss[0] = values.emission.x;
-        d.emissionGloss[1] = values.emission.y;
-        d.emissionGloss[2] = values.emission.z;
-        d.emissionGloss[3] = values.gloss;
-        d.metallicSpecularRim[0] = values.metallic;
-        d.metallicSpecularRim[1] = values.specular;
-        d.metallicSpecularRim[2] = values.rim;
+        FillInstance(instances.emplace_back(), item.model, values, -1.0f);
     }
     if (!instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);

@@ -374,6 +374,65 @@ TEST_F(GlWindowTest, CopiesOfOneMeshKeepTheirOwnMaterials) {
     }
 }
 
+// A blended lit surface is drawn by itself with the program of the instanced copies: it lets what
+// lies behind show through, and a mesh drawn both ways in one frame draws each copy as alone.
+TEST_F(GlWindowTest, BlendedLitSurfaceSharesItsMeshWithInstancedCopies) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.1f, 0.3f, 0.9f, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::Sphere(0.5f));
+    auto opaque = std::make_shared<Material>("opaque", ShadingKind::Lit);
+    opaque->SetColor({0.9f, 0.8f, 0.1f, 1});
+    auto clear = std::make_shared<Material>("half clear", ShadingKind::Transparent);
+    clear->SetColor({0.2f, 0.9f, 0.3f, 0.5f});
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    const Vector3 places[] = {{-1.1f, 1.0f, 6}, {1.1f, 1.0f, 6}, {0.0f, -1.0f, 6}};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition(places[i]);
+        ball->AddComponent<MeshFilter>(mesh);
+        ball->AddComponent<MeshRenderer>(i < 2 ? opaque : clear);
+        objects.push_back(ball);
+    }
+    GameObject* box = GameObject::Create("Box behind");
+    box->transform()->SetPosition({0.0f, -1.0f, 7.5f});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({0.6f, 0.6f, 0.1f})));
+    box->AddComponent<MeshRenderer>(red);
+    objects.push_back(box);
+    // The centre pixel of where pPlace is seen, after two frames.
+    auto centre = [&](Vector3 pPlace) {
+        for (int i = 0; i < 2; ++i) {
+            World::Get().Frame(1.0f / 60);
+            m_Window->Present();
+        }
+        ReadFrame();
+        Vector4 clip = camera->projectionMatrix() * camera->worldToCameraMatrix() * Vector4(pPlace, 1);
+        const unsigned char* p = Pixel(int((clip.x / clip.w * 0.5f + 0.5f) * float(m_FrameW)),
+                                       int((0.5f - clip.y / clip.w * 0.5f) * float(m_FrameH)));
+        return std::vector<unsigned char>(p, p + 3);
+    };
+    auto only = [&](std::initializer_list<int> pShown) {
+        for (int i = 0; i < 4; ++i) objects[i]->SetActive(std::find(pShown.begin(), pShown.end(), i) != pShown.end());
+    };
+    only({0, 1, 2, 3});
+    const std::vector<unsigned char> together[] = {centre(places[0]), centre(places[1]), centre(places[2])};
+    only({2, 3});
+    EXPECT_EQ(centre(places[2]), together[2]) << "the blended copy drawn without the instanced ones";
+    only({0, 1});
+    EXPECT_EQ(centre(places[0]), together[0]) << "the instanced copies drawn without the blended one";
+    EXPECT_EQ(centre(places[1]), together[1]);
+    only({2});
+    std::vector<unsigned char> overBackground = centre(places[2]);
+    only({3});
+    std::vector<unsigned char> boxAlone = centre(places[2]);
+    EXPECT_GT(together[2][0], overBackground[0] + 40) << "the red box shows through";
+    EXPECT_NE(together[2], boxAlone) << "the surface is drawn over it";
+    EXPECT_GT(together[2][1], boxAlone[1] + 40) << "in its own colour";
+}
+
 // A scene without 3D is drawn without the edge filter, straight into the window, and the frames
 // after its first ready later ones one warm-up step at a time; a frame with 3D takes no step.
 TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
