@@ -405,52 +405,6 @@ void main() {
 }
 )";
 
-const char* kUnlitFragment = R"(
-uniform float uBlended;
-void main() {
-    vec3 c = uColor.rgb;
-    fragColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
-}
-)";
-
-// Contact shadows: one quad per shadow lying on the ground top, darkening what is under it
-// by multiplying the displayed colour.
-const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aShadow;  // centre x, z, radius, darkness (0..1)
-uniform mat4 uViewProj;
-out vec2 vGround;
-flat out vec4 vShadow;
-void main() {
-    vGround = aPosition.xz;
-    vShadow = aShadow;
-    gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kShadowFragment = R"(
-in vec2 vGround;
-flat in vec4 vShadow;
-out vec4 fragColor;
-void main() {
-    float d = length(vGround - vShadow.xy) / vShadow.z;
-    float core = 1.0 - smoothstep(0.15, 1.25, d);
-    float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
-    // The ground is lit in linear light; the frame holds display values.
-    fragColor = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
-}
-)";
-
-const char* kBackgroundVertex = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p * 0.5;
-    // At the far plane: drawn after the opaque surfaces, it only fills what they left empty.
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
-
 // The camera's background at pUv (0..1 over the frame): a soft vertical gradient and a glow.
 const char* kBackgroundCommon = R"(
 vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
@@ -471,14 +425,62 @@ vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
 }
 )";
 
-const char* kBackgroundFragment = R"(
+// The three plain kinds share one program (a program costs the driver its memory whatever its
+// size): uPlain picks the camera's background (0), a flat-coloured surface (1) or the contact
+// shadows (2).
+// - The background: one triangle over the frame at the far plane; drawn after the opaque surfaces,
+//   it only fills what they left empty.
+// - A flat-coloured surface: a mesh in its own colour, no light.
+// - Contact shadows: one quad per shadow lying on the ground top, darkening what is under it by
+//   multiplying the displayed colour.
+const char* kPlainVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aShadow;  // a contact shadow's centre x, z, radius, darkness (0..1)
+uniform int uPlain;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec2 vGround;
+flat out vec4 vShadow;
+void main() {
+    vGround = aPosition.xz;
+    vShadow = aShadow;
+    if (uPlain == 0) {
+        vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+        vUv = p * 0.5;
+        gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    } else {
+        vUv = vec2(0.0);
+        vec4 world = uPlain == 1 ? uModel * vec4(aPosition, 1.0) : vec4(aPosition, 1.0);
+        gl_Position = uViewProj * world;
+    }
+}
+)";
+
+// Every pixel works out all three (both sides of a branch run here), each a few operations.
+const char* kPlainFragment = R"(
 in vec2 vUv;
+in vec2 vGround;
+flat in vec4 vShadow;
 out vec4 fragColor;
+uniform int uPlain;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uGlow;
 uniform float uAspect;
-void main() { fragColor = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0); }
+uniform vec4 uColor;
+uniform float uBlended;
+void main() {
+    vec4 backdrop = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0);
+    vec3 c = uColor.rgb;
+    vec4 flatColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
+    float d = length(vGround - vShadow.xy) / max(vShadow.z, 1e-6);
+    float core = 1.0 - smoothstep(0.15, 1.25, d);
+    float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
+    // The ground is lit in linear light; the frame holds display values.
+    vec4 darken = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
+    fragColor = uPlain == 0 ? backdrop : (uPlain == 1 ? flatColor : darken);
+}
 )";
 
 const char* kParticleVertex = R"(
@@ -535,7 +537,7 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, Count };
+enum class Program { Lit, Glass, Water, Ground, Plain, Particle, Count };
 
 // One copy of a lit surface: its model matrix and the normal matrix (columns), and its material's
 // lit values as the lit shader reads them (the coverage below zero: opaque).
@@ -652,10 +654,8 @@ const Source& SourceOf(Program pProgram) {
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
-        {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
-        {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
+        {Program::Plain, "plain", kPlainVertex, std::string(kBackgroundCommon) + kPlainFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
-        {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
     };
     return sources[int(pProgram)];
 }
@@ -814,7 +814,7 @@ Program ProgramFor(ShadingKind pShading) {
         case ShadingKind::Ground:
             return Program::Ground;
         case ShadingKind::Unlit:
-            return Program::Unlit;
+            return Program::Plain;
         case ShadingKind::Particle:
             return Program::Particle;
     }
@@ -915,6 +915,7 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
             }
         }
     }
+    if (kind == ShadingKind::Unlit) pProgram.SetInt("uPlain", 1);
     if (kind == ShadingKind::Ground) {
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
     }
@@ -1225,7 +1226,7 @@ bool BoxRedrawn(const Bounds& pBox) {
 void DrawShadows() {
     RendererState& s = S();
     if (s.shadows.empty()) return;
-    const GlProgram& p = P(Program::Shadow);
+    const GlProgram& p = P(Program::Plain);
     if (!p.Valid()) return;
     Vector3 key = glm::normalize(s.lighting.keyDirection);
     // Shadows lean a little away from the key light.
@@ -1248,8 +1249,10 @@ void DrawShadows() {
             verts.push_back({{k[0], y, k[1]}, {centre.x, centre.y, c.radius, std::min(strength, 1.0f)}});
     }
     if (verts.empty()) return;
-    s.current = &p;
+    // The plain program's frame uniforms are set here alone: the next UseProgram sets them all.
+    s.current = nullptr;
     p.Use();
+    p.SetInt("uPlain", 2);
     p.SetMat4("uViewProj", s.frame.viewProj);
     StreamVertices(s.shadowVao, s.shadowVbo, s.shadowCapacity, verts);
     glDisable(GL_CULL_FACE);
@@ -1270,10 +1273,11 @@ void DrawShadows() {
 
 void DrawBackground(Color pColor) {
     RendererState& s = S();
-    const GlProgram& p = P(Program::Background);
+    const GlProgram& p = P(Program::Plain);
     if (!p.Valid()) return;
-    s.current = &p;
+    s.current = nullptr;
     p.Use();
+    p.SetInt("uPlain", 0);
     SetBackgroundUniforms(p, pColor);
     // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
     // it) already cover are skipped.
