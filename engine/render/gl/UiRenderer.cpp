@@ -736,15 +736,16 @@ std::uint64_t FrameSignature() {
 }
 
 // The frame pixels the vertices [pFirst, pEnd) can cover, drawn with pView: the rectangle around
-// them, a pixel wider on each side; the whole frame when one lies behind the camera.
+// them, a pixel wider on each side; the whole frame when one lies behind the camera (or is not a
+// number).
 GlDevice::PixelRect ScreenBox(std::uint32_t pFirst, std::uint32_t pEnd, const Matrix4& pView) {
     const RendererState& s = State();
     const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (std::uint32_t i = pFirst; i < pEnd; ++i) {
         Vector4 clip = pView * Vector4(s.mesh.Vertices[i].Position, 1.0f);
-        if (clip.w <= 1e-6f) return {0, 0, GlDevice::Width(), GlDevice::Height()};
         float x = (clip.x / clip.w * 0.5f + 0.5f) * w, y = (clip.y / clip.w * 0.5f + 0.5f) * h;
+        if (!(clip.w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y)) return {0, 0, GlDevice::Width(), GlDevice::Height()};
         x0 = std::min(x0, x);
         y0 = std::min(y0, y);
         x1 = std::max(x1, x);
