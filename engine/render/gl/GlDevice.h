@@ -20,6 +20,10 @@ namespace engine {
 // The 3D scene is the pass at kScenePass; UI canvases and text go at kOverlayPass, so
 // they always land on top of the 3D, whichever was added first.
 //
+// On the edge-filter device the filter finishes the frame on the window itself. When the window
+// keeps its picture between presents (SetWindowKeepsPicture), a frame finishes again only the
+// tiles whose picture changed and the backend shows only those (TakeWindowDamage).
+//
 // Headless there is no device: Available() is false, the Draw step is never added, passes
 // may still be added (they are kept and never run) and no GL object exists.
 class GlDevice {
