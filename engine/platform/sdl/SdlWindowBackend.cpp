@@ -40,9 +40,9 @@ bool HasWord(const char* pList, const char* pName) {
     return false;
 }
 
-// Rectangles shown a present at most: each is a call of its own that costs the main thread
-// more than the few clean pixels a merged rectangle shows again.
-constexpr std::size_t kMaxPresentRects = 2;
+// Rectangles shown a present at most. Each is a call of its own that flushes the rasteriser and
+// costs the main thread more than the unchanged pixels the rectangle around them all shows again.
+constexpr std::size_t kMaxPresentRects = 1;
 
 }  // namespace
 
