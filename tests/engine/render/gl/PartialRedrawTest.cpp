@@ -224,7 +224,9 @@ TEST_F(PartialRedrawTest, WindowKeepingItsPictureFinishesOnlyWhatChanged) {
         ASSERT_TRUE(GlDevice::FrameDrawn()) << step.what;
         float share = GlDevice::WindowRedrawnShare();
         std::vector<unsigned char> part = WindowPixels();
-        ASSERT_TRUE(GlDevice::TakeWindowDamage(rects)) << step.what;
+        // Few enough that the closest are merged.
+        ASSERT_TRUE(GlDevice::TakeWindowDamage(rects, 3)) << step.what;
+        EXPECT_LE(rects.size(), 3u) << step.what;
         std::vector<unsigned char> whole = WholePixels();
         EXPECT_GT(share, 0.0f) << step.what;
         EXPECT_LT(share, 0.8f) << step.what << " is finished in part";
