@@ -249,6 +249,17 @@ TEST_F(PartialRedrawTest, WindowKeepingItsPictureFinishesOnlyWhatChanged) {
         EXPECT_EQ(unshown, 0) << step.what << ": changed pixels outside the presented rectangles";
         shown = std::move(whole);
     }
+
+    // A frame read back after something changed is not the window's picture: the passes have
+    // compared their lists with it since, so the next frame finishes the window whole.
+    board.flying->transform()->SetPosition({1, 1.0f, 0});
+    WholePixels();
+    World::Get().Frame(1.0f / 60);
+    EXPECT_EQ(GlDevice::WindowRedrawnShare(), 1.0f);
+    ASSERT_TRUE(GlDevice::TakeWindowDamage(rects));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].X1 - rects[0].X0, w);
+    EXPECT_EQ(rects[0].Y1 - rects[0].Y0, h);
 }
 
 }  // namespace
