@@ -26,6 +26,7 @@
 #include "game/GameAnimatorEvents.h"
 #include "game/GameBallContainerControl.h"
 #include "game/GameBallInfoControl.h"
+#include "game/GameMeshOnShow.h"
 
 using engine::Color;
 using engine::Material;
@@ -818,29 +819,35 @@ void RegisterContainerTemplate() {
             node->AddComponent<GameAnimatorEvents>();
             view->SelfAnim = animator;
 
-            // A warm light pooled on the ground around a container whose ball is lifted.
+            // A warm light pooled on the ground around a container whose ball is lifted. It and
+            // the finish parts below get their meshes the first time they show: on a crowded
+            // board most containers are never lifted from or finished before the next board.
             engine::GameObject* glow = engine::GameObject::Create("SelectGlow", root->transform());
             glow->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(glow, Round([](int pSteps) { return Mesh::Cylinder(1.25f, 0.02f, pSteps); }, 40, kCoarseWide),
-                        kSelectGlowPool);
+            AddRenderer(glow, nullptr, kSelectGlowPool);
             engine::GameObject* ring = engine::GameObject::Create("Ring", glow->transform());
             ring->transform()->SetLocalPosition({0, 0.02f, 0});
-            AddRenderer(ring, Round([](int pSteps) { return Mesh::Torus(1.12f, 0.07f, pSteps, 8); }, 48, kCoarseWide),
-                        kSelectGlowRing);
+            AddRenderer(ring, nullptr, kSelectGlowRing);
             glow->SetActive(false);
+            glow->AddComponent<GameMeshOnShow>(
+                [] { return Round([](int pSteps) { return Mesh::Cylinder(1.25f, 0.02f, pSteps); }, 40, kCoarseWide); });
+            ring->AddComponent<GameMeshOnShow>(
+                [] { return Round([](int pSteps) { return Mesh::Torus(1.12f, 0.07f, pSteps, 8); }, 48, kCoarseWide); });
 
             // A finished container: a gold band on its rim and a soft gold light around its foot;
             // the band moves with the finish bounce, the view fits it to the skin's rim.
             engine::GameObject* cap = engine::GameObject::Create("FinishCap", node->transform());
             cap->transform()->SetLocalPosition({0, kCapHeight, 0});
-            AddRenderer(cap, Round([](int pSteps) { return Mesh::Torus(1.0f, 0.09f, pSteps, 10); }, 48, kCoarseWide),
-                        kFinishCapLid);
+            AddRenderer(cap, nullptr, kFinishCapLid);
             engine::GameObject* pool = engine::GameObject::Create("Pool", root->transform());
             pool->transform()->SetLocalPosition({0, 0.03f, 0});
-            AddRenderer(pool, Round([](int pSteps) { return Mesh::Torus(1.1f, 0.09f, pSteps, 8); }, 48, kCoarseWide),
-                        kFinishGlowPool);
+            AddRenderer(pool, nullptr, kFinishGlowPool);
             pool->SetActive(false);
             cap->SetActive(false);
+            cap->AddComponent<GameMeshOnShow>(
+                [] { return Round([](int pSteps) { return Mesh::Torus(1.0f, 0.09f, pSteps, 10); }, 48, kCoarseWide); });
+            pool->AddComponent<GameMeshOnShow>(
+                [] { return Round([](int pSteps) { return Mesh::Torus(1.1f, 0.09f, pSteps, 8); }, 48, kCoarseWide); });
             return root;
         });
 }

@@ -11,6 +11,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "game/GameAnimatorEvents.h"
 #include "game/GameBallContainerControl.h"
@@ -373,4 +375,49 @@ TEST_F(ContainerViewTest, MissingSkinResourcesLeaveTheViewBare) {
     EXPECT_EQ(view->AllBalls[0]->CurBallModel.Get(), nullptr);
     EXPECT_TRUE(view->AllBalls[0]->CurMats.empty());
     EXPECT_TRUE(log.lines.empty());
+}
+
+// The selection light and the finish band with its pool get their meshes when they first show,
+// and keep them: a resting container holds none, a restored selection and a finished container
+// show theirs, and hiding and showing again reuses the mesh made the first time.
+TEST_F(ContainerViewTest, SelectionLightAndFinishBandMakeTheirMeshesWhenFirstShown) {
+    AddController();
+    GameBallContainerControl* resting = Make({1, 2, 3});
+    GameBallContainerControl* lifted = Make({4, 5}, true, 3);
+    GameBallContainerControl* finished = Make({2, 2, 2, 2}, false, 6);
+    ASSERT_NE(resting, nullptr);
+    ASSERT_NE(lifted, nullptr);
+    ASSERT_NE(finished, nullptr);
+    auto part = [](GameBallContainerControl* pView, const char* pPath) -> engine::GameObject* {
+        engine::Transform* t = pView->transform()->Find(pPath);
+        if (!t && pView->SelfAnim) t = pView->SelfAnim->transform()->Find(pPath);
+        return t ? t->gameObject() : nullptr;
+    };
+    auto mesh = [&](GameBallContainerControl* pView, const char* pPath) -> std::shared_ptr<engine::Mesh> {
+        engine::GameObject* g = part(pView, pPath);
+        auto* filter = g ? g->GetComponent<engine::MeshFilter>() : nullptr;
+        return filter ? filter->mesh() : nullptr;
+    };
+    const char* parts[] = {"SelectGlow", "SelectGlow/Ring", "FinishCap", "Pool"};
+    for (const char* p : parts) {
+        ASSERT_NE(part(resting, p), nullptr) << p;
+        EXPECT_EQ(mesh(resting, p), nullptr) << "resting " << p;
+    }
+    for (const char* p : {"SelectGlow", "SelectGlow/Ring"}) {
+        ASSERT_NE(mesh(lifted, p), nullptr) << "lifted " << p;
+        EXPECT_FALSE(mesh(lifted, p)->vertices.empty()) << p;
+        EXPECT_NE(mesh(lifted, p)->coarse, nullptr) << p;
+    }
+    EXPECT_EQ(mesh(lifted, "FinishCap"), nullptr);
+    EXPECT_EQ(mesh(finished, "SelectGlow"), nullptr);
+    ASSERT_TRUE(finished->ShowsFinishCap());
+    for (const char* p : {"FinishCap", "Pool"}) {
+        ASSERT_NE(mesh(finished, p), nullptr) << "finished " << p;
+        EXPECT_FALSE(mesh(finished, p)->indices.empty()) << p;
+    }
+
+    std::shared_ptr<engine::Mesh> band = mesh(finished, "FinishCap");
+    part(finished, "FinishCap")->SetActive(false);
+    part(finished, "FinishCap")->SetActive(true);
+    EXPECT_EQ(mesh(finished, "FinishCap"), band);
 }
