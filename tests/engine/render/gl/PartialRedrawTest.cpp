@@ -190,7 +190,7 @@ TEST_F(PartialRedrawTest, WindowKeepingItsPictureFinishesOnlyWhatChanged) {
     Image* badge = image("Badge", {-50, 90}, {30, 30}, "sdf:circle?outline=3&oc=ffffffcc&shadow=4", {0.95f, 0.8f, 0.2f, 1});
     Image* meter = image("Meter", {40, -100}, {50, 14}, "sdf:roundrect?r=6", {0.2f, 0.8f, 0.3f, 1});
     Image* veil = image("Veil", {50, 25}, {50, 60}, nullptr, {0, 0, 0.1f, 0.4f});
-    Image* shade = image("Shade", {-35, -15}, {50, 50}, "sdf:roundrect?r=8", {1, 1, 1, 0.35f});
+    image("Shade", {-35, -15}, {50, 50}, "sdf:roundrect?r=8", {1, 1, 1, 0.35f});
 
     struct Step {
         const char* what;
