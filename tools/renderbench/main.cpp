@@ -121,6 +121,8 @@ struct Measurer {
 
     // Share of the frame drawn again, summed over the recorded frames that drew.
     double redrawn = 0;
+    // Share of the window finished again, likewise.
+    double windowRedrawn = 0;
     int drawnFrames = 0;
 
     nlohmann::json Result(const std::string& pName, double pInFlightShare) const {
@@ -138,7 +140,8 @@ struct Measurer {
                 {"first_frame_ms", firstFrameMs.value_or(0)},
                 {"peak_rss_kb", PeakRssKb()},
                 {"in_flight", pInFlightShare},
-                {"redrawn_share", drawnFrames > 0 ? redrawn / drawnFrames : 1.0}};
+                {"redrawn_share", drawnFrames > 0 ? redrawn / drawnFrames : 1.0},
+                {"window_share", drawnFrames > 0 ? windowRedrawn / drawnFrames : 1.0}};
     }
 };
 
@@ -299,6 +302,7 @@ std::optional<nlohmann::json> RunGame(const std::string& pName, const std::strin
             if (BallInFlight()) ++inFlight;
             if (engine::GlDevice::FrameDrawn()) {
                 m.redrawn += engine::GlDevice::RedrawnShare();
+                m.windowRedrawn += engine::GlDevice::WindowRedrawnShare();
                 ++m.drawnFrames;
             }
         } else if (ready) {
@@ -753,8 +757,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\nThe game runs had a ball in flight in %.0f%% and %.0f%% of their measured frames.\n",
                 results[1]["in_flight"].get<double>() * 100, results[2]["in_flight"].get<double>() * 100);
-    std::printf("Of each frame drawn they drew again %.0f%% and %.0f%% of the pixels on average (the rest kept).\n",
-                results[1].value("redrawn_share", 1.0) * 100, results[2].value("redrawn_share", 1.0) * 100);
+    std::printf("Of each frame drawn they drew again %.0f%% and %.0f%% of the pixels on average (the rest kept),\n"
+                "and finished again %.0f%% and %.0f%% of the window's.\n",
+                results[1].value("redrawn_share", 1.0) * 100, results[2].value("redrawn_share", 1.0) * 100,
+                results[1].value("window_share", 1.0) * 100, results[2].value("window_share", 1.0) * 100);
 
     // Each step's end as the median over a set of starts, and its own share.
     auto stepEnds = [](const std::vector<nlohmann::json>& pRuns) {

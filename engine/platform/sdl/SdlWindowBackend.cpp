@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -29,9 +31,63 @@ std::string KeyName(SDL_Keycode pKey) {
     return name;
 }
 
+// True when pName is one of the space-separated words of pList.
+bool HasWord(const char* pList, const char* pName) {
+    if (!pList) return false;
+    const std::size_t length = std::strlen(pName);
+    for (const char* at = pList; (at = std::strstr(at, pName)) != nullptr; at += length)
+        if ((at == pList || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    return false;
+}
+
+// Rectangles shown a present at most. Each is a call of its own that flushes the rasteriser and
+// costs the main thread more than the unchanged pixels the rectangle around them all shows again.
+constexpr std::size_t kMaxPresentRects = 1;
+
 }  // namespace
 
 SdlWindowBackend::~SdlWindowBackend() { Shutdown(); }
+
+bool SdlWindowBackend::FindKeptPresent() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    // The GLX entry points of the GL library SDL opened, when it opened one: an EGL context
+    // (SDL's other way on X11) has no GLX context current, and gets the swap.
+    void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return false;
+    using GetPointer = void* (*)();
+    using GetDrawable = unsigned long (*)();
+    using QueryContext = int (*)(void*, void*, int, int*);
+    using QueryExtensions = const char* (*)(void*, int);
+    using GetProcAddress = void* (*)(const unsigned char*);
+    auto currentDisplay = reinterpret_cast<GetPointer>(dlsym(library, "glXGetCurrentDisplay"));
+    auto currentContext = reinterpret_cast<GetPointer>(dlsym(library, "glXGetCurrentContext"));
+    auto currentDrawable = reinterpret_cast<GetDrawable>(dlsym(library, "glXGetCurrentDrawable"));
+    auto queryContext = reinterpret_cast<QueryContext>(dlsym(library, "glXQueryContext"));
+    auto queryExtensions = reinterpret_cast<QueryExtensions>(dlsym(library, "glXQueryExtensionsString"));
+    auto procAddress = reinterpret_cast<GetProcAddress>(dlsym(library, "glXGetProcAddressARB"));
+    bool found = false;
+    if (currentDisplay && currentContext && currentDrawable && queryContext && queryExtensions && procAddress) {
+        void* display = currentDisplay();
+        void* context = currentContext();
+        unsigned long drawable = currentDrawable();
+        constexpr int kGlxScreen = 0x800C;
+        int screen = -1;
+        if (display && context && drawable && queryContext(display, context, kGlxScreen, &screen) == 0 && screen >= 0 &&
+            HasWord(queryExtensions(display, screen), "GLX_MESA_copy_sub_buffer")) {
+            m_CopySubBuffer =
+                reinterpret_cast<CopySubBuffer>(procAddress(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA")));
+            m_Display = display;
+            m_Drawable = drawable;
+            found = m_CopySubBuffer != nullptr;
+        }
+    }
+    // The library stays loaded while SDL holds it; this handle is not needed.
+    dlclose(library);
+    return found;
+}
+
+void SdlWindowBackend::Redraw() { GlDevice::RequestRedraw(); }
 
 bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -75,6 +131,10 @@ bool SdlWindowBackend::Init(const PlayerOptions& pOptions) {
         Shutdown();
         return false;
     }
+    if (FindKeptPresent()) {
+        GlDevice::SetWindowKeepsPicture(true);
+        Log::Info("the window keeps its picture between presents: frames show only what changed");
+    }
     // The 3D scene first, the canvases over it (GlDevice pass order).
     Renderer3D::Install();
     UiRenderer::Install();
@@ -108,13 +168,16 @@ void SdlWindowBackend::PumpEvents() {
                 Application::Quit();
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                    // The window system may have lost what was shown: the next frame is drawn
+                    // and shown whole.
+                    Redraw();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     Application::Quit();
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateSize();
-                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    // The window system may have lost what was shown: draw the next frame.
-                    GlDevice::RequestRedraw();
                 } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_Minimized) {
                     m_Minimized = true;
                     World::Get().BroadcastApplicationPause(true);
@@ -166,6 +229,12 @@ void SdlWindowBackend::Present() {
         SDL_ShowWindow(m_Window);
         m_Shown = true;
     }
+    // The back buffer keeps its picture: only what changed is shown.
+    if (m_CopySubBuffer && GlDevice::TakeWindowDamage(m_Damage, kMaxPresentRects)) {
+        for (const GlDevice::PixelRect& r : m_Damage)
+            m_CopySubBuffer(m_Display, m_Drawable, r.X0, r.Y0, r.X1 - r.X0, r.Y1 - r.Y0);
+        return;
+    }
     SDL_GL_SwapWindow(m_Window);
 }
 
@@ -190,7 +259,11 @@ bool SdlWindowBackend::Screenshot(const std::string& pPath) {
 }
 
 void SdlWindowBackend::Shutdown() {
+    m_CopySubBuffer = nullptr;
+    m_Display = nullptr;
+    m_Drawable = 0;
     if (m_Context) {
+        GlDevice::SetWindowKeepsPicture(false);
         UiRenderer::Uninstall();
         GlDevice::Close();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_Context));

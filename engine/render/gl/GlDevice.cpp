@@ -28,6 +28,8 @@ struct Pass {
     // Set while it is prepared: it named what changed (Changed), or asked for a whole frame.
     bool namesChanges = false;
     bool changedEverywhere = false;
+    // Set while an overlay pass is prepared: it named what it draws (OverlayDraws).
+    bool namesOverlay = false;
 };
 
 // A frame whose changed tiles cover more than this share of it is drawn whole: masking the rest
@@ -131,6 +133,11 @@ struct OpenRun {
     std::size_t at;
 };
 
+// A rectangle of whole tiles [x0, x1) x [y0, y1), rows from the bottom.
+struct TileRect {
+    int x0, y0, x1, y1;
+};
+
 struct DeviceState {
     bool open = false;
     int width = 0;
@@ -186,6 +193,27 @@ struct DeviceState {
     bool partial = false;
     bool forceWhole = false;
     float redrawnShare = 1.0f;
+    // The window's own picture (SetWindowKeepsPicture): whether presents keep the back buffer's
+    // picture, and whether it holds the frame last finished there. For that frame: the hashes of
+    // what the overlay drew over each tile, and which tiles the filter ran over (1) or copied (0).
+    bool windowKeeps = false;
+    bool windowValid = false;
+    std::vector<std::uint64_t> lastOverlayTiles;
+    std::vector<std::uint8_t> lastEdgeTiles;
+    // This frame: the overlay's hashes per tile, whether every overlay pass named what it draws,
+    // whether only part of the window is finished, and where (1: finished again, as rectangles
+    // for the overlay's scissor); the share finished again.
+    std::vector<std::uint64_t> overlayTiles;
+    bool overlayNamed = false;
+    bool windowPartial = false;
+    std::vector<std::uint8_t> windowTiles;
+    std::vector<GlDevice::PixelRect> overlayRects;
+    std::vector<std::uint8_t> filterTiles;
+    std::vector<TileRect> tileRects;
+    float windowShare = 1.0f;
+    // The tiles finished since the last present (or all of them).
+    std::vector<std::uint8_t> damageTiles;
+    bool damageWhole = true;
     std::vector<float> keptRects;
     GLuint emptyVao = 0;
     int drawHook = -1;
@@ -310,6 +338,12 @@ const std::vector<Pass>& SortedPasses() { return State().passes; }
 // the finished frame.
 void Render();
 
+// What a frame's signature starts from: the frame's size and smoothing.
+std::uint64_t SceneSeed() {
+    const DeviceState& s = State();
+    return Mix(std::uint64_t(s.width) << 32 | std::uint32_t(s.height), std::uint64_t(s.smoothing));
+}
+
 // Runs every pass's prepare step, mixing their signatures into pHash, and works out whether
 // the frame is flat (every pass below the overlay marked it so).
 void PrepareAll(std::uint64_t& pHash) {
@@ -319,15 +353,20 @@ void PrepareAll(std::uint64_t& pHash) {
     s.tilesY = (std::max(1, s.height) + kFilterTile - 1) / kFilterTile;
     s.changedTiles.assign(std::size_t(s.tilesX) * std::size_t(s.tilesY), 0);
     s.timedTiles.assign(s.changedTiles.size(), 0);
+    s.overlayTiles.assign(s.changedTiles.size(), 0);
+    bool overlayNamed = true;
     for (Pass& p : s.passes) {
         p.flat = false;
         p.namesChanges = false;
         p.changedEverywhere = false;
+        p.namesOverlay = false;
         s.preparing = &p;
         pHash = Mix(pHash, p.prepare ? p.prepare() : std::uint64_t(s.framesDrawn) + 1);
         if (p.order < GlDevice::kOverlayPass && !p.flat) flat = false;
+        if (p.order >= GlDevice::kOverlayPass && !p.namesOverlay) overlayNamed = false;
     }
     s.preparing = nullptr;
+    s.overlayNamed = overlayNamed;
     s.flat = flat;
     pHash = Mix(pHash, flat);
 }
@@ -367,29 +406,33 @@ bool EnsureCopy() {
     return EnsureBuilt(s.copy, s.copyTried, "frame copy", kRectsVertex, kPresentFragment);
 }
 
-// Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture.
+// Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture, as many
+// rectangles a call as the program's array holds.
 void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
     DeviceState& s = State();
-    int count = int(pRects.size() / 4);
-    if (count == 0) return;
+    const int total = int(pRects.size() / 4);
+    if (total == 0) return;
     pProgram.Use();
     pProgram.SetInt("uFrame", 0);
-    glUniform4fv(pProgram.Uniform("uRects"), count, pRects.data());
+    GLint rects = pProgram.Uniform("uRects");
     glBindTexture(GL_TEXTURE_2D, s.draw.color);
     glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+    for (int first = 0; first < total; first += kMaxFilterRects) {
+        int count = std::min(kMaxFilterRects, total - first);
+        glUniform4fv(rects, count, pRects.data() + std::size_t(first) * 4);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+    }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// Makes pRects the rectangles covering the tiles whose flag is pValue: runs along each tile row,
-// a run merged with the one below it when they span the same columns. False when they do not fit.
-bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue, const std::vector<std::uint8_t>& pTiles,
-             std::size_t pMaxRects = kMaxFilterRects) {
+// Makes pRects the rectangles of whole tiles covering the tiles whose flag is pValue: runs along
+// each tile row, a run merged with the one below it when they span the same columns. False when
+// there would be more than pMaxRects.
+bool TileRuns(std::vector<TileRect>& pRects, std::uint8_t pValue, const std::vector<std::uint8_t>& pTiles,
+              std::size_t pMaxRects) {
     DeviceState& s = State();
     pRects.clear();
-    const float sx = 2.0f * kFilterTile / float(std::max(1, s.width));
-    const float sy = 2.0f * kFilterTile / float(std::max(1, s.height));
     // Open rectangles from the previous tile row, and those of this row (kept buffers).
     std::vector<OpenRun>& open = s.openRuns;
     std::vector<OpenRun>& next = s.nextRuns;
@@ -404,22 +447,44 @@ bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue, const std::vector<
             }
             int end = tx;
             while (end < s.tilesX && row[end] == pValue) ++end;
-            float y1 = std::min(1.0f, -1.0f + float(ty + 1) * sy);
             auto above = std::find_if(open.begin(), open.end(), [&](const OpenRun& o) { return o.x0 == tx && o.x1 == end; });
             if (above != open.end()) {
-                pRects[above->at + 3] = y1;
+                pRects[above->at].y1 = ty + 1;
                 next.push_back(*above);
             } else {
-                if (pRects.size() / 4 >= pMaxRects) return false;
+                if (pRects.size() >= pMaxRects) return false;
                 next.push_back({tx, end, pRects.size()});
-                pRects.insert(pRects.end(), {-1.0f + float(tx) * sx, -1.0f + float(ty) * sy,
-                                             std::min(1.0f, -1.0f + float(end) * sx), y1});
+                pRects.push_back({tx, ty, end, ty + 1});
             }
             tx = end;
         }
         std::swap(open, next);
     }
     return true;
+}
+
+// As TileRuns, the rectangles in clip space (x0, y0, x1, y1 each), as DrawRects takes them.
+bool AddRuns(std::vector<float>& pRects, std::uint8_t pValue, const std::vector<std::uint8_t>& pTiles,
+             std::size_t pMaxRects = kMaxFilterRects) {
+    DeviceState& s = State();
+    pRects.clear();
+    bool fit = TileRuns(s.tileRects, pValue, pTiles, pMaxRects);
+    const float sx = 2.0f * kFilterTile / float(std::max(1, s.width));
+    const float sy = 2.0f * kFilterTile / float(std::max(1, s.height));
+    for (const TileRect& r : s.tileRects)
+        pRects.insert(pRects.end(), {-1.0f + float(r.x0) * sx, -1.0f + float(r.y0) * sy,
+                                     std::min(1.0f, -1.0f + float(r.x1) * sx), std::min(1.0f, -1.0f + float(r.y1) * sy)});
+    return fit;
+}
+
+// As TileRuns, the rectangles in frame pixels, cut at the frame's edges.
+void PixelRuns(std::vector<GlDevice::PixelRect>& pRects, const std::vector<std::uint8_t>& pTiles) {
+    DeviceState& s = State();
+    pRects.clear();
+    TileRuns(s.tileRects, 1, pTiles, pTiles.size());
+    for (const TileRect& r : s.tileRects)
+        pRects.push_back({r.x0 * kFilterTile, r.y0 * kFilterTile, std::min(s.width, r.x1 * kFilterTile),
+                          std::min(s.height, r.y1 * kFilterTile)});
 }
 
 // Builds the driver's pipeline for the edge filter as a 3D frame draws it: into the window's
@@ -464,7 +529,12 @@ int GlDevice::Height() { return State().height; }
 float GlDevice::PixelScale() { return State().pixelScale; }
 float GlDevice::Seconds() { return float(State().ambientSeconds); }
 bool GlDevice::FrameDrawn() { return State().drawn; }
-void GlDevice::RequestRedraw() { State().redraw = true; }
+void GlDevice::RequestRedraw() {
+    DeviceState& s = State();
+    s.redraw = true;
+    // The window's picture may be gone too.
+    s.windowValid = false;
+}
 long long GlDevice::FramesDrawn() { return State().framesDrawn; }
 int GlDevice::Samples() { return State().samples; }
 unsigned int GlDevice::FrameFramebuffer() {
@@ -582,6 +652,7 @@ bool GlDevice::Open(int pWidth, int pHeight, float pPixelScale) {
     }
     s.open = true;
     s.redraw = true;
+    s.windowValid = false;
     s.drawnOnce = false;
     s.shownOnce = false;
     s.restSeconds = 0;
@@ -604,6 +675,7 @@ void GlDevice::Resize(int pWidth, int pHeight, float pPixelScale) {
     s.width = pWidth;
     s.height = pHeight;
     s.redraw = true;
+    s.windowValid = false;
     DeleteTargets();
     if (!MakeTargets()) {
         Log::Error("the frame target could not follow the new window size; drawing stops");
@@ -628,6 +700,7 @@ void GlDevice::Close() {
     s.copy.Release();
     s.copyTried = false;
     s.pictureKept = false;
+    s.windowValid = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.emptyVao = 0;
     s.direct = false;
@@ -643,7 +716,7 @@ void GlDevice::DrawFrame() {
     s.drawn = false;
     if (!s.open) return;
     // What every pass would draw. A pass that cannot tell changes every frame.
-    std::uint64_t scene = Mix(std::uint64_t(s.width) << 32 | std::uint32_t(s.height), std::uint64_t(s.smoothing));
+    std::uint64_t scene = SceneSeed();
     PrepareAll(scene);
     bool changed = !s.drawnOnce || s.redraw || scene != s.lastScene;
     double dt = Time::unscaledDeltaTime();
@@ -722,6 +795,36 @@ void KeepUnchanged() {
     GlDevice::ResetState();
 }
 
+// After a frame finished on the window: what the next frame compares with, and what the next
+// present shows.
+void FinishedOnWindow() {
+    DeviceState& s = State();
+    const bool partial = s.windowPartial;
+    s.windowPartial = false;
+    s.overlayRects.clear();
+    if (s.finishTarget != 0) return;
+    const std::size_t tiles = s.edgeTiles.size();
+    if (s.damageTiles.size() != tiles) {
+        s.damageTiles.assign(tiles, 0);
+        s.damageWhole = true;
+    }
+    s.windowShare = 1.0f;
+    if (partial) {
+        std::size_t finished = 0;
+        for (std::size_t i = 0; i < tiles; ++i) {
+            s.damageTiles[i] |= s.windowTiles[i];
+            finished += s.windowTiles[i];
+        }
+        s.windowShare = tiles ? float(finished) / float(tiles) : 1.0f;
+    } else {
+        s.damageWhole = true;
+    }
+    s.lastOverlayTiles.swap(s.overlayTiles);
+    s.lastEdgeTiles = s.edgeTiles;
+    // A flat frame too leaves the whole picture on the window.
+    s.windowValid = s.windowKeeps && s.direct;
+}
+
 void Render() {
     DeviceState& s = State();
     using Smoothing = GlDevice::Smoothing;
@@ -768,6 +871,7 @@ void Render() {
     }
     if (filter && !smoothed) GlDevice::SmoothInto();
     GlDevice::ResetState();
+    FinishedOnWindow();
     if (!filter && !flat && s.draw.fbo != s.resolved.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.draw.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolved.fbo);
@@ -848,7 +952,111 @@ bool GlDevice::Redrawn(float pX0, float pY0, float pX1, float pY1) {
 }
 
 float GlDevice::RedrawnShare() { return State().redrawnShare; }
+float GlDevice::WindowRedrawnShare() { return State().windowShare; }
+bool GlDevice::WindowKeepsPicture() { return State().windowKeeps; }
+
+void GlDevice::SetWindowKeepsPicture(bool pKeeps) {
+    DeviceState& s = State();
+    s.windowKeeps = pKeeps;
+    s.windowValid = false;
+}
+
+namespace {
+
+// Merges rectangles into the rectangle around them, the pair that adds the fewest pixels first,
+// until at most pMax are left.
+void MergeRects(std::vector<GlDevice::PixelRect>& pRects, std::size_t pMax) {
+    using Rect = GlDevice::PixelRect;
+    auto area = [](const Rect& pRect) { return std::int64_t(pRect.X1 - pRect.X0) * std::int64_t(pRect.Y1 - pRect.Y0); };
+    auto around = [](const Rect& pA, const Rect& pB) {
+        return Rect{std::min(pA.X0, pB.X0), std::min(pA.Y0, pB.Y0), std::max(pA.X1, pB.X1), std::max(pA.Y1, pB.Y1)};
+    };
+    pMax = std::max<std::size_t>(1, pMax);
+    while (pRects.size() > pMax) {
+        std::size_t bestA = 0, bestB = 1;
+        std::int64_t bestAdded = INT64_MAX;
+        for (std::size_t a = 0; a < pRects.size(); ++a)
+            for (std::size_t b = a + 1; b < pRects.size(); ++b) {
+                std::int64_t added = area(around(pRects[a], pRects[b])) - area(pRects[a]) - area(pRects[b]);
+                if (added < bestAdded) {
+                    bestAdded = added;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        pRects[bestA] = around(pRects[bestA], pRects[bestB]);
+        pRects.erase(pRects.begin() + std::ptrdiff_t(bestB));
+    }
+}
+
+}  // namespace
+
+bool GlDevice::TakeWindowDamage(std::vector<PixelRect>& pRects, std::size_t pMaxRects) {
+    DeviceState& s = State();
+    pRects.clear();
+    const bool kept = s.open && s.windowKeeps && s.direct && s.windowValid;
+    if (kept && (s.damageWhole || s.damageTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY)))
+        pRects.push_back({0, 0, s.width, s.height});
+    else if (kept)
+        PixelRuns(pRects, s.damageTiles);
+    MergeRects(pRects, pMaxRects);
+    std::fill(s.damageTiles.begin(), s.damageTiles.end(), std::uint8_t(0));
+    s.damageWhole = false;
+    // A swap leaves the back buffer undefined.
+    if (!kept) s.windowValid = false;
+    return kept;
+}
+
+void GlDevice::OverlayDraws(int pX0, int pY0, int pX1, int pY1, std::uint64_t pHash) {
+    DeviceState& s = State();
+    if (s.preparing) s.preparing->namesOverlay = true;
+    if (s.overlayTiles.size() != std::size_t(s.tilesX) * std::size_t(s.tilesY)) return;
+    int tx0 = std::max(0, pX0 / kFilterTile), tx1 = std::min(s.tilesX, (pX1 + kFilterTile - 1) / kFilterTile);
+    int ty0 = std::max(0, pY0 / kFilterTile), ty1 = std::min(s.tilesY, (pY1 + kFilterTile - 1) / kFilterTile);
+    if (pX1 <= pX0 || pY1 <= pY0 || tx0 >= tx1 || ty0 >= ty1) return;
+    for (int ty = ty0; ty < ty1; ++ty) {
+        std::uint64_t* row = s.overlayTiles.data() + std::size_t(ty) * std::size_t(s.tilesX);
+        for (int tx = tx0; tx < tx1; ++tx) row[tx] = Mix(row[tx], pHash);
+    }
+}
+
+bool GlDevice::OverlayClipped() { return State().windowPartial; }
+const std::vector<GlDevice::PixelRect>& GlDevice::OverlayRects() { return State().overlayRects; }
 float GlDevice::SmoothedShare() { return State().smoothedShare; }
+
+namespace {
+
+// Whether this frame finishes only part of the window, and which tiles (windowTiles, 1: finished
+// again). It may when the window kept the picture of the frame last finished there and this
+// frame drew only the changed 3D tiles. A tile is finished again where its 3D picture changed;
+// where the filter runs over it and a tile next to it changed (the filter reads a few pixels
+// away; the copy reads only its own); where the filter was switched on or off; and where the
+// overlay drew something else.
+bool ChooseWindowPartial() {
+    DeviceState& s = State();
+    const std::size_t tiles = s.edgeTiles.size();
+    s.windowTiles.assign(tiles, 1);
+    if (!s.windowKeeps || !s.windowValid || !s.partial || !s.direct || s.finishTarget != 0 || !s.overlayNamed) return false;
+    if (s.changedTiles.size() != tiles || s.overlayTiles.size() != tiles || s.lastEdgeTiles.size() != tiles ||
+        s.lastOverlayTiles.size() != tiles)
+        return false;
+    const int tx = s.tilesX, ty = s.tilesY;
+    auto changed = [&](int pX, int pY) {
+        return pX >= 0 && pY >= 0 && pX < tx && pY < ty && s.changedTiles[std::size_t(pY) * std::size_t(tx) + std::size_t(pX)];
+    };
+    for (int y = 0; y < ty; ++y)
+        for (int x = 0; x < tx; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(tx) + std::size_t(x);
+            bool again = s.changedTiles[i] || s.edgeTiles[i] != s.lastEdgeTiles[i] || s.overlayTiles[i] != s.lastOverlayTiles[i];
+            if (!again && s.edgeTiles[i])
+                again = changed(x - 1, y - 1) || changed(x, y - 1) || changed(x + 1, y - 1) || changed(x - 1, y) ||
+                        changed(x + 1, y) || changed(x - 1, y + 1) || changed(x, y + 1) || changed(x + 1, y + 1);
+            s.windowTiles[i] = again;
+        }
+    return true;
+}
+
+}  // namespace
 
 void GlDevice::SmoothInto() {
     DeviceState& s = State();
@@ -861,6 +1069,18 @@ void GlDevice::SmoothInto() {
     if (!limited) {
         s.smoothRects.assign({-1.0f, -1.0f, 1.0f, 1.0f});
         s.copyRects.clear();
+        // Filtered everywhere: every tile counts as an edge tile for the next frame.
+        std::fill(s.edgeTiles.begin(), s.edgeTiles.end(), std::uint8_t(1));
+    }
+    s.windowPartial = ChooseWindowPartial();
+    if (s.windowPartial) {
+        // Only the tiles finished again: the filter over their edge tiles, the copy over the rest.
+        s.filterTiles.resize(s.edgeTiles.size());
+        for (std::size_t i = 0; i < s.edgeTiles.size(); ++i)
+            s.filterTiles[i] = !s.windowTiles[i] ? 0 : s.edgeTiles[i] ? 1 : 2;
+        AddRuns(s.smoothRects, 1, s.filterTiles, s.filterTiles.size());
+        AddRuns(s.copyRects, 2, s.filterTiles, s.filterTiles.size());
+        PixelRuns(s.overlayRects, s.windowTiles);
     }
     float area = 0.0f;
     for (std::size_t i = 0; i + 3 < s.smoothRects.size(); i += 4)
@@ -916,8 +1136,11 @@ bool GlDevice::ReadFrame(std::vector<unsigned char>& pRgba, int& pWidth, int& pH
         }
         s.finishTarget = s.capture.fbo;
         // The passes' lists are made afresh: objects drawn last time may be gone since.
-        std::uint64_t unused = 0;
-        PrepareAll(unused);
+        std::uint64_t scene = SceneSeed();
+        PrepareAll(scene);
+        // The passes now compare their lists with this frame rather than the window's: unless
+        // it is the picture last finished there, the next frame finishes the window whole.
+        if (scene != s.lastScene || Seconds() != s.drawnSeconds) s.windowValid = false;
         s.forceWhole = true;
         Render();
         s.finishTarget = 0;

@@ -20,6 +20,10 @@ namespace engine {
 // The 3D scene is the pass at kScenePass; UI canvases and text go at kOverlayPass, so
 // they always land on top of the 3D, whichever was added first.
 //
+// On the edge-filter device the filter finishes the frame on the window itself. When the window
+// keeps its picture between presents (SetWindowKeepsPicture), a frame finishes again only the
+// tiles whose picture changed and the backend shows only those (TakeWindowDamage).
+//
 // Headless there is no device: Available() is false, the Draw step is never added, passes
 // may still be added (they are kept and never run) and no GL object exists.
 class GlDevice {
@@ -149,6 +153,35 @@ public:
     static float RedrawnShare();
     // Side of the tiles that Changed rounds out to, in frame pixels.
     static constexpr int kChangeTile = 8;
+    // A rectangle of frame pixels [X0, X1) x [Y0, Y1), rows counted from the bottom.
+    struct PixelRect {
+        int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    };
+    // Window backend: its presents can show rectangles of the back buffer and leave the back
+    // buffer's picture as it was. The edge-filter device then finishes on the window only the
+    // tiles whose picture changed (the 3D tiles drawn again, grown by the filter's reach, and the
+    // tiles where the overlay changed) and the backend shows only those. Off (the default), every
+    // frame is finished whole and swapped in.
+    static void SetWindowKeepsPicture(bool pKeeps);
+    static bool WindowKeepsPicture();
+    // Window backend, at present: false when the frame is to be swapped in whole (the back
+    // buffer's picture counts as lost afterwards); true with pRects the rectangles of the window
+    // that changed since the last present (none: the shown picture stands), to be shown with the
+    // back buffer kept as it is. Never more than pMaxRects: the closest are merged into the
+    // rectangle around them (which shows some unchanged pixels again).
+    static bool TakeWindowDamage(std::vector<PixelRect>& pRects, std::size_t pMaxRects = 64);
+    // Called by a prepare step of an overlay pass (order kOverlayPass and above) for each thing it
+    // draws, in drawing order: something whose look hashes to pHash covers at most the rectangle
+    // of frame pixels (an empty one names nothing, and says the pass names what it draws). Where
+    // the sequence of hashes over a tile equals the frame last finished on the window, the overlay
+    // there is unchanged. A pass that never calls it has the window finished whole every frame.
+    static void OverlayDraws(int pX0, int pY0, int pX1, int pY1, std::uint64_t pHash);
+    // For an overlay pass while it draws: true when this frame finishes only part of the window;
+    // the pass then draws only inside OverlayRects (scissored), and nowhere else.
+    static bool OverlayClipped();
+    static const std::vector<PixelRect>& OverlayRects();
+    // The share of the window's pixels finished again in the last frame drawn (1 when whole).
+    static float WindowRedrawnShare();
     // Filters the 3D picture into the finished frame and makes it the target of the passes
     // that follow (the Filter smoothing only).
     static void SmoothInto();

@@ -300,6 +300,11 @@ struct Batch {
     int view = 0;
 };
 
+// The triangles and vertices one graphic added to the frame's mesh.
+struct ItemSpan {
+    std::uint32_t firstIndex, endIndex, firstVertex, endVertex;
+};
+
 // The kinds of drawing a vertex can ask for, one bit each: UiMode::Texture, UiMode::Glyph and
 // UiMode::Shape + each SdfShape.
 constexpr std::uint32_t kAllKinds = 0xFFFF;
@@ -351,6 +356,9 @@ struct RendererState {
     UiDrawList list;
     UiMesh mesh;
     std::vector<Batch> batches;
+    // Each graphic's part of the mesh, and the frame pixels each batch can cover.
+    std::vector<ItemSpan> spans;
+    std::vector<GlDevice::PixelRect> batchBoxes;
     GLuint noGlyphs = 0;
     std::vector<Matrix4> views;
     int lastBatches = 0;
@@ -727,6 +735,82 @@ std::uint64_t FrameSignature() {
     return MixBytes(hash, s.views.data(), s.views.size() * sizeof(Matrix4));
 }
 
+// The frame pixels the vertices [pFirst, pEnd) can cover, drawn with pView: the rectangle around
+// them, a pixel wider on each side; the whole frame when one lies behind the camera (or is not a
+// number).
+GlDevice::PixelRect ScreenBox(std::uint32_t pFirst, std::uint32_t pEnd, const Matrix4& pView) {
+    const RendererState& s = State();
+    const float w = float(GlDevice::Width()), h = float(GlDevice::Height());
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (std::uint32_t i = pFirst; i < pEnd; ++i) {
+        Vector4 clip = pView * Vector4(s.mesh.Vertices[i].Position, 1.0f);
+        float x = (clip.x / clip.w * 0.5f + 0.5f) * w, y = (clip.y / clip.w * 0.5f + 0.5f) * h;
+        if (!(clip.w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y)) return {0, 0, GlDevice::Width(), GlDevice::Height()};
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    auto clamp = [](float pValue, float pMax) { return int(std::clamp(pValue, -1.0f, pMax + 1.0f)); };
+    return {clamp(std::floor(x0) - 1.0f, w), clamp(std::floor(y0) - 1.0f, h), clamp(std::ceil(x1) + 1.0f, w),
+            clamp(std::ceil(y1) + 1.0f, h)};
+}
+
+GlDevice::PixelRect Intersect(const GlDevice::PixelRect& pA, const GlDevice::PixelRect& pB) {
+    return {std::max(pA.X0, pB.X0), std::max(pA.Y0, pB.Y0), std::min(pA.X1, pB.X1), std::min(pA.Y1, pB.Y1)};
+}
+
+bool Empty(const GlDevice::PixelRect& pRect) { return pRect.X1 <= pRect.X0 || pRect.Y1 <= pRect.Y0; }
+
+GlDevice::PixelRect ScissorRect(const Batch& pBatch) {
+    return {pBatch.scissor[0], pBatch.scissor[1], pBatch.scissor[0] + pBatch.scissor[2], pBatch.scissor[1] + pBatch.scissor[3]};
+}
+
+// Tells the device what each graphic draws where: a hash of its vertices, its triangles and the
+// state of the batches they are drawn in, over the pixels they can cover. A window that keeps
+// its picture then finishes again only where the overlay changed (or the picture under it).
+// Also works out the pixels each batch can cover, so a partly finished frame skips the others.
+void NameWhatIsDrawn() {
+    RendererState& s = State();
+    GlDevice::OverlayDraws(0, 0, 0, 0, 0);
+    s.batchBoxes.assign(s.batches.size(), {0, 0, 0, 0});
+    if (s.batches.empty()) return;
+    const std::uint32_t indexCount = std::uint32_t(s.mesh.Indices.size());
+    auto batchEnd = [&](std::size_t pBatch) {
+        return pBatch + 1 < s.batches.size() ? s.batches[pBatch + 1].first : indexCount;
+    };
+    std::size_t b = 0;
+    for (const ItemSpan& span : s.spans) {
+        while (b + 1 < s.batches.size() && s.batches[b + 1].first <= span.firstIndex) ++b;
+        const Batch& first = s.batches[b];
+        std::uint64_t hash = MixBytes(0x55, &s.views[std::size_t(first.view)], sizeof(Matrix4));
+        GlDevice::PixelRect box = ScreenBox(span.firstVertex, span.endVertex, s.views[std::size_t(first.view)]);
+        if (first.clipped) box = Intersect(box, ScissorRect(first));
+        for (std::size_t k = b; k < s.batches.size() && s.batches[k].first < span.endIndex; ++k) {
+            const Batch& batch = s.batches[k];
+            std::uint32_t from = std::max(batch.first, span.firstIndex), to = std::min(batchEnd(k), span.endIndex);
+            if (to <= from) continue;
+            hash = Mix(hash, std::uint64_t(batch.texture) << 32 | batch.glyphs);
+            hash = Mix(hash, std::uint64_t(to - from) << 2 | (batch.clipped ? 1 : 0));
+            if (batch.clipped) hash = MixBytes(hash, batch.scissor, sizeof batch.scissor);
+            if (Empty(box)) continue;
+            GlDevice::PixelRect& covered = s.batchBoxes[k];
+            covered = Empty(covered) ? box
+                                     : GlDevice::PixelRect{std::min(covered.X0, box.X0), std::min(covered.Y0, box.Y0),
+                                                           std::max(covered.X1, box.X1), std::max(covered.Y1, box.Y1)};
+        }
+        hash = MixBytes(hash, s.mesh.Vertices.data() + span.firstVertex,
+                        std::size_t(span.endVertex - span.firstVertex) * sizeof(UiVertex));
+        // The triangles as the graphic's own vertices, wherever its vertices landed in the mesh.
+        for (std::uint32_t i = span.firstIndex; i < span.endIndex; i += 2) {
+            std::uint64_t a = s.mesh.Indices[i] - span.firstVertex;
+            std::uint64_t c = i + 1 < span.endIndex ? s.mesh.Indices[i + 1] - span.firstVertex + 1 : 0;
+            hash = Mix(hash, a << 32 | c);
+        }
+        if (!Empty(box)) GlDevice::OverlayDraws(box.X0, box.Y0, box.X1, box.Y1, hash);
+    }
+}
+
 // The CPU half of the pass: collects the graphics and makes their geometry and batches.
 std::uint64_t PrepareCanvases() {
     RendererState& s = State();
@@ -735,6 +819,7 @@ std::uint64_t PrepareCanvases() {
     s.list.Build();
     s.mesh.Clear();
     s.batches.clear();
+    s.spans.clear();
     s.current.texture = s.current.glyphs = 0;
     s.views.clear();
 
@@ -767,8 +852,14 @@ std::uint64_t PrepareCanvases() {
             s.current.scissor[2] = GLint(std::max(0.0f, x1 - x0));
             s.current.scissor[3] = GLint(std::max(0.0f, y1 - y0));
         }
+        const auto firstIndex = std::uint32_t(s.mesh.Indices.size());
+        const auto firstVertex = std::uint32_t(s.mesh.Vertices.size());
         AddItem(item);
+        if (s.mesh.Indices.size() > firstIndex)
+            s.spans.push_back({firstIndex, std::uint32_t(s.mesh.Indices.size()), firstVertex,
+                               std::uint32_t(s.mesh.Vertices.size())});
     }
+    NameWhatIsDrawn();
     return FrameSignature();
 }
 
@@ -803,28 +894,48 @@ void DrawCanvases() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
+    // A frame finishing only part of the window draws only there, each batch once per
+    // rectangle it reaches.
+    const bool clipped = GlDevice::OverlayClipped();
+    const std::vector<GlDevice::PixelRect>& rects = GlDevice::OverlayRects();
     int view = -1;
     for (size_t i = 0; i < s.batches.size(); ++i) {
         const Batch& b = s.batches[i];
         std::uint32_t end = i + 1 < s.batches.size() ? s.batches[i + 1].first : std::uint32_t(s.mesh.Indices.size());
         if (end <= b.first) continue;
-        if (b.view != view) {
-            view = b.view;
-            program->SetMat4("u_viewProjection", s.views[size_t(view)]);
+        auto draw = [&] {
+            if (b.view != view) {
+                view = b.view;
+                program->SetMat4("u_viewProjection", s.views[size_t(view)]);
+            }
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, b.glyphs ? b.glyphs : noGlyphs);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.textures.White());
+            glDrawElements(GL_TRIANGLES, GLsizei(end - b.first), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(std::size_t(b.first) * sizeof(std::uint32_t)));
+            ++s.lastBatches;
+        };
+        if (!clipped) {
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            draw();
+            continue;
         }
-        if (b.clipped) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+        GlDevice::PixelRect reach = i < s.batchBoxes.size() ? s.batchBoxes[i] : GlDevice::PixelRect{};
+        if (b.clipped) reach = Intersect(reach, ScissorRect(b));
+        if (Empty(reach)) continue;
+        glEnable(GL_SCISSOR_TEST);
+        for (const GlDevice::PixelRect& rect : rects) {
+            GlDevice::PixelRect cut = Intersect(reach, rect);
+            if (Empty(cut)) continue;
+            glScissor(cut.X0, cut.Y0, cut.X1 - cut.X0, cut.Y1 - cut.Y0);
+            draw();
         }
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, b.glyphs ? b.glyphs : noGlyphs);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.textures.White());
-        glDrawElements(GL_TRIANGLES, GLsizei(end - b.first), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(std::size_t(b.first) * sizeof(std::uint32_t)));
-        ++s.lastBatches;
     }
     glDisable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE1);
