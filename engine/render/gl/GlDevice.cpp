@@ -71,6 +71,8 @@ constexpr int kMaxFilterRects = 128;
 constexpr int kFilterTile = 8;
 static_assert(kFilterTile == GlDevice::kChangeTile, "changes are kept in the filter's tiles");
 
+// The rectangles lie at the near plane: the window they are drawn to has no depth, and the kept
+// tiles' stamp (KeepUnchanged) draws them into the 3D frame target's depth.
 const char* kRectsVertex = R"(
 uniform vec4 uRects[128];  // x0, y0, x1, y1 in clip space
 out vec2 vUv;
@@ -79,24 +81,8 @@ void main() {
     vec4 r = uRects[gl_VertexID / 6];
     vec2 p = mix(r.xy, r.zw, corners[gl_VertexID % 6]);
     vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, -1.0, 1.0);
 }
-)";
-
-// The tiles that keep last frame's picture, stamped at the near plane into the depth buffer with
-// colour writes off: every surface drawn after fails the depth test there, and the rasteriser
-// skips its shading for blocks wholly masked.
-const char* kKeepVertex = R"(
-uniform vec4 uRects[128];  // x0, y0, x1, y1 in clip space
-void main() {
-    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
-    vec4 r = uRects[gl_VertexID / 6];
-    gl_Position = vec4(mix(r.xy, r.zw, corners[gl_VertexID % 6]), -1.0, 1.0);
-}
-)";
-const char* kKeepFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(0.0); }
 )";
 
 // Puts the finished frame on the window, texel for texel. A drawn copy rather than a
@@ -197,7 +183,7 @@ struct DeviceState {
     float smoothedShare = 1.0f;
     // Drawing only what changed: one flag per tile, set where a pass named a change this frame;
     // whether the 3D frame target still holds the picture of the frame last drawn; whether this
-    // frame draws only the changed tiles (the rest masked by kKeepVertex's program), or must be
+    // frame draws only the changed tiles (the rest masked by KeepUnchanged), or must be
     // drawn whole; and the share of the frame drawn again.
     std::vector<std::uint8_t> changedTiles;
     // Tiles that change with the ambient clock, and its time in the frame last drawn.
@@ -229,8 +215,6 @@ struct DeviceState {
     std::vector<std::uint8_t> damageTiles;
     bool damageWhole = true;
     std::vector<float> keptRects;
-    GlProgram keep;
-    bool keepTried = false;
     GLuint emptyVao = 0;
     int drawHook = -1;
     // Passes in drawing order (kept sorted as passes come and go, not sorted per frame).
@@ -414,14 +398,9 @@ bool EnsureBuilt(GlProgram& pProgram, bool& pTried, const char* pName, const cha
     return pProgram.Valid();
 }
 
-// The program that puts the kept picture's unchanged tiles back; built with the filter's (its
-// warm-up), so that no compile comes later, when the board's first frames are drawn.
-bool EnsureKeep() {
-    DeviceState& s = State();
-    return EnsureBuilt(s.keep, s.keepTried, "kept tiles", kKeepVertex, kKeepFragment);
-}
-
-// The copy drawn where the filter has nothing to do; built with the filter.
+// The copy drawn where the filter has nothing to do, and the stamp of the kept picture's unchanged
+// tiles (KeepUnchanged); built with the filter (its warm-up), so that no compile comes later, when
+// the board's first frames are drawn.
 bool EnsureCopy() {
     DeviceState& s = State();
     return EnsureBuilt(s.copy, s.copyTried, "frame copy", kRectsVertex, kPresentFragment);
@@ -520,7 +499,6 @@ void WarmUpFilter() {
     const std::vector<float> whole = {-1.0f, -1.0f, 1.0f, 1.0f};
     DrawRects(s.smooth, whole);
     if (EnsureCopy()) DrawRects(s.copy, whole);
-    EnsureKeep();
     s.passTarget = DeviceState::kDrawTarget;
 }
 
@@ -721,8 +699,6 @@ void GlDevice::Close() {
     s.presentTried = false;
     s.copy.Release();
     s.copyTried = false;
-    s.keep.Release();
-    s.keepTried = false;
     s.pictureKept = false;
     s.windowValid = false;
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
@@ -789,11 +765,14 @@ bool ChoosePartial() {
         if (p.order < GlDevice::kOverlayPass && (!p.namesChanges || p.changedEverywhere)) return false;
     auto changed = std::count(s.changedTiles.begin(), s.changedTiles.end(), std::uint8_t(1));
     if (float(changed) >= kWholeFrameShare * float(s.changedTiles.size())) return false;
-    return EnsureKeep();
+    return EnsureCopy();
 }
 
-// Masks the tiles that keep last frame's picture (see kKeepVertex); the frame target is bound and
-// its depth cleared. Leaves the state of ResetState.
+// Masks the tiles that keep last frame's picture: stamped at the near plane into the depth buffer
+// with colour writes off, so every surface drawn after fails the depth test there and the
+// rasteriser skips its shading for blocks wholly masked. Drawn with the copy's program (with
+// colour writes off the rasteriser runs none of its fragment code), so the stamp needs no program
+// of its own. The frame target is bound and its depth cleared; leaves the state of ResetState.
 void KeepUnchanged() {
     DeviceState& s = State();
     AddRuns(s.keptRects, 0, s.changedTiles, s.changedTiles.size());
@@ -801,9 +780,11 @@ void KeepUnchanged() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
-    s.keep.Use();
+    s.copy.Use();
+    // Nothing to read: the frame target's own picture must not be bound while it is drawn into.
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(s.emptyVao);
-    GLint rects = s.keep.Uniform("uRects");
+    GLint rects = s.copy.Uniform("uRects");
     const int total = int(s.keptRects.size() / 4);
     for (int first = 0; first < total; first += kMaxFilterRects) {
         int count = std::min(kMaxFilterRects, total - first);

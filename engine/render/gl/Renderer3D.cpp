@@ -53,10 +53,12 @@ void main() {
 }
 )";
 
-// The same surface drawn many times in one call (every ball on the board, a trim on every
-// container): each copy's model and normal matrices and its material's lit values come from its
-// instance attributes, so copies in different colours still share the call. The material values
-// pass to the pixels unchanged (flat), as the uniforms of a single draw would.
+// Lit surfaces. The same surface is drawn many times in one call (every ball on the board, a trim
+// on every container): each copy's model and normal matrices and its material's lit values come
+// from its instance attributes, so copies in different colours still share the call. A surface
+// drawn by itself (a blended one, in its place among the transparent ones) is one copy whose values
+// are constant attributes (DrawLitSingle): one program for both. The material values pass to the
+// pixels unchanged (flat), as uniforms would.
 const char* kMeshInstancedVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -65,14 +67,14 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aBaseShininess;
 layout(location = 11) in vec4 aEmissionGloss;
-layout(location = 12) in vec3 aMetallicSpecularRim;
+layout(location = 12) in vec4 aMetallicSpecularRimCoverage;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 flat out vec4 vBaseShininess;
 flat out vec4 vEmissionGloss;
-flat out vec3 vMetallicSpecularRim;
+flat out vec4 vMetallicSpecularRimCoverage;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -80,7 +82,7 @@ void main() {
     vUv = aUv;
     vBaseShininess = aBaseShininess;
     vEmissionGloss = aEmissionGloss;
-    vMetallicSpecularRim = aMetallicSpecularRim;
+    vMetallicSpecularRimCoverage = aMetallicSpecularRimCoverage;
     gl_Position = uViewProj * world;
 }
 )";
@@ -137,30 +139,20 @@ float broadSheen(vec3 n, vec3 v, vec3 l) {
 }
 )";
 
-// A lit surface's material values: uniforms for a surface drawn by itself...
+// A lit surface's material values, each copy's own. The coverage is the colour's alpha of a
+// blended copy, below zero for an opaque one.
 const char* kLitMaterial = R"(
-uniform float uGloss;
-uniform float uShininess;
-uniform float uMetallic;
-uniform float uSpecular;
-uniform float uRim;
-uniform vec3 uEmission;
-uniform float uBlended;
-)";
-
-// ...and for copies drawn instanced, each copy's own (always opaque), under the same names.
-const char* kLitInstancedMaterial = R"(
 flat in vec4 vBaseShininess;
 flat in vec4 vEmissionGloss;
-flat in vec3 vMetallicSpecularRim;
+flat in vec4 vMetallicSpecularRimCoverage;
 #define uBase vBaseShininess.rgb
 #define uShininess vBaseShininess.a
 #define uEmission vEmissionGloss.rgb
 #define uGloss vEmissionGloss.a
-#define uMetallic vMetallicSpecularRim.x
-#define uSpecular vMetallicSpecularRim.y
-#define uRim vMetallicSpecularRim.z
-#define uBlended 0.0
+#define uMetallic vMetallicSpecularRimCoverage.x
+#define uSpecular vMetallicSpecularRimCoverage.y
+#define uRim vMetallicSpecularRimCoverage.z
+#define uCoverage vMetallicSpecularRimCoverage.w
 )";
 
 const char* kLitFragment = R"(
@@ -183,13 +175,14 @@ void main() {
     vec3 env = environment(reflect(-v, n)) * mix(vec3(1.0), base, uMetallic);
     vec3 reflection = env * mix(0.05, 0.85, uMetallic + (1.0 - uMetallic) * fresnel) * uGloss;
     vec3 rim = uRimColor * uRim * rim3 * (0.4 + 0.6 * clamp(n.y + 0.5, 0.0, 1.0));
-    // Both sides of a branch on a uniform run for every pixel here, so the two kinds share one
-    // conversion: an opaque surface converts its whole colour, a blended one its body (its
-    // highlight is added apart, as light).
+    // Both sides of a branch run for every pixel here, so the two kinds share one conversion: an
+    // opaque surface converts its whole colour, a blended one its body (its highlight is added
+    // apart, as light).
+    bool blended = uCoverage >= 0.0;
     vec3 own = diffuse + reflection + rim + uEmission;
-    vec3 shown = toDisplay(uBlended > 0.5 ? own : own + highlight);
-    if (uBlended > 0.5) {
-        float a = uColor.a;
+    vec3 shown = toDisplay(blended ? own : own + highlight);
+    if (blended) {
+        float a = uCoverage;
         float glint = clamp(dot(highlight, vec3(0.333)), 0.0, 1.0);
         fragColor = vec4(shown * a + toDisplay(highlight), clamp(a + glint, 0.0, 1.0));
     } else {
@@ -412,52 +405,6 @@ void main() {
 }
 )";
 
-const char* kUnlitFragment = R"(
-uniform float uBlended;
-void main() {
-    vec3 c = uColor.rgb;
-    fragColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
-}
-)";
-
-// Contact shadows: one quad per shadow lying on the ground top, darkening what is under it
-// by multiplying the displayed colour.
-const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aShadow;  // centre x, z, radius, darkness (0..1)
-uniform mat4 uViewProj;
-out vec2 vGround;
-flat out vec4 vShadow;
-void main() {
-    vGround = aPosition.xz;
-    vShadow = aShadow;
-    gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kShadowFragment = R"(
-in vec2 vGround;
-flat in vec4 vShadow;
-out vec4 fragColor;
-void main() {
-    float d = length(vGround - vShadow.xy) / vShadow.z;
-    float core = 1.0 - smoothstep(0.15, 1.25, d);
-    float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
-    // The ground is lit in linear light; the frame holds display values.
-    fragColor = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
-}
-)";
-
-const char* kBackgroundVertex = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p * 0.5;
-    // At the far plane: drawn after the opaque surfaces, it only fills what they left empty.
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
-
 // The camera's background at pUv (0..1 over the frame): a soft vertical gradient and a glow.
 const char* kBackgroundCommon = R"(
 vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
@@ -478,14 +425,62 @@ vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
 }
 )";
 
-const char* kBackgroundFragment = R"(
+// The three plain kinds share one program (a program costs the driver its memory whatever its
+// size): uPlain picks the camera's background (0), a flat-coloured surface (1) or the contact
+// shadows (2).
+// - The background: one triangle over the frame at the far plane; drawn after the opaque surfaces,
+//   it only fills what they left empty.
+// - A flat-coloured surface: a mesh in its own colour, no light.
+// - Contact shadows: one quad per shadow lying on the ground top, darkening what is under it by
+//   multiplying the displayed colour.
+const char* kPlainVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aShadow;  // a contact shadow's centre x, z, radius, darkness (0..1)
+uniform int uPlain;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec2 vGround;
+flat out vec4 vShadow;
+void main() {
+    vGround = aPosition.xz;
+    vShadow = aShadow;
+    if (uPlain == 0) {
+        vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+        vUv = p * 0.5;
+        gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    } else {
+        vUv = vec2(0.0);
+        vec4 world = uPlain == 1 ? uModel * vec4(aPosition, 1.0) : vec4(aPosition, 1.0);
+        gl_Position = uViewProj * world;
+    }
+}
+)";
+
+// Every pixel works out all three (both sides of a branch run here), each a few operations.
+const char* kPlainFragment = R"(
 in vec2 vUv;
+in vec2 vGround;
+flat in vec4 vShadow;
 out vec4 fragColor;
+uniform int uPlain;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uGlow;
 uniform float uAspect;
-void main() { fragColor = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0); }
+uniform vec4 uColor;
+uniform float uBlended;
+void main() {
+    vec4 backdrop = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0);
+    vec3 c = uColor.rgb;
+    vec4 flatColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
+    float d = length(vGround - vShadow.xy) / max(vShadow.z, 1e-6);
+    float core = 1.0 - smoothstep(0.15, 1.25, d);
+    float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
+    // The ground is lit in linear light; the frame holds display values.
+    vec4 darken = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
+    fragColor = uPlain == 0 ? backdrop : (uPlain == 1 ? flatColor : darken);
+}
 )";
 
 const char* kParticleVertex = R"(
@@ -542,16 +537,16 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Unlit, Background, Particle, Shadow, LitInstanced, Count };
+enum class Program { Lit, Glass, Water, Ground, Plain, Particle, Count };
 
-// One copy of an instanced surface: its model matrix and the normal matrix (columns), and its
-// material's lit values as the lit shader reads them.
+// One copy of a lit surface: its model matrix and the normal matrix (columns), and its material's
+// lit values as the lit shader reads them (the coverage below zero: opaque).
 struct InstanceData {
     float model[16];
     float normal[9];
     float baseShininess[4];
     float emissionGloss[4];
-    float metallicSpecularRim[3];
+    float metallicSpecularRimCoverage[4];
 };
 
 // A run of opaque lit items sharing a mesh (in any materials), drawn in one instanced call.
@@ -655,15 +650,12 @@ struct Source {
 const Source& SourceOf(Program pProgram) {
     static const std::string common = std::string(ShadingMathSource()) + kLightingCommon;
     static const Source sources[] = {
-        {Program::Lit, "lit", kMeshVertex, common + kLitMaterial + kLitFragment},
+        {Program::Lit, "lit", kMeshInstancedVertex, common + kLitMaterial + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
         {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
-        {Program::Unlit, "unlit", kMeshVertex, std::string("in vec3 vWorld; in vec3 vNormal; in vec2 vUv; out vec4 fragColor; uniform vec4 uColor;\n") + kUnlitFragment},
-        {Program::Background, "background", kBackgroundVertex, std::string(kBackgroundCommon) + kBackgroundFragment},
+        {Program::Plain, "plain", kPlainVertex, std::string(kBackgroundCommon) + kPlainFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
-        {Program::Shadow, "shadow", kShadowVertex, kShadowFragment},
-        {Program::LitInstanced, "lit instanced", kMeshInstancedVertex, common + kLitInstancedMaterial + kLitFragment},
     };
     return sources[int(pProgram)];
 }
@@ -822,7 +814,7 @@ Program ProgramFor(ShadingKind pShading) {
         case ShadingKind::Ground:
             return Program::Ground;
         case ShadingKind::Unlit:
-            return Program::Unlit;
+            return Program::Plain;
         case ShadingKind::Particle:
             return Program::Particle;
     }
@@ -923,6 +915,7 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
             }
         }
     }
+    if (kind == ShadingKind::Unlit) pProgram.SetInt("uPlain", 1);
     if (kind == ShadingKind::Ground) {
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
     }
@@ -930,12 +923,56 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
 
 constexpr std::size_t kNotOrdered = std::size_t(-1);
 
+// One lit copy's values: pModel with its normal matrix and pValues; pCoverage the colour's alpha of
+// a blended copy, below zero for an opaque one.
+void FillInstance(InstanceData& pOut, const Matrix4& pModel, const SurfaceValues& pValues, float pCoverage) {
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(pModel)));
+    std::memcpy(pOut.model, &pModel[0][0], sizeof pOut.model);
+    std::memcpy(pOut.normal, &normal[0][0], sizeof pOut.normal);
+    pOut.baseShininess[0] = pValues.base.x;
+    pOut.baseShininess[1] = pValues.base.y;
+    pOut.baseShininess[2] = pValues.base.z;
+    pOut.baseShininess[3] = pValues.shininess;
+    pOut.emissionGloss[0] = pValues.emission.x;
+    pOut.emissionGloss[1] = pValues.emission.y;
+    pOut.emissionGloss[2] = pValues.emission.z;
+    pOut.emissionGloss[3] = pValues.gloss;
+    pOut.metallicSpecularRimCoverage[0] = pValues.metallic;
+    pOut.metallicSpecularRimCoverage[1] = pValues.specular;
+    pOut.metallicSpecularRimCoverage[2] = pValues.rim;
+    pOut.metallicSpecularRimCoverage[3] = pCoverage;
+}
+
+// A lit surface drawn by itself (a blended one, in its place among the transparent ones): the lit
+// program with one copy, its values given as constant attributes (the mesh's instance arrays off),
+// so no program of its own is built for it and no instance buffer is written mid-frame.
+void DrawLitSingle(const DrawItem& pItem, GpuMesh& pGpu, bool pBlended) {
+    RendererState& s = S();
+    const GlProgram& p = UseProgram(Program::Lit);
+    if (!p.Valid()) return;
+    InstanceData d;
+    FillInstance(d, pItem.model, SurfaceValuesOf(*pItem.material), pBlended ? pItem.material->color().a : -1.0f);
+    glBindVertexArray(pGpu.vao);
+    for (GLuint a = 3; a <= 12; ++a) glDisableVertexAttribArray(a);
+    for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, d.model + 4 * c);
+    for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(7 + c, d.normal + 3 * c);
+    glVertexAttrib4fv(10, d.baseShininess);
+    glVertexAttrib4fv(11, d.emissionGloss);
+    glVertexAttrib4fv(12, d.metallicSpecularRimCoverage);
+    glDrawElements(GL_TRIANGLES, pGpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++s.drawCalls;
+}
+
 // pOrdered: where the item's triangles start in the frame's glass index buffer (OrderGlass), or
 // kNotOrdered.
 void DrawMesh(const DrawItem& pItem, bool pBlended, std::size_t pOrdered = kNotOrdered) {
     RendererState& s = S();
     GpuMesh* gpu = s.meshes.Get(pItem.mesh, Upload, ReleaseMesh);
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
+    if (ProgramFor(pItem.shading) == Program::Lit) {
+        DrawLitSingle(pItem, *gpu, pBlended);
+        return;
+    }
     const GlProgram& p = UseProgram(ProgramFor(pItem.shading));
     if (!p.Valid()) return;
     SetMaterialUniforms(p, *pItem.material, pBlended);
@@ -996,7 +1033,7 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
     const DrawItem& item = pItems[s.instanceOrder[pGroup.first]];
     GpuMesh* gpu = s.meshes.Get(item.mesh, Upload, ReleaseMesh);
     if (!gpu || !gpu->vao || gpu->indexCount == 0) return;
-    const GlProgram& p = UseProgram(Program::LitInstanced);
+    const GlProgram& p = UseProgram(Program::Lit);
     if (!p.Valid()) return;
     glBindVertexArray(gpu->vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
@@ -1019,7 +1056,7 @@ void DrawGroup(const std::vector<DrawItem>& pItems, const InstanceGroup& pGroup)
         size_t offset;
     } material[] = {{4, offsetof(InstanceData, baseShininess)},
                     {4, offsetof(InstanceData, emissionGloss)},
-                    {3, offsetof(InstanceData, metallicSpecularRim)}};
+                    {4, offsetof(InstanceData, metallicSpecularRimCoverage)}};
     for (GLuint c = 0; c < 3; ++c) {
         glEnableVertexAttribArray(10 + c);
         glVertexAttribPointer(10 + c, material[c].size, GL_FLOAT, GL_FALSE, stride,
@@ -1063,26 +1100,11 @@ void DrawOpaque(const std::vector<DrawItem>& pItems) {
     SurfaceValues values{};
     for (std::size_t index : order) {
         const DrawItem& item = pItems[index];
-        const Matrix4& model = item.model;
-        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         if (item.material != last) {
             last = item.material;
             values = SurfaceValuesOf(*last);
         }
-        InstanceData& d = instances.emplace_back();
-        std::memcpy(d.model, &model[0][0], sizeof d.model);
-        std::memcpy(d.normal, &normal[0][0], sizeof d.normal);
-        d.baseShininess[0] = values.base.x;
-        d.baseShininess[1] = values.base.y;
-        d.baseShininess[2] = values.base.z;
-        d.baseShininess[3] = values.shininess;
-        d.emissionGloss[0] = values.emission.x;
-        d.emissionGloss[1] = values.emission.y;
-        d.emissionGloss[2] = values.emission.z;
-        d.emissionGloss[3] = values.gloss;
-        d.metallicSpecularRim[0] = values.metallic;
-        d.metallicSpecularRim[1] = values.specular;
-        d.metallicSpecularRim[2] = values.rim;
+        FillInstance(instances.emplace_back(), item.model, values, -1.0f);
     }
     if (!instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
@@ -1204,7 +1226,7 @@ bool BoxRedrawn(const Bounds& pBox) {
 void DrawShadows() {
     RendererState& s = S();
     if (s.shadows.empty()) return;
-    const GlProgram& p = P(Program::Shadow);
+    const GlProgram& p = P(Program::Plain);
     if (!p.Valid()) return;
     Vector3 key = glm::normalize(s.lighting.keyDirection);
     // Shadows lean a little away from the key light.
@@ -1227,8 +1249,10 @@ void DrawShadows() {
             verts.push_back({{k[0], y, k[1]}, {centre.x, centre.y, c.radius, std::min(strength, 1.0f)}});
     }
     if (verts.empty()) return;
-    s.current = &p;
+    // The plain program's frame uniforms are set here alone: the next UseProgram sets them all.
+    s.current = nullptr;
     p.Use();
+    p.SetInt("uPlain", 2);
     p.SetMat4("uViewProj", s.frame.viewProj);
     StreamVertices(s.shadowVao, s.shadowVbo, s.shadowCapacity, verts);
     glDisable(GL_CULL_FACE);
@@ -1249,10 +1273,11 @@ void DrawShadows() {
 
 void DrawBackground(Color pColor) {
     RendererState& s = S();
-    const GlProgram& p = P(Program::Background);
+    const GlProgram& p = P(Program::Plain);
     if (!p.Valid()) return;
-    s.current = &p;
+    s.current = nullptr;
     p.Use();
+    p.SetInt("uPlain", 0);
     SetBackgroundUniforms(p, pColor);
     // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
     // it) already cover are skipped.

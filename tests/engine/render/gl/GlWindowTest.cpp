@@ -374,6 +374,123 @@ TEST_F(GlWindowTest, CopiesOfOneMeshKeepTheirOwnMaterials) {
     }
 }
 
+// A blended lit surface is drawn by itself with the program of the instanced copies: it lets what
+// lies behind show through, and a mesh drawn both ways in one frame draws each copy as alone.
+TEST_F(GlWindowTest, BlendedLitSurfaceSharesItsMeshWithInstancedCopies) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.1f, 0.3f, 0.9f, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::Sphere(0.5f));
+    auto opaque = std::make_shared<Material>("opaque", ShadingKind::Lit);
+    opaque->SetColor({0.9f, 0.8f, 0.1f, 1});
+    auto clear = std::make_shared<Material>("half clear", ShadingKind::Transparent);
+    clear->SetColor({0.2f, 0.9f, 0.3f, 0.5f});
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    const Vector3 places[] = {{-1.1f, 1.0f, 6}, {1.1f, 1.0f, 6}, {0.0f, -1.0f, 6}};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition(places[i]);
+        ball->AddComponent<MeshFilter>(mesh);
+        ball->AddComponent<MeshRenderer>(i < 2 ? opaque : clear);
+        objects.push_back(ball);
+    }
+    GameObject* box = GameObject::Create("Box behind");
+    box->transform()->SetPosition({0.0f, -1.0f, 7.5f});
+    box->AddComponent<MeshFilter>(std::make_shared<Mesh>(Mesh::Box({0.6f, 0.6f, 0.1f})));
+    box->AddComponent<MeshRenderer>(red);
+    objects.push_back(box);
+    // The centre pixel of where pPlace is seen, after two frames.
+    auto centre = [&](Vector3 pPlace) {
+        for (int i = 0; i < 2; ++i) {
+            World::Get().Frame(1.0f / 60);
+            m_Window->Present();
+        }
+        ReadFrame();
+        Vector4 clip = camera->projectionMatrix() * camera->worldToCameraMatrix() * Vector4(pPlace, 1);
+        const unsigned char* p = Pixel(int((clip.x / clip.w * 0.5f + 0.5f) * float(m_FrameW)),
+                                       int((0.5f - clip.y / clip.w * 0.5f) * float(m_FrameH)));
+        return std::vector<unsigned char>(p, p + 3);
+    };
+    auto only = [&](std::initializer_list<int> pShown) {
+        for (int i = 0; i < 4; ++i) objects[i]->SetActive(std::find(pShown.begin(), pShown.end(), i) != pShown.end());
+    };
+    only({0, 1, 2, 3});
+    const std::vector<unsigned char> together[] = {centre(places[0]), centre(places[1]), centre(places[2])};
+    only({2, 3});
+    EXPECT_EQ(centre(places[2]), together[2]) << "the blended copy drawn without the instanced ones";
+    only({0, 1});
+    EXPECT_EQ(centre(places[0]), together[0]) << "the instanced copies drawn without the blended one";
+    EXPECT_EQ(centre(places[1]), together[1]);
+    only({2});
+    std::vector<unsigned char> overBackground = centre(places[2]);
+    only({3});
+    std::vector<unsigned char> boxAlone = centre(places[2]);
+    EXPECT_GT(together[2][0], overBackground[0] + 40) << "the red box shows through";
+    EXPECT_NE(together[2], boxAlone) << "the surface is drawn over it";
+    EXPECT_GT(together[2][1], boxAlone[1] + 40) << "in its own colour";
+}
+
+// The background, flat-coloured surfaces (opaque, and blended after the background) and contact
+// shadows share one program: in one frame each still draws as its own kind.
+TEST_F(GlWindowTest, PlainKindsInOneFrameEachDrawTheirOwn) {
+    GameObject* cam = GameObject::Create("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetMain(true);
+    camera->SetBackgroundColor({0.55f, 0.7f, 0.85f, 1});
+    cam->transform()->SetPosition({0, 9, -8});
+    cam->transform()->SetRotation(glm::quat(Vector3(glm::radians(48.0f), 0, 0)));
+    auto add = [](const char* pName, Vector3 pAt, Mesh pMesh, std::shared_ptr<Material> pMaterial) {
+        GameObject* o = GameObject::Create(pName);
+        o->transform()->SetPosition(pAt);
+        o->AddComponent<MeshFilter>(std::make_shared<Mesh>(std::move(pMesh)));
+        o->AddComponent<MeshRenderer>(std::move(pMaterial));
+        return o;
+    };
+    auto ground = std::make_shared<Material>("ground", ShadingKind::Ground);
+    ground->SetColor({0.62f, 0.55f, 0.47f, 1});
+    add("Ground", {0, -0.5f, 0}, Mesh::Box({4, 1, 4}), ground);
+    auto lit = std::make_shared<Material>("ball", ShadingKind::Lit);
+    GameObject* caster = add("Ball", {0, 0.5f, 0}, Mesh::Sphere(0.5f), lit);
+    auto red = std::make_shared<Material>("red", ShadingKind::Unlit);
+    red->SetColor({1, 0, 0, 1});
+    GameObject* opaque = add("Flat", {-1.3f, 0.3f, -1.3f}, Mesh::Box({0.6f, 0.6f, 0.6f}), red);
+    auto clear = std::make_shared<Material>("half clear green", ShadingKind::Unlit);
+    clear->SetColor({0, 1, 0, 0.5f});
+    clear->SetRenderQueue(Material::TransparentQueue);
+    // Off the ground, over the background: drawn after it, blended onto it.
+    GameObject* blended = add("Clear", {0, 3.5f, 5.5f}, Mesh::Box({1.2f, 1.2f, 0.1f}), clear);
+    auto at = [&](Vector3 pPlace) {
+        Vector4 clip = camera->projectionMatrix() * camera->worldToCameraMatrix() * Vector4(pPlace, 1);
+        const unsigned char* p = Pixel(int((clip.x / clip.w * 0.5f + 0.5f) * float(m_FrameW)),
+                                       int((0.5f - clip.y / clip.w * 0.5f) * float(m_FrameH)));
+        return std::vector<int>(p, p + 3);
+    };
+    const Vector3 flatAt{-1.3f, 0.3f, -1.3f}, clearAt{0, 3.5f, 5.45f}, shadowAt{0, 0, -0.35f};
+    auto frame = [&] {
+        for (int i = 0; i < 2; ++i) {
+            World::Get().Frame(1.0f / 60);
+            m_Window->Present();
+        }
+        ReadFrame();
+    };
+    frame();
+    const std::vector<int> flat = at(flatAt), overBackground = at(clearAt), shaded = at(shadowAt);
+    blended->SetActive(false);
+    caster->SetActive(false);
+    opaque->SetActive(false);
+    frame();
+    const std::vector<int> background = at(clearAt), bare = at(shadowAt);
+    EXPECT_EQ(flat, (std::vector<int>{255, 0, 0})) << "the flat surface in its own colour";
+    EXPECT_NEAR(overBackground[0], background[0] / 2, 2) << "half the background shows through";
+    EXPECT_NEAR(overBackground[1], 128 + background[1] / 2, 2);
+    EXPECT_NEAR(overBackground[2], background[2] / 2, 2);
+    EXPECT_GT(background[2], 150) << "the background in the camera's colour";
+    for (int c = 0; c < 3; ++c) EXPECT_LT(shaded[c], bare[c] - 8) << "the ground darkened by the contact shadow, channel " << c;
+}
+
 // A scene without 3D is drawn without the edge filter, straight into the window, and the frames
 // after its first ready later ones one warm-up step at a time; a frame with 3D takes no step.
 TEST_F(GlWindowTest, FramesWithout3DTakeWarmUpStepsAfterTheFirst) {
