@@ -406,17 +406,16 @@ bool EnsureCopy() {
     return EnsureBuilt(s.copy, s.copyTried, "frame copy", kRectsVertex, kPresentFragment);
 }
 
-// Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading the 3D picture, as many
-// rectangles a call as the program's array holds.
-void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
-    DeviceState& s = State();
+// Draws pRects (clip-space x0, y0, x1, y1 each) with pProgram reading pFrame (0: nothing), as
+// many rectangles a call as the program's array holds.
+void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects, GLuint pFrame) {
     const int total = int(pRects.size() / 4);
     if (total == 0) return;
     pProgram.Use();
     pProgram.SetInt("uFrame", 0);
     GLint rects = pProgram.Uniform("uRects");
-    glBindTexture(GL_TEXTURE_2D, s.draw.color);
-    glBindVertexArray(s.emptyVao);
+    glBindTexture(GL_TEXTURE_2D, pFrame);
+    glBindVertexArray(State().emptyVao);
     for (int first = 0; first < total; first += kMaxFilterRects) {
         int count = std::min(kMaxFilterRects, total - first);
         glUniform4fv(rects, count, pRects.data() + std::size_t(first) * 4);
@@ -424,6 +423,11 @@ void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The same, reading the 3D picture.
+void DrawRects(const GlProgram& pProgram, const std::vector<float>& pRects) {
+    DrawRects(pProgram, pRects, State().draw.color);
 }
 
 // Makes pRects the rectangles of whole tiles covering the tiles whose flag is pValue: runs along
@@ -780,18 +784,8 @@ void KeepUnchanged() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
-    s.copy.Use();
     // Nothing to read: the frame target's own picture must not be bound while it is drawn into.
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindVertexArray(s.emptyVao);
-    GLint rects = s.copy.Uniform("uRects");
-    const int total = int(s.keptRects.size() / 4);
-    for (int first = 0; first < total; first += kMaxFilterRects) {
-        int count = std::min(kMaxFilterRects, total - first);
-        glUniform4fv(rects, count, s.keptRects.data() + std::size_t(first) * 4);
-        glDrawArrays(GL_TRIANGLES, 0, 6 * count);
-    }
-    glBindVertexArray(0);
+    DrawRects(s.copy, s.keptRects, 0);
     GlDevice::ResetState();
 }
 

@@ -859,7 +859,8 @@ std::uint64_t PrepareCanvases() {
             s.spans.push_back({firstIndex, std::uint32_t(s.mesh.Indices.size()), firstVertex,
                                std::uint32_t(s.mesh.Vertices.size())});
     }
-    NameWhatIsDrawn();
+    // Only a window that keeps its picture asks where the overlay changed.
+    if (GlDevice::WindowKeepsPicture()) NameWhatIsDrawn();
     return FrameSignature();
 }
 
