@@ -15,8 +15,10 @@ void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
         }
         pContent = *loaded;
     }
+    std::vector<Row> parsed = ParseCsv(pContent, pPath);
     std::vector<RowPtr> rows;
-    for (auto& row : ParseCsv(pContent, pPath)) rows.push_back(std::make_shared<const Row>(std::move(row)));
+    rows.reserve(parsed.size());
+    for (auto& row : parsed) rows.push_back(std::make_shared<const Row>(std::move(row)));
     All = std::move(rows);
 }
 
@@ -87,6 +89,10 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
             rows.push_back(std::move(row));
             continue;
         }
+        // Rows of a table mostly have as many cells as the one before: reserving that many keeps
+        // each row's array at its size instead of the doubling's spare room (the level tables
+        // hold thousands of rows for the whole run).
+        if (!rows.empty()) row.reserve(rows.back().size());
         while (true) {
             std::string cell;
             if (i < n && pText[i] == '"') {
@@ -132,6 +138,7 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
             break;
         }
         if (atLineEnd()) consumeLineEnd();
+        if (row.capacity() > row.size()) row.shrink_to_fit();
         rows.push_back(std::move(row));
     }
     return rows;

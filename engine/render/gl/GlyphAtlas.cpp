@@ -39,9 +39,11 @@ bool GlyphAtlas::AddPage() {
     Page page;
     glGenTextures(1, &page.texture);
     glBindTexture(GL_TEXTURE_2D, page.texture);
-    std::vector<std::uint8_t> zeros(size_t(kPageSize) * kPageSize, 0);
+    // The page is given no pixels: a texel is only ever read inside a stored glyph's rectangle
+    // or the one-texel frame of zeros stored around it, so the rest is never cleared, and the
+    // driver's storage for it is never touched (a fresh page costs no memory until it fills).
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -51,7 +53,8 @@ bool GlyphAtlas::AddPage() {
 }
 
 bool GlyphAtlas::Place(int pWidth, int pHeight, int& pPage, int& pX, int& pY) {
-    // One pixel of gap on every side keeps linear filtering from reaching a neighbour.
+    // One texel of gap between glyphs and at the page's top and left edges holds the frame of zeros
+    // stored around each glyph, which linear filtering reads at its edges.
     int w = pWidth + 1, h = pHeight + 1;
     if (w >= kPageSize || h >= kPageSize) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -146,12 +149,17 @@ AtlasGlyph GlyphAtlas::Store(SDL_Surface* pSurface, int pOriginX, int pOriginY) 
         int w = x1 - x0 + 1, h = y1 - y0 + 1;
         int page = 0, ax = 0, ay = 0;
         if (Place(w, h, page, ax, ay)) {
-            std::vector<std::uint8_t> coverage(size_t(w) * size_t(h));
+            // The bitmap goes in with a frame of zero texels on every side: linear filtering at
+            // the rectangle's edge reads one texel beyond it. Place keeps that frame inside the
+            // page and off every other glyph's ink (neighbours share a frame, all zeros).
+            const int fw = w + 2, fh = h + 2;
+            std::vector<std::uint8_t> coverage(size_t(fw) * size_t(fh), 0);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) coverage[size_t(y) * size_t(w) + size_t(x)] = alphaAt(x0 + x, y0 + y);
+                for (int x = 0; x < w; ++x)
+                    coverage[size_t(y + 1) * size_t(fw) + size_t(x + 1)] = alphaAt(x0 + x, y0 + y);
             glBindTexture(GL_TEXTURE_2D, m_Pages[size_t(page)].texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, ax - 1, ay - 1, fw, fh, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
             float inv = 1.0f / float(kPageSize);
             glyph.Texture = m_Pages[size_t(page)].texture;
             glyph.UvTopLeft = {float(ax) * inv, float(ay) * inv};
