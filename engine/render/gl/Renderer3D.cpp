@@ -1280,15 +1280,16 @@ void DrawBackground(Color pColor) {
     p.SetInt("uPlain", 0);
     SetBackgroundUniforms(p, pColor);
     // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
-    // it) already cover are skipped.
+    // it) already cover are skipped. Where it passes the depth is the cleared far plane, so its
+    // depth write leaves the buffer as it was; it is drawn in the opaque surfaces' state
+    // (depth written) so that the driver shares one pipeline between them and it.
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++s.drawCalls;
 }
 
