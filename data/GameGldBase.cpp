@@ -3,6 +3,49 @@
 #include "engine/core/Log.h"
 #include "engine/core/TextAssets.h"
 
+GameGldBase::Row::Row(std::initializer_list<std::string_view> pCells) {
+    for (std::string_view cell : pCells) Add(cell);
+}
+
+GameGldBase::Row::Row(const Cells& pCells) {
+    // Sized once: a row whose text fits the string's own buffer allocates nothing.
+    std::size_t bytes = 0;
+    for (const std::string& cell : pCells) {
+        bytes += cell.size() + 1;
+        for (std::size_t length = cell.size(); length >= 0x80; length >>= 7) ++bytes;
+    }
+    m_Packed.reserve(bytes);
+    for (const std::string& cell : pCells) Add(cell);
+}
+
+// Each cell is its length, seven bits a byte with the high bit on every byte but the last, and
+// then its text.
+void GameGldBase::Row::Add(std::string_view pCell) {
+    std::size_t length = pCell.size();
+    while (length >= 0x80) {
+        m_Packed += static_cast<char>(0x80 | (length & 0x7F));
+        length >>= 7;
+    }
+    m_Packed += static_cast<char>(length);
+    m_Packed.append(pCell);
+    ++m_Count;
+}
+
+std::string_view GameGldBase::Row::View(std::size_t pIndex) const {
+    std::string_view rest = m_Packed;
+    for (std::size_t cell = 0;; ++cell) {
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(rest.front());
+            rest.remove_prefix(1);
+            length |= std::size_t(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        if (cell == pIndex) return rest.substr(0, length);
+        rest.remove_prefix(length);
+    }
+}
+
 void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
     All.reset();
     std::optional<std::string> loaded;
@@ -15,8 +58,10 @@ void GameGldBase::Init(const std::string& pPath, std::string_view pContent) {
         }
         pContent = *loaded;
     }
+    std::vector<Cells> parsed = ParseCsv(pContent, pPath);
     std::vector<RowPtr> rows;
-    for (auto& row : ParseCsv(pContent, pPath)) rows.push_back(std::make_shared<const Row>(std::move(row)));
+    rows.reserve(parsed.size());
+    for (const Cells& cells : parsed) rows.push_back(std::make_shared<const Row>(cells));
     All = std::move(rows);
 }
 
@@ -64,14 +109,14 @@ int GameGldBase::GetStartColumn(const std::string& pKey, int pRow) const {
     }
     const Row& row = *(*All)[static_cast<std::size_t>(pRow)];
     for (std::size_t col = 0; col < row.size(); ++col)
-        if (row[col] == pKey) return static_cast<int>(col);
+        if (row.View(col) == pKey) return static_cast<int>(col);
     engine::Log::Warning("未查找到匹配" + pKey + "的有效开始列");
     return -1;
 }
 
-std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, const std::string& pName) {
+std::vector<GameGldBase::Cells> GameGldBase::ParseCsv(std::string_view pText, const std::string& pName) {
     if (pText.starts_with("\xEF\xBB\xBF")) pText.remove_prefix(3);
-    std::vector<Row> rows;
+    std::vector<Cells> rows;
     const std::size_t n = pText.size();
     std::size_t i = 0;
     auto atLineEnd = [&] { return i < n && (pText[i] == '\r' || pText[i] == '\n'); };
@@ -81,12 +126,14 @@ std::vector<GameGldBase::Row> GameGldBase::ParseCsv(std::string_view pText, cons
         else ++i;
     };
     while (i < n) {
-        Row row;
+        Cells row;
         if (atLineEnd()) {
             consumeLineEnd();
             rows.push_back(std::move(row));
             continue;
         }
+        // Rows of a table mostly have as many cells as the one before.
+        if (!rows.empty()) row.reserve(rows.back().size());
         while (true) {
             std::string cell;
             if (i < n && pText[i] == '"') {

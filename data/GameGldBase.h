@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +11,31 @@
 // search that log a warning and answer "nothing" instead of failing.
 class GameGldBase {
 public:
-    using Row = std::vector<std::string>;
+    // A row's cells as parsed, one string each.
+    using Cells = std::vector<std::string>;
+
+    // A row as the table keeps it: its cells' text one after another, each after its length. A
+    // table keeps thousands of rows for the whole run and most cells are a few characters, so a
+    // row of a level table fits in one short string instead of a string per cell.
+    class Row {
+    public:
+        Row() = default;
+        Row(std::initializer_list<std::string_view> pCells);
+        explicit Row(const Cells& pCells);
+        std::size_t size() const { return m_Count; }
+        bool empty() const { return m_Count == 0; }
+        // The cell's text (a copy, which cannot be assigned to; a short cell needs no allocation).
+        // pIndex < size().
+        const std::string operator[](std::size_t pIndex) const { return std::string(View(pIndex)); }
+        // The cell's text, valid while the row lives. pIndex < size().
+        std::string_view View(std::size_t pIndex) const;
+        bool operator==(const Row&) const = default;
+
+    private:
+        void Add(std::string_view pCell);
+        std::string m_Packed;
+        std::uint32_t m_Count = 0;
+    };
     // Rows are shared read-only with whoever indexes them (the level map), never copied.
     using RowPtr = std::shared_ptr<const Row>;
 
@@ -39,5 +65,5 @@ public:
     // doubled quotes (one quote) and line ends (kept as CR LF); an empty line is a row with no
     // cells. A quote that is never closed is an ordinary character of its cell, with a warning
     // naming pName and the row.
-    static std::vector<Row> ParseCsv(std::string_view pText, const std::string& pName);
+    static std::vector<Cells> ParseCsv(std::string_view pText, const std::string& pName);
 };

@@ -82,6 +82,31 @@ TEST_F(LevelTableTest, CsvSplitsCellsLinesAndQuotes) {
     EXPECT_TRUE(log.Contains("CSV [case] row 1: a quote is never closed"));
 }
 
+// A row keeps each cell's text exactly, whatever it holds and however long it is (lengths that
+// take one, two and three bytes), and compares by its cells.
+TEST(GameGldRow, KeepsEveryCellExactly) {
+    const std::vector<GameGldBase::Cells> cases = {
+        {},
+        {""},
+        {"", "", "", "", ""},
+        {"12", "12", "12", "2", ""},
+        {"a,b", "\"q\"", "line\r\nend", std::string("nul\0in", 6), "\xE6\x96\x87"},
+        {std::string(127, 'x'), std::string(128, 'y'), "", std::string(16384, 'z'), "last"},
+    };
+    for (const auto& cells : cases) {
+        const GameGldBase::Row row(cells);
+        ASSERT_EQ(row.size(), cells.size());
+        EXPECT_EQ(row.empty(), cells.empty());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(row[i], cells[i]) << "cell " << i << " of " << cells.size();
+            EXPECT_EQ(row.View(i), cells[i]);
+        }
+    }
+    EXPECT_EQ((GameGldBase::Row{"1", "", "2"}), GameGldBase::Row(GameGldBase::Cells{"1", "", "2"}));
+    EXPECT_NE((GameGldBase::Row{"1", "", "2"}), (GameGldBase::Row{"1", "2", ""}));
+    EXPECT_NE((GameGldBase::Row{"12"}), (GameGldBase::Row{"1", "2"}));
+}
+
 TEST_F(LevelTableTest, CellAndKeySearchWarnAndAnswerNothing) {
     GameGldBase table = Table("x\nUnlock Ball Price,100\nLevelName,a,b\n1,2\n2,3\n,4\n");
     table.FilePath = "T";

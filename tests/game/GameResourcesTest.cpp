@@ -105,6 +105,23 @@ TEST_F(GameResourcesTest, SkinModelsAreDistinctAndContainersAreGlass) {
     }
 }
 
+// A skin's meshes are made once, the first time its model is used (or at registration for the
+// skins worn), and every later copy of the model draws those same meshes.
+TEST_F(GameResourcesTest, EachSkinMakesItsMeshesOnceForAllItsCopies) {
+    for (const char* type : {"ball", "container"})
+        for (int i = 1; i <= 12; ++i) {
+            engine::GameObject* first = engine::Resources::Instantiate(SkinModelPath(type, i));
+            engine::GameObject* second = engine::Resources::Instantiate(SkinModelPath(type, i));
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            auto a = first->GetComponentsInChildren<engine::MeshRenderer>(true);
+            auto b = second->GetComponentsInChildren<engine::MeshRenderer>(true);
+            ASSERT_EQ(a.size(), b.size()) << type << i;
+            for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k]->mesh(), b[k]->mesh()) << type << i << " part " << k;
+            EXPECT_EQ(Shape(first), Shape(second)) << type << i;
+        }
+}
+
 // Container glass is one wall whose inner side the glass shader adds behind every pixel of the
 // wall (not the lip, a flat foot or the floor over it): a wall facing the axis left in would be shaded twice, a triangle marked only at some
 // corners would fade the inner side in across it, and a foot level with the ground or a stand

@@ -67,7 +67,7 @@ protected:
         auto& rows = data.AllLevelDic[pLevel];
         rows.clear();
         for (const auto& balls : pContainers) {
-            GameGldBase::Row row{std::to_string(pLevel), "", "", "", ""};
+            GameGldBase::Cells row{std::to_string(pLevel), "", "", "", ""};
             for (std::size_t i = 0; i < balls.size(); ++i) row[i + 1] = std::to_string(balls[i]);
             rows.push_back(std::make_shared<const GameGldBase::Row>(row));
         }

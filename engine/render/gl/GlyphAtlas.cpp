@@ -26,7 +26,14 @@ void GlyphAtlas::Release() {
     m_Pages.clear();
     m_Glyphs.clear();
     m_Runs.clear();
+    m_Texels = 0;
     m_Overflowed = false;
+}
+
+int GlyphAtlas::pageHeight(unsigned int pTexture) const {
+    for (const Page& p : m_Pages)
+        if (p.texture == pTexture) return p.height;
+    return 0;
 }
 
 void GlyphAtlas::BeginFrame() {
@@ -35,37 +42,44 @@ void GlyphAtlas::BeginFrame() {
     Release();
 }
 
-bool GlyphAtlas::AddPage() {
+bool GlyphAtlas::AddPage(int pMinHeight) {
     Page page;
+    while (page.height < pMinHeight && page.height < kPageWidth) page.height *= 2;
     glGenTextures(1, &page.texture);
     glBindTexture(GL_TEXTURE_2D, page.texture);
-    std::vector<std::uint8_t> zeros(size_t(kPageSize) * kPageSize, 0);
+    // The page is given no pixels: a texel is only ever read inside a stored glyph's rectangle
+    // or the one-texel frame of zeros stored around it, so the rest is never cleared, and the
+    // driver's storage for it is never touched (a fresh page costs no memory until it fills).
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageWidth, page.height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_Pages.push_back(page);
+    m_Texels += long(kPageWidth) * page.height;
     return page.texture != 0;
 }
 
 bool GlyphAtlas::Place(int pWidth, int pHeight, int& pPage, int& pX, int& pY) {
-    // One pixel of gap on every side keeps linear filtering from reaching a neighbour.
+    // One texel of gap between glyphs and at the page's top and left edges holds the frame of zeros
+    // stored around each glyph, which linear filtering reads at its edges.
     int w = pWidth + 1, h = pHeight + 1;
-    if (w >= kPageSize || h >= kPageSize) return false;
+    if (w >= kPageWidth || h >= kPageWidth) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_Pages.empty() || attempt == 1) {
-            if (int(m_Pages.size()) >= kMaxPages * 2 || !AddPage()) return false;
-            if (int(m_Pages.size()) > kMaxPages) m_Overflowed = true;
+            // Past the budget the atlas still takes glyphs (up to twice it) until the next frame
+            // starts it over.
+            if (m_Texels >= kMaxTexels * 2 || !AddPage(h + 1)) return false;
+            if (m_Texels > kMaxTexels) m_Overflowed = true;
         }
         Page& page = m_Pages.back();
-        if (page.shelfX + w > kPageSize) {
+        if (page.shelfX + w > kPageWidth) {
             page.shelfY += page.shelfHeight;
             page.shelfX = 1;
             page.shelfHeight = 0;
         }
-        if (page.shelfY + h <= kPageSize) {
+        if (page.shelfY + h <= page.height) {
             pPage = int(m_Pages.size()) - 1;
             pX = page.shelfX;
             pY = page.shelfY;
@@ -146,16 +160,21 @@ AtlasGlyph GlyphAtlas::Store(SDL_Surface* pSurface, int pOriginX, int pOriginY) 
         int w = x1 - x0 + 1, h = y1 - y0 + 1;
         int page = 0, ax = 0, ay = 0;
         if (Place(w, h, page, ax, ay)) {
-            std::vector<std::uint8_t> coverage(size_t(w) * size_t(h));
+            // The bitmap goes in with a frame of zero texels on every side: linear filtering at
+            // the rectangle's edge reads one texel beyond it. Place keeps that frame inside the
+            // page and off every other glyph's ink (neighbours share a frame, all zeros).
+            const int fw = w + 2, fh = h + 2;
+            std::vector<std::uint8_t> coverage(size_t(fw) * size_t(fh), 0);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) coverage[size_t(y) * size_t(w) + size_t(x)] = alphaAt(x0 + x, y0 + y);
+                for (int x = 0; x < w; ++x)
+                    coverage[size_t(y + 1) * size_t(fw) + size_t(x + 1)] = alphaAt(x0 + x, y0 + y);
             glBindTexture(GL_TEXTURE_2D, m_Pages[size_t(page)].texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
-            float inv = 1.0f / float(kPageSize);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, ax - 1, ay - 1, fw, fh, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+            const float invW = 1.0f / float(kPageWidth), invH = 1.0f / float(m_Pages[size_t(page)].height);
             glyph.Texture = m_Pages[size_t(page)].texture;
-            glyph.UvTopLeft = {float(ax) * inv, float(ay) * inv};
-            glyph.UvSize = {float(w) * inv, float(h) * inv};
+            glyph.UvTopLeft = {float(ax) * invW, float(ay) * invH};
+            glyph.UvSize = {float(w) * invW, float(h) * invH};
             glyph.Width = w;
             glyph.Height = h;
             glyph.OffsetX = pOriginX + x0;

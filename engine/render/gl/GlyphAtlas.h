@@ -30,12 +30,17 @@ struct AtlasGlyph {
 };
 
 // Rasterised glyph coverage kept in single-channel GL textures, one glyph per (font, size,
-// character, outline width) rasterised once. Pages are filled shelf by shelf; when too many
-// pages fill up, the whole atlas starts over at the next frame. Needs a GL context.
+// character, outline width) rasterised once. Pages are filled shelf by shelf; when the pages
+// hold more than kMaxTexels, the whole atlas starts over at the next frame. Needs a GL context.
 class GlyphAtlas {
 public:
-    static constexpr int kPageSize = 1024;
-    static constexpr int kMaxPages = 4;
+    // A page is a strip of the full width: a screen's texts fill a few hundred rows, and the
+    // driver clears and keeps a page's every texel. A glyph too tall for a strip gets a page of
+    // its own height (rounded up to a power of two, at most kPageWidth).
+    static constexpr int kPageWidth = 1024;
+    static constexpr int kPageHeight = 256;
+    // Texels the pages may hold before the atlas starts over (four full 1024-square pages).
+    static constexpr long kMaxTexels = 4L * 1024 * 1024;
 
     ~GlyphAtlas();
     // The bitmap of a character in pFont (a font from FontLibrary, so it carries its size),
@@ -49,6 +54,8 @@ public:
     void Release();
     // Textures in use.
     int pageCount() const { return int(m_Pages.size()); }
+    // Rows of the page pTexture (0 when it is none of this atlas's).
+    int pageHeight(unsigned int pTexture) const;
 
 private:
     struct Key {
@@ -62,6 +69,7 @@ private:
     };
     struct Page {
         unsigned int texture = 0;
+        int height = kPageHeight;
         int shelfX = 1, shelfY = 1, shelfHeight = 0;
     };
     AtlasGlyph Rasterise(FontFace* pFont, char32_t pCodepoint, int pOutline);
@@ -69,11 +77,13 @@ private:
     // (pOriginX, pOriginY) from the pen on the baseline.
     AtlasGlyph Store(SDL_Surface* pSurface, int pOriginX, int pOriginY);
     bool Place(int pWidth, int pHeight, int& pPage, int& pX, int& pY);
-    bool AddPage();
+    // A new page of at least pMinHeight rows becomes the one glyphs go to.
+    bool AddPage(int pMinHeight);
 
     std::unordered_map<Key, AtlasGlyph, KeyHash> m_Glyphs;
     std::map<std::tuple<FontFace*, std::u32string, int>, AtlasGlyph> m_Runs;
     std::vector<Page> m_Pages;
+    long m_Texels = 0;
     bool m_Overflowed = false;
 };
 
