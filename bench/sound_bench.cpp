@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "media/GameSoundBank.h"
 
 namespace {
@@ -36,7 +36,7 @@ BENCHMARK(BM_MakeClick)->Unit(benchmark::kMicrosecond);
 void BM_ConvertMusic(benchmark::State& pState) {
     auto music = GameSoundBank::MakeMusic();
     int rate = int(pState.range(0));
-    for (auto _ : pState) benchmark::DoNotOptimize(engine::SdlMixerAudioBackend::ConvertClip(*music, rate, 2));
+    for (auto _ : pState) benchmark::DoNotOptimize(engine::SdlAudioBackend::ConvertClip(*music, rate, 2));
 }
 BENCHMARK(BM_ConvertMusic)->Arg(GameSoundBank::kSampleRate)->Arg(48000)->Unit(benchmark::kMillisecond);
 }  // namespace
