@@ -292,6 +292,23 @@ TEST_F(SdlAudioTest, AStreamedClipPlaysFromItsStreamForItsLengthOrOnALoop) {
     EXPECT_EQ(stream->counts->readers.load(), 0);
 }
 
+// The device is closed before what its callback reads goes: nothing is read after the
+// backend is gone, and every stream reader is freed with it.
+TEST_F(SdlAudioTest, ClosingWhilePlayingStopsTheCallbackBeforeItsDataGoes) {
+    auto stream = std::make_shared<CountingStream>();
+    auto clip = AudioClip::MakePending("streamed", 2, 44100, 44100);
+    Audio::DeliverSamples(clip, stream);
+    PlayNew(clip, true);
+    PlayNew(longClip, true);
+    PlayNew(Tone(5.0f, 2), false);  // plays straight from the clip's samples once converted
+    ASSERT_TRUE(UpdateUntil([&] { return stream->counts->frames.load() > 0; }));
+    backend.reset();
+    EXPECT_EQ(stream->counts->readers.load(), 0);
+    long frames = stream->counts->frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // more than two device buffers
+    EXPECT_EQ(stream->counts->frames.load(), frames);
+}
+
 TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
     auto same = std::make_shared<AudioClip>(
         "edges", std::vector<float>{0, 0.5f, -0.5f, 1, -1, 2, std::numeric_limits<float>::quiet_NaN(), -3}, 2, 44100);
@@ -347,7 +364,9 @@ TEST_F(SdlAudioInstallTest, WithoutADeviceTheNullBackendStays) {
         EXPECT_NE(dynamic_cast<NullAudioBackend*>(&Audio::backend()), nullptr);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].first, LogLevel::Info);
-        EXPECT_TRUE(log.Contains("audio: no sound output"));
+        EXPECT_TRUE(log.Contains("audio: no sound output (SDL audio: "));  // the reason is SDL's
+        EXPECT_TRUE(log.Contains(std::string("'") + driver + "'")) << log.lines[0].second;
+        EXPECT_TRUE(log.Contains("); sounds stay silent"));
     }
 }
 
