@@ -24,13 +24,17 @@ void AudioMixer::End(Channel& pChannel) {
     pChannel.ends.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void AudioMixer::Play(int pChannel, const std::int16_t* pData, std::size_t pFrames, bool pLoop) {
+void AudioMixer::Play(int pChannel, const std::int16_t* pData, std::size_t pFrames, bool pLoop,
+                      int pSourceChannels) {
     if (!Valid(pChannel)) return;
     Channel& c = m_Channels[std::size_t(pChannel)];
     End(c);
     c.reader.reset();
+    if (pSourceChannels == 0) pSourceChannels = m_OutputChannels;
+    const bool fits = pSourceChannels == 1 || pSourceChannels == m_OutputChannels;
     c.data = pData;
-    c.frames = pData ? pFrames : 0;
+    c.width = std::size_t(pSourceChannels);
+    c.frames = pData && fits ? pFrames : 0;
     c.position = 0;
     c.loop = pLoop;
     c.paused = false;
@@ -44,6 +48,7 @@ void AudioMixer::PlayStream(int pChannel, std::unique_ptr<AudioStreamReader> pRe
     Channel& c = m_Channels[std::size_t(pChannel)];
     End(c);
     c.data = nullptr;
+    c.width = std::size_t(m_OutputChannels);
     c.reader = std::move(pReader);
     c.frames = c.reader ? pFrames : 0;
     c.position = 0;
@@ -96,11 +101,18 @@ void AudioMixer::MixChannel(Channel& pChannel, std::size_t pAt, std::size_t pFra
             pChannel.reader->Read(m_Read.data(), n);
             in = m_Read.data();
         } else {
-            in = pChannel.data + pChannel.position * width;
+            in = pChannel.data + pChannel.position * pChannel.width;
         }
         float* sum = m_Sum.data() + pAt * width;
-        if (gain > 0)
+        if (gain > 0 && pChannel.width == width) {
             for (std::size_t i = 0; i < n * width; ++i) sum[i] += float(in[i]) * gain;
+        } else if (gain > 0) {
+            // Mono: the one sample goes to every output channel.
+            for (std::size_t f = 0; f < n; ++f) {
+                float v = float(in[f]) * gain;
+                for (std::size_t k = 0; k < width; ++k) sum[f * width + k] += v;
+            }
+        }
         pAt += n;
         pFrames -= n;
         pChannel.position = (pChannel.position + n) % pChannel.frames;

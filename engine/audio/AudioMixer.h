@@ -10,9 +10,10 @@
 
 namespace engine {
 
-// Mixes channels of signed 16-bit interleaved frames, all in the output's format, into one
-// output buffer: each playing channel is scaled by its volume, the channels are summed in
-// floats and the sum is clamped to 16 bits, so loud overlaps flatten instead of wrapping.
+// Mixes channels of signed 16-bit interleaved frames at the output's rate, each with the
+// output's channel count or mono (heard alike on every output channel), into one output
+// buffer: each playing channel is scaled by its volume, the channels are summed in floats and
+// the sum is clamped to 16 bits, so loud overlaps flatten instead of wrapping.
 // A channel plays samples it does not own (the caller keeps them alive for the play) or a
 // stream reader it owns, once or on a loop.
 //
@@ -36,9 +37,11 @@ public:
 
     // Starts a play of pFrames frames at pData on the channel, from its first frame, not
     // paused; a play still going there ends first. pData must stay valid until the play ends.
-    void Play(int pChannel, const std::int16_t* pData, std::size_t pFrames, bool pLoop);
-    // The same from a stream, whose pass is pFrames frames long: a single pass ends after
-    // pFrames; a loop reads on for ever.
+    // Its frames have pSourceChannels samples: 1 or the output's count (0 means the latter);
+    // any other count plays nothing.
+    void Play(int pChannel, const std::int16_t* pData, std::size_t pFrames, bool pLoop, int pSourceChannels = 0);
+    // The same from a stream of frames in the output's format, whose pass is pFrames frames
+    // long: a single pass ends after pFrames; a loop reads on for ever.
     void PlayStream(int pChannel, std::unique_ptr<AudioStreamReader> pReader, std::size_t pFrames, bool pLoop);
     // Ends the channel's play (counted as ended when it was still going) and hands back its
     // stream reader, if any, for the caller to free outside its lock.
@@ -76,6 +79,7 @@ private:
         std::unique_ptr<AudioStreamReader> reader;
         std::size_t frames = 0;
         std::size_t position = 0;
+        std::size_t width = 1;  // samples per frame of data: 1 or the output's count
         float volume = 1;
         bool playing = false;
         bool paused = false;

@@ -50,6 +50,7 @@ struct SdlAudioBackend::Sound {
     // for a voice that holds the clip, and is halted before the voice lets go.
     const std::int16_t* data = nullptr;
     std::size_t frames = 0;  // 0: nothing to play
+    int channels = 0;        // samples per frame of data: mono or the output's count
 };
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::function<double()> pClock, int pFrequency,
@@ -197,17 +198,20 @@ SdlAudioBackend::Sound* SdlAudioBackend::SoundFor(const std::shared_ptr<const Au
         Log::Info("audio: clip " + pClip->name() + " has no samples; it plays silently");
         return nullptr;
     }
-    const auto width = std::size_t(m_OutputChannels);
     if (pClip->stream() && PlaysStreams(pClip->channels(), pClip->frequency())) {
         slot->stream = pClip->stream();
         slot->frames = pClip->frameCount();
+        slot->channels = m_OutputChannels;
     } else if (!pClip->pcm16().empty() && PlaysPcm16(pClip->channels(), pClip->frequency())) {
         slot->data = pClip->pcm16().data();
-        slot->frames = pClip->pcm16().size() / width;
+        slot->channels = pClip->channels();
+        slot->frames = pClip->pcm16().size() / std::size_t(slot->channels);
     } else {
-        slot->pcm = ConvertClip(*pClip, m_Frequency, m_OutputChannels);
+        // A mono clip stays mono (the mixer hears it on both sides): half the samples to keep.
+        slot->channels = pClip->channels() == 1 ? 1 : m_OutputChannels;
+        slot->pcm = ConvertClip(*pClip, m_Frequency, slot->channels);
         slot->data = slot->pcm.data();
-        slot->frames = slot->pcm.size() / width;
+        slot->frames = slot->pcm.size() / std::size_t(slot->channels);
     }
     if (slot->frames == 0) {
         Log::Warning("audio: clip " + pClip->name() + " can't be converted for the mixer (" + SDL_GetError() +
@@ -262,7 +266,7 @@ void SdlAudioBackend::StartChannel(Voice& pVoice) {
         if (sound.stream)
             m_Mixer->PlayStream(pVoice.channel, std::move(reader), sound.frames, pVoice.loop);
         else
-            m_Mixer->Play(pVoice.channel, sound.data, sound.frames, pVoice.loop);
+            m_Mixer->Play(pVoice.channel, sound.data, sound.frames, pVoice.loop, sound.channels);
         if (pVoice.state == State::Paused || m_MasterPaused) m_Mixer->SetPaused(pVoice.channel, true);
     }
     pVoice.ticket = ++m_ChannelStarts[std::size_t(pVoice.channel)];
@@ -454,11 +458,11 @@ void SdlAudioBackend::SamplesArrived(const AudioClip& pClip) {
 }
 
 bool SdlAudioBackend::PlaysPcm16(int pChannels, int pFrequency) const {
-    return pChannels == m_OutputChannels && pFrequency == m_Frequency;
+    return (pChannels == m_OutputChannels || pChannels == 1) && pFrequency == m_Frequency;
 }
 
 bool SdlAudioBackend::PlaysStreams(int pChannels, int pFrequency) const {
-    return PlaysPcm16(pChannels, pFrequency);
+    return pChannels == m_OutputChannels && pFrequency == m_Frequency;
 }
 
 void SdlAudioBackend::Update() {

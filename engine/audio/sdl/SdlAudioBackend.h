@@ -22,8 +22,8 @@ class AudioMixer;
 // samples in that format plays straight from them, with no copy, and a streamed clip in that
 // format is read from its stream as the device takes samples. A clip without samples plays
 // silently by the clock; a voice given a pending clip waits, without a channel, until its
-// samples arrive. The backend owns its device and closes it, before anything the callback
-// reads is freed, when destroyed.
+// samples arrive. Mono clips stay mono, half the samples of their stereo form. The backend
+// owns its device and closes it, before anything the callback reads is freed, when destroyed.
 class SdlAudioBackend : public AudioBackend {
 public:
     // Opens the default output device (SDL audio subsystem) at pFrequency, 16-bit stereo,
@@ -49,7 +49,7 @@ public:
     void SetMasterVolume(float pVolume) override;
     void SetMasterPaused(bool pPaused) override;
     void SamplesArrived(const AudioClip& pClip) override;
-    // The output's own format: 16-bit at its rate with its channel count.
+    // 16-bit at the output's rate, with its channel count or mono (played on every channel).
     bool PlaysPcm16(int pChannels, int pFrequency) const override;
     // Streamed clips in the output's format play from their stream, read as the device takes
     // samples, holding none of their samples.

@@ -67,6 +67,21 @@ TEST(AudioMixerTest, ChannelsAreScaledSummedAndClamped) {
     }
 }
 
+TEST(AudioMixerTest, AMonoChannelIsHeardOnBothSidesAndOtherWidthsPlayNothing) {
+    AudioMixer mixer(2, 4);
+    mixer.AllocateChannels(3);
+    std::vector<std::int16_t> mono{100, 200, 300, 400, 500, 600};
+    std::vector<std::int16_t> stereo{1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6};
+    mixer.Play(0, mono.data(), 6, false, 1);
+    mixer.SetVolume(0, 0.5f);
+    mixer.Play(1, stereo.data(), 6, false, 2);
+    mixer.Play(2, stereo.data(), 4, false, 3);  // neither mono nor the output's width
+    EXPECT_FALSE(mixer.Info(2).playing);
+    std::vector<std::int16_t> out(12);
+    mixer.Mix(out.data(), 6);
+    EXPECT_EQ(out, (std::vector<std::int16_t>{51, 49, 102, 98, 153, 147, 204, 196, 255, 245, 306, 294}));
+}
+
 TEST(AudioMixerTest, ASinglePassEndsOnceWhileALoopWrapsAcrossBlocks) {
     AudioMixer mixer(2, 4);
     mixer.AllocateChannels(2);

@@ -210,7 +210,8 @@ TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
 
 TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromThem) {
     EXPECT_TRUE(backend->PlaysPcm16(2, 44100));
-    EXPECT_FALSE(backend->PlaysPcm16(1, 44100));
+    EXPECT_TRUE(backend->PlaysPcm16(1, 44100));  // mono is heard on both sides
+    EXPECT_FALSE(backend->PlaysPcm16(3, 44100));
     EXPECT_FALSE(backend->PlaysPcm16(2, 48000));
 
     auto clip = AudioClip::MakePending("late", 2, 44100, 44100 * 5);
