@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,9 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -62,6 +66,13 @@ struct FontState {
     bool ready = false;
     // fontconfig was started, so it is to be stopped at exit.
     bool fontconfigStarted = false;
+    // fontconfig was asked to start and could not.
+    bool fontconfigFailed = false;
+    // The lookups remembered from earlier runs were read from the data folder.
+    bool rememberedRead = false;
+    // fontconfig pattern -> the file, face index, size and time it gave, as kept in the data
+    // folder, so a later start finds its faces without starting fontconfig at all.
+    nlohmann::json remembered = nlohmann::json::object();
     bool exitStepRegistered = false;
     // Set by SetLanguage; until then the system language decides.
     bool languageSet = false;
@@ -75,6 +86,8 @@ struct FontState {
     std::map<FontKey, std::unique_ptr<FontFace>> faces;
     std::map<std::pair<std::string, int>, FontFace*> byName;
     std::map<std::string, std::pair<std::string, int>> resolved;
+    // Names whose file came from the remembered lookups rather than from fontconfig.
+    std::unordered_set<std::string> resolvedFromMemory;
     // Fallback file and index per character; an empty file when no font has it.
     std::unordered_map<char32_t, std::pair<std::string, int>> fallbacks;
     std::unordered_map<GlyphKey, GlyphInfo, GlyphKeyHash> glyphs;
@@ -124,8 +137,92 @@ const char* RegionalFamily(SystemLanguage pLanguage) {
     }
 }
 
+// Starting fontconfig reads its whole configuration and cache files (heap, mapped files and a
+// parser library's pages), so it starts only when a lookup really needs it.
+bool StartFontconfig() {
+    FontState& s = State();
+    if (s.fontconfigStarted) return true;
+    if (s.fontconfigFailed) return false;
+    if (!FcInit()) {
+        s.fontconfigFailed = true;
+        Log::Warning("fonts: fontconfig does not start; fonts are not looked up");
+        return false;
+    }
+    s.fontconfigStarted = true;
+    RegisterExitStep();
+    return true;
+}
+
+std::string RememberedPath() { return Files::PersistentDataPath() + "/fontfaces.json"; }
+
+// Size and modification time of a file as the lookups remember it; false when it is gone.
+bool FileStamp(const std::string& pFile, long long& pSize, long long& pTime) {
+    struct stat st;
+    if (::stat(pFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    pSize = static_cast<long long>(st.st_size);
+    pTime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+    return true;
+}
+
+void ReadRemembered() {
+    FontState& s = State();
+    if (s.rememberedRead) return;
+    s.rememberedRead = true;
+    s.remembered = nlohmann::json::object();
+    std::string path = RememberedPath();
+    if (!Files::Exists(path)) return;
+    std::optional<std::string> text = Files::ReadAll(path);
+    if (!text) return;
+    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (parsed.is_object()) {
+        s.remembered = std::move(parsed);
+    } else {
+        // Only a shortcut: a broken file costs one fontconfig start and is written anew.
+        Log::Warning("fonts: " + path + " is not a list of font lookups; fonts are looked up again");
+    }
+}
+
+// The file a pattern gave on an earlier start, if it is still there unchanged.
+bool RememberedMatch(const std::string& pPattern, std::string& pFile, int& pIndex) {
+    FontState& s = State();
+    ReadRemembered();
+    auto it = s.remembered.find(pPattern);
+    if (it == s.remembered.end() || !it->is_object()) return false;
+    const nlohmann::json& entry = *it;
+    auto file = entry.find("file");
+    auto index = entry.find("index");
+    auto size = entry.find("size");
+    auto time = entry.find("time");
+    if (file == entry.end() || !file->is_string() || index == entry.end() || !index->is_number_integer() ||
+        size == entry.end() || !size->is_number_integer() || time == entry.end() || !time->is_number_integer())
+        return false;
+    long long nowSize = 0, nowTime = 0;
+    if (!FileStamp(file->get<std::string>(), nowSize, nowTime)) return false;
+    if (nowSize != size->get<long long>() || nowTime != time->get<long long>()) return false;
+    pFile = file->get<std::string>();
+    pIndex = index->get<int>();
+    return true;
+}
+
+void Remember(const std::string& pPattern, const std::string& pFile, int pIndex) {
+    FontState& s = State();
+    long long size = 0, time = 0;
+    if (!FileStamp(pFile, size, time)) return;
+    ReadRemembered();
+    s.remembered[pPattern] = {{"file", pFile}, {"index", pIndex}, {"size", size}, {"time", time}};
+    // Kept only where the player's data already lives; a run without a data folder looks up again.
+    std::error_code error;
+    if (!std::filesystem::is_directory(Files::PersistentDataPath(), error)) return;
+    Files::WriteAtomic(RememberedPath(), s.remembered.dump(1) + "\n");
+}
+
+void ForgetRemembered(const std::string& pPattern) {
+    FontState& s = State();
+    if (s.remembered.is_object()) s.remembered.erase(pPattern);
+}
+
 // The best file fontconfig has for a pattern string.
-bool Match(const std::string& pPattern, std::string& pFile, int& pIndex) {
+bool FontconfigMatch(const std::string& pPattern, std::string& pFile, int& pIndex) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pPattern.c_str()));
     if (!pattern) return false;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -148,6 +245,16 @@ bool Match(const std::string& pPattern, std::string& pFile, int& pIndex) {
     return ok;
 }
 
+// The file for a pattern: the one an earlier start found if it is unchanged, else fontconfig's
+// (remembered for the next start). pFromMemory tells which.
+bool Match(const std::string& pPattern, std::string& pFile, int& pIndex, bool& pFromMemory) {
+    pFromMemory = RememberedMatch(pPattern, pFile, pIndex);
+    if (pFromMemory) return true;
+    if (!StartFontconfig() || !FontconfigMatch(pPattern, pFile, pIndex)) return false;
+    Remember(pPattern, pFile, pIndex);
+    return true;
+}
+
 bool IsFontFile(const std::string& pName) {
     std::string base = pName.substr(0, pName.rfind(':') == std::string::npos ? pName.size() : pName.rfind(':'));
     auto ends = [&base](std::string_view pExt) {
@@ -159,6 +266,7 @@ bool IsFontFile(const std::string& pName) {
 // A font file that has the character, found through fontconfig.
 std::pair<std::string, int> FindFallback(char32_t pCodepoint) {
     std::pair<std::string, int> found{"", 0};
+    if (!StartFontconfig()) return found;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     FcCharSet* wanted = FcCharSetCreate();
     FcCharSetAddChar(wanted, FcChar32(pCodepoint));
@@ -227,6 +335,7 @@ void SyncLanguage() {
     if (now == s.resolvedFor) return;
     s.resolvedFor = now;
     s.resolved.clear();
+    s.resolvedFromMemory.clear();
     s.byName.clear();
 }
 
@@ -234,17 +343,28 @@ bool InitNow() {
     FontState& s = State();
     if (s.tried) return s.ready;
     s.tried = true;
-    if (!FcInit()) {
-        Log::Warning("fonts: fontconfig does not start; text is measured by estimate and not drawn");
-        return false;
-    }
-    s.fontconfigStarted = true;
-    RegisterExitStep();
     if (TTF_Init() != 0) {
         Log::Warning(std::string("fonts: the font rasteriser does not start: ") + TTF_GetError());
         return false;
     }
     s.ready = true;
+    return true;
+}
+
+// The fontconfig pattern a font name stands for; empty for a font file's name.
+std::string PatternFor(const std::string& pName, SystemLanguage pLanguage) {
+    if (pName.empty() || pName == "sans") return RegionalFamily(pLanguage);
+    if (pName == "bold") return std::string(RegionalFamily(pLanguage)) + ":bold";
+    return IsFontFile(pName) ? std::string() : pName;
+}
+
+// A name resolved from the remembered lookups whose file would not open is looked up through
+// fontconfig again; true when there is something new to try.
+bool Unremember(const std::string& pName) {
+    FontState& s = State();
+    if (!s.resolvedFromMemory.erase(pName)) return false;
+    ForgetRemembered(PatternFor(pName, s.resolvedFor));
+    s.resolved.erase(pName);
     return true;
 }
 
@@ -260,11 +380,7 @@ bool ResolveNow(const std::string& pName, std::string& pFile, int& pIndex) {
     std::string file;
     int index = 0;
     bool ok = false;
-    if (pName.empty() || pName == "sans" || pName == "bold") {
-        std::string pattern = RegionalFamily(s.resolvedFor);
-        if (pName == "bold") pattern += ":bold";
-        ok = Match(pattern, file, index);
-    } else if (IsFontFile(pName)) {
+    if (IsFontFile(pName)) {
         std::string path = pName;
         if (size_t colon = path.rfind(':'); colon != std::string::npos && !IsFontFile(path.substr(colon))) {
             index = std::atoi(path.c_str() + colon + 1);
@@ -276,7 +392,9 @@ bool ResolveNow(const std::string& pName, std::string& pFile, int& pIndex) {
         ok = std::filesystem::exists(p, error);
         file = ok ? p.string() : "";
     } else {
-        ok = Match(pName, file, index);
+        bool fromMemory = false;
+        ok = Match(PatternFor(pName, s.resolvedFor), file, index, fromMemory);
+        if (fromMemory) s.resolvedFromMemory.insert(pName);
     }
     if (!ok) {
         ReportOnce("fonts: no font found for \"" + pName + "\"");
@@ -301,6 +419,14 @@ void FontLibrary::Preload() {
     // the thread handle (main-thread owned) is looked at.
     if (s.preload.joinable() || s.tried) return;
     RegisterExitStep();
+    // A default face an earlier start found, still there unchanged, is taken at once: no
+    // fontconfig and no helper thread (whose own heap would stay resident).
+    std::string file;
+    int index = 0;
+    if (RememberedMatch(PatternFor("", FontLibrary::language()), file, index)) {
+        ResolveNow("", file, index);
+        return;
+    }
     // fontconfig's start (reading its configuration and caches) and the default face's lookup
     // are what take the time. The face itself opens at its first use, which in a game comes
     // after the first 3D pass, when the memory that pass held for a moment is free again.
@@ -321,6 +447,9 @@ void FontLibrary::Shutdown() {
     s.byName.clear();
     s.glyphs.clear();
     s.runs.clear();
+    s.resolved.clear();
+    s.resolvedFromMemory.clear();
+    s.rememberedRead = false;
     if (s.ready) TTF_Quit();
     s.ready = false;
     s.tried = false;
@@ -354,8 +483,10 @@ FontFace* FontLibrary::Open(const std::string& pName, int pPixelSize) {
     int index = 0;
     FontFace* font = nullptr;
     if (ResolveNow(pName, file, index)) font = OpenFile(file, index, size);
+    if (!font && Unremember(pName) && ResolveNow(pName, file, index)) font = OpenFile(file, index, size);
     // A named font that can't be had falls back to the default face.
     if (!font && !pName.empty() && ResolveNow("", file, index)) font = OpenFile(file, index, size);
+    if (!font && !pName.empty() && Unremember("") && ResolveNow("", file, index)) font = OpenFile(file, index, size);
     s.byName[key] = font;
     return font;
 }
@@ -374,6 +505,11 @@ TTF_Font* FontLibrary::Sized(FontFace* pFont) {
 }
 
 int FontLibrary::PixelSize(const FontFace* pFont) { return pFont ? pFont->size : 0; }
+
+bool FontLibrary::fontconfigStarted() {
+    WaitForPreload();
+    return State().fontconfigStarted;
+}
 
 int FontLibrary::openFileCount() {
     WaitForPreload();

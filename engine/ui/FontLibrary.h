@@ -26,7 +26,10 @@ struct GlyphInfo {
     int Ascent = 0;
 };
 
-// Fonts by name, opened through fontconfig, CPU only (usable headless). Font names:
+// Fonts by name, found through fontconfig, CPU only (usable headless). What a fontconfig lookup
+// gave is remembered in the data folder ("fontfaces.json") and taken on later starts while the
+// file is there with the same size and time, so fontconfig starts only when a lookup or a
+// character's fallback needs it. Font names:
 // "" or "sans" is the default face (Noto Sans CJK, in the regional variant of the language
 // set with SetLanguage), "bold" its bold weight; a name ending in .ttf, .otf or .ttc is a
 // file (relative to the assets folder unless absolute, ":N" after it picks the face in a
@@ -36,9 +39,9 @@ class FontLibrary {
 public:
     // Starts the font rasteriser; false (with one log line) when it can't run.
     static bool Init();
-    // Starts fontconfig and the rasteriser and looks up the default face on a helper thread,
-    // so the first text drawn finds them ready; the first call here that needs them waits for
-    // it. Does nothing once fonts are in use.
+    // Starts the rasteriser and finds the default face: the remembered one at once, else
+    // through fontconfig on a helper thread, so the first text drawn finds it ready; the first
+    // call here that needs it waits for it. Does nothing once fonts are in use.
     static void Preload();
     // Closes every font and stops the rasteriser.
     static void Shutdown();
@@ -70,6 +73,8 @@ public:
     static TTF_Font* Sized(FontFace* pFont);
     // The pixel size of a face; 0 for null.
     static int PixelSize(const FontFace* pFont);
+    // True once fontconfig was started for a lookup (it stays up until the process ends).
+    static bool fontconfigStarted();
     // How many font files (faces of a collection counted apart) are open, whatever their sizes.
     static int openFileCount();
     // The ISO 15924 script tag of a letter of a script that needs shaping ("Arab", "Deva", ...).

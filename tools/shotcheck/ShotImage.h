@@ -16,7 +16,7 @@ public:
     // A pWidth x pHeight picture filled with pFill.
     ShotImage(int pWidth, int pHeight, ShotRgb pFill = {});
 
-    // Reads a PNG (or any format SDL_image knows); nullopt with pError set when it can't.
+    // Reads a PNG; nullopt with pError set when it can't.
     static std::optional<ShotImage> Load(const std::string& pPath, std::string& pError);
 
     int width() const { return m_Width; }

@@ -2,7 +2,6 @@
 //   uidemo [--size 540x960] [--frames 3] [--scroll 0.3] [--screenshot out.png] [--crop x,y,w,h]
 //          [--language ja|ko|zh-tw]
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/PngFile.h"
 #include "engine/player/EngineSystems.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/UiRenderer.h"
@@ -35,11 +35,8 @@ bool SavePng(const std::string& pPath, const int pCrop[4]) {
         w = pCrop[2];
         h = pCrop[3];
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, pPath.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+    std::string error;
+    return engine::PngFile::Write(pPath, rgba.data(), w, h, error);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 
@@ -15,6 +14,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/PlayerOptions.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/Renderer3D.h"
 #include "engine/render/gl/UiRenderer.h"
@@ -245,16 +245,11 @@ bool SdlWindowBackend::Screenshot(const std::string& pPath) {
         Log::Error("screenshot " + pPath + ": no frame to read");
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::Error("screenshot " + pPath + ": " + SDL_GetError());
-        return false;
-    }
     // The frame is opaque; keep stray alpha from blending out of the picture.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    bool ok = IMG_SavePNG(surface, pPath.c_str()) == 0;
-    if (!ok) Log::Error("screenshot " + pPath + ": " + IMG_GetError());
-    SDL_FreeSurface(surface);
+    std::string error;
+    bool ok = PngFile::Write(pPath, pixels.data(), w, h, error);
+    if (!ok) Log::Error("screenshot " + pPath + ": " + error);
     return ok;
 }
 

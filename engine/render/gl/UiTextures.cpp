@@ -1,6 +1,5 @@
 #include "engine/render/gl/UiTextures.h"
 
-#include <SDL2/SDL_image.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/TextureData.h"
 
 namespace engine {
@@ -20,21 +20,15 @@ std::shared_ptr<TextureData> LoadPng(const std::string& pName) {
     if (path.is_relative()) path = std::filesystem::path(BALLSORT_ASSETS_DIR) / path;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return nullptr;
-    SDL_Surface* loaded = IMG_Load(path.string().c_str());
-    if (!loaded) {
-        Log::Warning("ui texture " + path.string() + " does not load: " + IMG_GetError());
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    std::string problem;
+    if (!PngFile::Read(path.string(), pixels, w, h, problem)) {
+        Log::Warning("ui texture " + path.string() + " does not load: " + problem);
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return nullptr;
-    auto data = TextureData::Create(rgba->w, rgba->h, 0);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(data->Pixels.data() + size_t(y) * size_t(rgba->w) * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    auto data = TextureData::Create(w, h, 0);
+    data->Pixels = std::move(pixels);
     return data;
 }
 

@@ -2,9 +2,14 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Files.h"
 #include "engine/ui/FontLibrary.h"
 
 using namespace engine;
@@ -23,6 +28,40 @@ std::vector<Uint32> Bitmap(TTF_Font* pFont, char32_t pCodepoint) {
     }
     SDL_FreeSurface(surface);
     return pixels;
+}
+
+// An empty data folder for one test, so what earlier runs remembered about fonts plays no part.
+struct ScopedDataFolder {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("ballsort_fonts_" + std::to_string(::getpid()) + "_" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScopedDataFolder() {
+        std::filesystem::remove_all(Path);
+        std::filesystem::create_directories(Path);
+        Files::SetPersistentDataPath(Path.string());
+    }
+    ~ScopedDataFolder() {
+        FontLibrary::Shutdown();
+        Files::SetPersistentDataPath("");
+        std::filesystem::remove_all(Path);
+    }
+    std::string Remembered() const { return (Path / "fontfaces.json").string(); }
+};
+
+std::string ReadText(const std::string& pPath) {
+    std::ifstream in(pPath);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A remembered lookup of pPattern to pFile as the library writes it, with pFile's own stamp
+// (or the one given).
+std::string RememberedEntry(const std::string& pPattern, const std::string& pFile, int pIndex, long long pSizeDelta = 0) {
+    struct stat st {};
+    ::stat(pFile.c_str(), &st);
+    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+    return "{\"" + pPattern + "\": {\"file\": \"" + pFile + "\", \"index\": " + std::to_string(pIndex) +
+           ", \"size\": " + std::to_string(static_cast<long long>(st.st_size) + pSizeDelta) +
+           ", \"time\": " + std::to_string(time) + "}}";
 }
 
 }  // namespace
@@ -82,6 +121,7 @@ TEST(FontLibraryTest, SizesShareOneOpenFontAndKeepTheirOwnMetrics) {
 
 // Fonts started on the helper thread resolve and open as they do without it.
 TEST(FontLibraryTest, PreloadedFontsMatchFontsStartedOnDemand) {
+    ScopedDataFolder folder;
     std::string file, preloadedFile;
     int index = 0, preloadedIndex = -1;
     if (!FontLibrary::Resolve("", file, index)) GTEST_SKIP() << "no font found through fontconfig";
@@ -105,11 +145,14 @@ TEST(FontLibraryTest, PreloadedFontsMatchFontsStartedOnDemand) {
 // helper writes (the thread-sanitizer run checks the second half; the race it looks for shows
 // only now and then, hence the rounds).
 TEST(FontLibraryTest, PreloadAgainWhileItRunsIsHarmless) {
+    ScopedDataFolder folder;
     std::string file, again;
     int index = 0, againIndex = -1;
     if (!FontLibrary::Resolve("", file, index)) GTEST_SKIP() << "no font found through fontconfig";
     for (int round = 0; round < 20; ++round) {
         FontLibrary::Shutdown();
+        // Nothing remembered, so every round looks the face up on the helper thread.
+        std::filesystem::remove(folder.Remembered());
         FontLibrary::Preload();
         FontLibrary::Preload();
         FontLibrary::Preload();
@@ -117,4 +160,88 @@ TEST(FontLibraryTest, PreloadAgainWhileItRunsIsHarmless) {
         EXPECT_EQ(again, file);
         EXPECT_EQ(againIndex, index);
     }
+}
+
+// A face found through fontconfig is remembered in the data folder and taken from there on the
+// next start while its file is unchanged; a remembered entry that is stale, broken or names a
+// file that does not open is looked up again and written anew.
+TEST(FontLibraryTest, RememberedFacesAreTakenOnlyWhileTheirFileIsUnchanged) {
+    ScopedDataFolder folder;
+    FontLibrary::SetLanguage(SystemLanguage::English);
+    const std::string pattern = "Noto Sans CJK SC";
+    std::string file;
+    int index = 0;
+    if (!FontLibrary::Resolve("", file, index)) GTEST_SKIP() << "no font found through fontconfig";
+    const float advance = FontLibrary::Glyph(FontLibrary::Open("", 24), U'A').Advance;
+    ASSERT_NE(ReadText(folder.Remembered()).find(file), std::string::npos) << "the lookup is remembered";
+
+    // The same file under another name: taking it shows the remembered entry was used.
+    const std::string alias = (folder.Path / "alias.ttc").string();
+    std::filesystem::create_symlink(file, alias);
+    const std::string notAFont = (folder.Path / "notafont.ttf").string();
+    std::ofstream(notAFont) << "not a font";
+    struct Case {
+        const char* Name;
+        std::string Contents;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"unchanged", RememberedEntry(pattern, alias, index), alias},
+        {"size changed", RememberedEntry(pattern, alias, index, 1), file},
+        {"file gone", RememberedEntry(pattern, (folder.Path / "gone.ttc").string(), index), file},
+        {"not JSON", "{\"Noto Sans CJK SC\": {\"file\": ", file},
+        {"wrong types", "{\"Noto Sans CJK SC\": {\"file\": 5, \"index\": \"2\"}}", file},
+        {"not a font", RememberedEntry(pattern, notAFont, 0), file},
+    };
+    for (const Case& c : cases) {
+        FontLibrary::Shutdown();
+        std::ofstream(folder.Remembered(), std::ios::trunc) << c.Contents;
+        FontFace* face = FontLibrary::Open("", 24);
+        ASSERT_NE(face, nullptr) << c.Name;
+        EXPECT_EQ(FontLibrary::Glyph(face, U'A').Advance, advance) << c.Name;
+        std::string resolved;
+        int resolvedIndex = -1;
+        EXPECT_TRUE(FontLibrary::Resolve("", resolved, resolvedIndex)) << c.Name;
+        EXPECT_EQ(resolved, c.Expected) << c.Name;
+        EXPECT_EQ(resolvedIndex, index) << c.Name;
+        if (c.Expected == file) {
+            EXPECT_NE(ReadText(folder.Remembered()).find("\"file\": \"" + file + "\""), std::string::npos)
+                << c.Name << ": the fresh lookup is written back";
+        }
+    }
+}
+
+// With the default face remembered, a start reaches its first text without fontconfig (and
+// without the helper thread); the first character the face lacks starts it for the fallback.
+// fontconfig stays up once started, so this runs in a process of its own (as every test here).
+TEST(FontLibraryTest, RememberedDefaultFaceNeedsNoFontconfigUntilAFallbackIs) {
+    ScopedDataFolder folder;
+    FontLibrary::SetLanguage(SystemLanguage::English);
+    std::string some;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".ttf" || ext == ".otf" || ext == ".ttc")) {
+            some = it->path().string();
+            break;
+        }
+    }
+    if (some.empty()) GTEST_SKIP() << "no font file under /usr/share/fonts";
+    ASSERT_FALSE(FontLibrary::fontconfigStarted());
+    std::ofstream(folder.Remembered()) << RememberedEntry("Noto Sans CJK SC", some, 0);
+
+    FontLibrary::Preload();
+    FontFace* face = FontLibrary::Open("", 24);
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(FontLibrary::Glyph(face, U'A').Advance, 0);
+    std::string file;
+    int index = -1;
+    ASSERT_TRUE(FontLibrary::Resolve("", file, index));
+    EXPECT_EQ(file, some);
+    EXPECT_FALSE(FontLibrary::fontconfigStarted());
+
+    // A private-use character no text of ours has: the face lacks it, so a fallback is sought.
+    FontLibrary::Glyph(face, char32_t(0x10FFFD));
+    EXPECT_TRUE(FontLibrary::fontconfigStarted());
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlProgramCache.h"
 #include "engine/render/gl/Renderer3D.h"
@@ -104,11 +104,12 @@ TEST_F(GlWindowTest, DrawsTheSceneAndWritesAScreenshot) {
 
     auto path = std::filesystem::temp_directory_path() / "ballsort_gl_window_test.png";
     ASSERT_TRUE(m_Window->Screenshot(path.string()));
-    SDL_Surface* image = IMG_Load(path.string().c_str());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->w, m_FrameW);
-    EXPECT_EQ(image->h, m_FrameH);
-    SDL_FreeSurface(image);
+    std::vector<std::uint8_t> image;
+    int imageW = 0, imageH = 0;
+    std::string error;
+    ASSERT_TRUE(PngFile::Read(path.string(), image, imageW, imageH, error)) << error;
+    EXPECT_EQ(imageW, m_FrameW);
+    EXPECT_EQ(imageH, m_FrameH);
     std::filesystem::remove(path);
 
     // A resized window resizes the screen and the frame, and frames go on drawing.
