@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <set>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -90,6 +91,9 @@ struct State {
     Mode mode = Mode::Unloaded;
     std::string path;
     GlProgramCache::Contents contents;
+    // Entries whose programs were made from them: their bytes are let go (the file holds them)
+    // and read back from the file when it is written again or the program is made once more.
+    std::set<uint64_t> restored;
     bool changed = false;
     GlProgramCache::Counts counts;
 };
@@ -115,6 +119,37 @@ void Load() {
     if (std::optional<std::string> bytes = Files::ReadAll(s.path))
         s.contents.entries = GlProgramCache::Adopt(*bytes, s.contents.driver, s.path);
     s.mode = Mode::On;
+}
+
+void ReleaseRestored() {
+    State& s = S();
+    for (uint64_t key : s.restored)
+        if (auto it = s.contents.entries.find(key); it != s.contents.entries.end()) std::string().swap(it->second.bytes);
+}
+
+// Reads back from the file the bytes of the restored entries. An entry the file no longer holds
+// (it was removed or damaged meanwhile) is dropped: its program is compiled the next time.
+void RefillRestored() {
+    State& s = S();
+    bool missing = false;
+    for (uint64_t key : s.restored)
+        if (auto it = s.contents.entries.find(key); it != s.contents.entries.end() && it->second.bytes.empty())
+            missing = true;
+    if (!missing) return;
+    std::map<uint64_t, GlProgramCache::Entry> file;
+    if (std::optional<std::string> bytes = Files::ReadAll(s.path))
+        file = GlProgramCache::Adopt(*bytes, s.contents.driver, s.path);
+    for (uint64_t key : s.restored) {
+        auto it = s.contents.entries.find(key);
+        if (it == s.contents.entries.end() || !it->second.bytes.empty()) continue;
+        auto stored = file.find(key);
+        if (stored != file.end() && stored->second.format == it->second.format && !stored->second.bytes.empty()) {
+            it->second.bytes = std::move(stored->second.bytes);
+        } else {
+            s.contents.entries.erase(it);
+            s.changed = true;
+        }
+    }
 }
 
 }  // namespace
@@ -225,21 +260,27 @@ bool GlProgramCache::Has(uint64_t pKey) { return Active() && S().contents.entrie
 
 void GlProgramCache::Forget(uint64_t pKey) {
     State& s = S();
+    s.restored.erase(pKey);
     if (s.mode == Mode::On && s.contents.entries.erase(pKey) > 0) s.changed = true;
 }
 
 unsigned int GlProgramCache::Restore(std::string_view pName, uint64_t pKey) {
     State& s = S();
     if (s.mode != Mode::On) return 0;
+    // Made once already in this process (a new context): its bytes come back from the file.
+    if (s.restored.count(pKey) > 0) RefillRestored();
     auto it = s.contents.entries.find(pKey);
     if (it == s.contents.entries.end()) return 0;
-    const Entry& entry = it->second;
+    Entry& entry = it->second;
     GLuint program = glCreateProgram();
     glProgramBinary(program, GLenum(entry.format), entry.bytes.data(), GLsizei(entry.bytes.size()));
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok) {
         ++s.counts.restored;
+        // The driver has made the program; the file still holds the bytes.
+        s.restored.insert(pKey);
+        ReleaseRestored();
         return program;
     }
     glDeleteProgram(program);
@@ -249,6 +290,7 @@ unsigned int GlProgramCache::Restore(std::string_view pName, uint64_t pKey) {
     }
     Log::Info("GL program cache: the driver refuses the stored binary of " + std::string(pName) +
               "; it is compiled again");
+    s.restored.erase(pKey);
     s.contents.entries.erase(it);
     s.changed = true;
     ++s.counts.rejected;
@@ -269,6 +311,7 @@ void GlProgramCache::Remember(uint64_t pKey, unsigned int pProgram) {
     if (written <= 0) return;
     entry.bytes.resize(size_t(written));
     entry.format = format;
+    s.restored.erase(pKey);
     s.contents.entries[pKey] = std::move(entry);
     s.changed = true;
     ++s.counts.stored;
@@ -277,7 +320,10 @@ void GlProgramCache::Remember(uint64_t pKey, unsigned int pProgram) {
 bool GlProgramCache::SaveIfChanged() {
     State& s = S();
     if (s.mode != Mode::On || !s.changed) return true;
-    if (!Files::WriteAtomic(s.path, Encode(s.contents))) {
+    RefillRestored();
+    bool saved = Files::WriteAtomic(s.path, Encode(s.contents));
+    ReleaseRestored();
+    if (!saved) {
         Log::Warning("GL program cache " + s.path + " could not be saved; programs are compiled again next start");
         return false;
     }

@@ -14,7 +14,10 @@ namespace engine {
 // edited shader never meets an old binary. The file belongs to one driver: binaries from another
 // vendor, renderer or driver version are dropped as a whole.
 //
-// The file is read once, on the first program built (GlProgram::Build, with a current context).
+// The file is read on the first program built (GlProgram::Build, with a current context). Once
+// the driver has made a program from a binary, the binary's bytes are let go (the file holds
+// them) and read back from the file only when the file is written again or the same program is
+// made once more (a new context).
 // The cache stays off when the data folder is unknown or the context offers no binary formats;
 // programs then compile as they would without it. A damaged file is logged and started over.
 // Everything runs on the main thread, like the rest of GL.

@@ -389,7 +389,7 @@ void main() {
 const char* kGroundFragment = R"(
 uniform float uVignette;
 uniform vec4 uExtent;       // centre x, z and half sizes of this ground
-void main() {
+vec4 ground() {
     vec3 n = surfaceNormal();
     vec3 base = uBase;
     float key = max((dot(n, uKeyDir) + 0.5) / 1.5, 0.0);
@@ -401,7 +401,7 @@ void main() {
     // A light lip along the top edge reads as a rounded bevel.
     float edge = smoothstep(0.9, 1.0, max(abs(q.x), abs(q.y))) * step(0.5, n.y);
     color += base * edge * 0.12;
-    fragColor = vec4(toDisplay(color), 1.0);
+    return vec4(toDisplay(color), 1.0);
 }
 )";
 
@@ -425,9 +425,9 @@ vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
 }
 )";
 
-// The three plain kinds share one program (a program costs the driver its memory whatever its
-// size): uPlain picks the camera's background (0), a flat-coloured surface (1) or the contact
-// shadows (2).
+// The plain kinds and the ground share one program (a program costs the driver its memory
+// whatever its size): uPlain picks the camera's background (0), a flat-coloured surface (1), the
+// contact shadows (2) or the ground (3, lit, its vignette and lip).
 // - The background: one triangle over the frame at the far plane; drawn after the opaque surfaces,
 //   it only fills what they left empty.
 // - A flat-coloured surface: a mesh in its own colour, no light.
@@ -435,51 +435,55 @@ vec3 background(vec2 pUv, vec3 pTop, vec3 pBottom, vec3 pGlow, float pAspect) {
 //   multiplying the displayed colour.
 const char* kPlainVertex = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aShadow;  // a contact shadow's centre x, z, radius, darkness (0..1)
+// A mesh's normal (x, y, z), or a contact shadow's centre x, z, radius, darkness (0..1).
+layout(location = 1) in vec4 aNormalOrShadow;
+layout(location = 2) in vec2 aUv;
 uniform int uPlain;
 uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
 out vec2 vUv;
-out vec2 vGround;
 flat out vec4 vShadow;
 void main() {
-    vGround = aPosition.xz;
-    vShadow = aShadow;
+    vShadow = aNormalOrShadow;
+    vNormal = mat3(uNormalMatrix) * aNormalOrShadow.xyz;
     if (uPlain == 0) {
         vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
         vUv = p * 0.5;
+        vWorld = vec3(0.0);
         gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
     } else {
-        vUv = vec2(0.0);
-        vec4 world = uPlain == 1 ? uModel * vec4(aPosition, 1.0) : vec4(aPosition, 1.0);
+        vUv = uPlain == 3 ? aUv : vec2(0.0);
+        vec4 world = uPlain == 2 ? vec4(aPosition, 1.0) : uModel * vec4(aPosition, 1.0);
+        vWorld = world.xyz;
         gl_Position = uViewProj * world;
     }
 }
 )";
 
-// Every pixel works out all three (both sides of a branch run here), each a few operations.
+// Every pixel works out all four (both sides of a branch run here): the three plain kinds are a
+// few operations each, the ground's light a few more.
 const char* kPlainFragment = R"(
-in vec2 vUv;
-in vec2 vGround;
 flat in vec4 vShadow;
-out vec4 fragColor;
 uniform int uPlain;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uGlow;
 uniform float uAspect;
-uniform vec4 uColor;
 uniform float uBlended;
 void main() {
     vec4 backdrop = vec4(background(vUv, uTop, uBottom, uGlow, uAspect), 1.0);
     vec3 c = uColor.rgb;
     vec4 flatColor = uBlended > 0.5 ? vec4(c * uColor.a, uColor.a) : vec4(c, 1.0);
-    float d = length(vGround - vShadow.xy) / max(vShadow.z, 1e-6);
+    float d = length(vWorld.xz - vShadow.xy) / max(vShadow.z, 1e-6);
     float core = 1.0 - smoothstep(0.15, 1.25, d);
     float shadow = vShadow.w * core * core * (3.0 - 2.0 * core);
     // The ground is lit in linear light; the frame holds display values.
     vec4 darken = vec4(vec3(pow(1.0 - shadow, 1.0 / 2.2)), 1.0);
-    fragColor = uPlain == 0 ? backdrop : (uPlain == 1 ? flatColor : darken);
+    vec4 plain = uPlain == 0 ? backdrop : (uPlain == 1 ? flatColor : darken);
+    fragColor = uPlain == 3 ? ground() : plain;
 }
 )";
 
@@ -537,7 +541,7 @@ struct ParticleVertex {
     float size;
 };
 
-enum class Program { Lit, Glass, Water, Ground, Plain, Particle, Count };
+enum class Program { Lit, Glass, Water, Plain, Particle, Count };
 
 // One copy of a lit surface: its model matrix and the normal matrix (columns), and its material's
 // lit values as the lit shader reads them (the coverage below zero: opaque).
@@ -653,8 +657,7 @@ const Source& SourceOf(Program pProgram) {
         {Program::Lit, "lit", kMeshInstancedVertex, common + kLitMaterial + kLitFragment},
         {Program::Glass, "glass", kMeshVertex, common + kGlassFragment},
         {Program::Water, "water", kMeshVertex, common + kBackgroundCommon + kWaterFragment},
-        {Program::Ground, "ground", kMeshVertex, common + kGroundFragment},
-        {Program::Plain, "plain", kPlainVertex, std::string(kBackgroundCommon) + kPlainFragment},
+        {Program::Plain, "plain", kPlainVertex, common + kBackgroundCommon + kGroundFragment + kPlainFragment},
         {Program::Particle, "particle", kParticleVertex, kParticleFragment},
     };
     return sources[int(pProgram)];
@@ -812,7 +815,6 @@ Program ProgramFor(ShadingKind pShading) {
         case ShadingKind::Water:
             return Program::Water;
         case ShadingKind::Ground:
-            return Program::Ground;
         case ShadingKind::Unlit:
             return Program::Plain;
         case ShadingKind::Particle:
@@ -917,6 +919,7 @@ void SetMaterialUniforms(const GlProgram& pProgram, const Material& pMaterial, b
     }
     if (kind == ShadingKind::Unlit) pProgram.SetInt("uPlain", 1);
     if (kind == ShadingKind::Ground) {
+        pProgram.SetInt("uPlain", 3);
         pProgram.SetFloat("uVignette", std::clamp(pMaterial.GetFloat("_VignetteStrength", 0.35f), 0.0f, 1.0f));
     }
 }
@@ -1280,15 +1283,16 @@ void DrawBackground(Color pColor) {
     p.SetInt("uPlain", 0);
     SetBackgroundUniforms(p, pColor);
     // Depth-tested at the far plane: pixels the opaque surfaces (and the water drawn ahead of
-    // it) already cover are skipped.
+    // it) already cover are skipped. Where it passes the depth is the cleared far plane, so its
+    // depth write leaves the buffer as it was; it is drawn in the opaque surfaces' state
+    // (depth written) so that the driver shares one pipeline between them and it.
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++s.drawCalls;
 }
 

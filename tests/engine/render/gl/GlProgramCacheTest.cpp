@@ -327,3 +327,56 @@ TEST_F(GlProgramCacheTest, ProgramsBuildAndDrawAfterTheCompilerIsReleased) {
     GlProgram::ReleaseCompiler();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// A restored program's binary is not kept in memory: when the file is written again (another
+// program compiled) it still holds the restored one, byte for byte, and the same program made
+// once more in this process comes from the file too. A file that lost it meanwhile costs only a
+// compile.
+TEST_F(GlProgramCacheTest, RestoredBinaryIsReadBackFromTheFileWhenNeeded) {
+    const char* other = "uniform vec4 u_color;\nout vec4 o_color;\nvoid main() { o_color = u_color.gbra; }\n";
+    {
+        GlProgram first;
+        ASSERT_TRUE(first.Build("restored", kVertex, kFragment));
+    }
+    ASSERT_TRUE(GlProgramCache::SaveIfChanged());
+    std::string why;
+    const std::optional<GlProgramCache::Contents> original =
+        GlProgramCache::Decode(Files::ReadAll(CacheFile()).value_or(""), why);
+    ASSERT_TRUE(original) << why;
+    ASSERT_EQ(original->entries.size(), 1u);
+
+    GlProgramCache::Reset();
+    GlProgram restored, compiled, again;
+    GlProgramCache::Counts added = Added([&] { ASSERT_TRUE(restored.Build("restored", kVertex, kFragment)); });
+    EXPECT_EQ(added.restored, 1);
+    added = Added([&] { ASSERT_TRUE(compiled.Build("compiled", kVertex, other)); });
+    EXPECT_EQ(added.stored, 1);
+    ASSERT_TRUE(GlProgramCache::SaveIfChanged());
+    const std::optional<GlProgramCache::Contents> written =
+        GlProgramCache::Decode(Files::ReadAll(CacheFile()).value_or(""), why);
+    ASSERT_TRUE(written) << why;
+    EXPECT_EQ(written->entries.size(), 2u);
+    const auto& [key, entry] = *original->entries.begin();
+    ASSERT_EQ(written->entries.count(key), 1u);
+    EXPECT_EQ(written->entries.at(key), entry);
+
+    added = Added([&] { ASSERT_TRUE(again.Build("restored", kVertex, kFragment)); });
+    EXPECT_EQ(added.restored, 1);
+    EXPECT_EQ(Draw(again, {0, 1, 0, 1}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Draw(restored, {1, 0, 0, 1}), (std::array<int, 4>{255, 0, 0, 255}));
+
+    // The file is gone when it is next written: the restored entry goes with it, the rest stays.
+    std::filesystem::remove(CacheFile());
+    GlProgram third;
+    ASSERT_TRUE(third.Build("third", kVertex, "out vec4 o_color;\nvoid main() { o_color = vec4(1.0); }\n"));
+    ASSERT_TRUE(GlProgramCache::SaveIfChanged());
+    GlProgramCache::Reset();
+    EXPECT_FALSE(GlProgram::IsCached("restored", kVertex, kFragment));
+    EXPECT_TRUE(GlProgram::IsCached("compiled", kVertex, other));
+    EXPECT_TRUE(GlProgram::IsCached("third", kVertex, "out vec4 o_color;\nvoid main() { o_color = vec4(1.0); }\n"));
+    GlProgram rebuilt;
+    added = Added([&] { ASSERT_TRUE(rebuilt.Build("restored", kVertex, kFragment)); });
+    EXPECT_EQ(added.stored, 1) << "compiled again";
+    EXPECT_EQ(Draw(rebuilt, {0, 0, 1, 1}), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
