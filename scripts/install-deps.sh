@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libtweeny-dev libglm-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev libepoxy-dev
+  libsdl2-dev libsdl2-ttf-dev libpng-dev libepoxy-dev
   libfontconfig-dev fonts-noto-cjk
   xvfb xauth
   clang libclang-rt-14-dev llvm

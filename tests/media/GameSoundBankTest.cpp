@@ -11,7 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "media/GameSoundBank.h"
@@ -168,9 +168,9 @@ TEST_F(GameSoundBankTest, BuildsAreDeterministicAndRegisteredOnce) {
 
 TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsStreamedInTheMixersOwnFormat) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto mixer = engine::SdlMixerAudioBackend::Open({}, GameSoundBank::kSampleRate);
+    auto mixer = engine::SdlAudioBackend::Open({}, GameSoundBank::kSampleRate);
     if (!mixer) GTEST_SKIP() << "no SDL audio here";
-    auto heard = engine::SdlMixerAudioBackend::ConvertClip(*music, mixer->frequency(), mixer->outputChannels());
+    auto heard = engine::SdlAudioBackend::ConvertClip(*music, mixer->frequency(), mixer->outputChannels());
     engine::Audio::SetBackend(std::move(mixer));
     auto clip = GameSoundBank::MakeMusicInBackground();
     engine::Audio::WaitForPendingClips();
@@ -178,7 +178,7 @@ TEST_F(GameSoundBankTest, ForTheMixerTheBackgroundBuildIsStreamedInTheMixersOwnF
     EXPECT_TRUE(clip->pcm16().empty());
     ASSERT_NE(clip->stream(), nullptr);
     EXPECT_EQ(clip->length(), music->length());
-    EXPECT_EQ(engine::SdlMixerAudioBackend::ConvertClip(*clip, GameSoundBank::kSampleRate, 2), heard);
+    EXPECT_EQ(engine::SdlAudioBackend::ConvertClip(*clip, GameSoundBank::kSampleRate, 2), heard);
     engine::Audio::Reset();
 }
 

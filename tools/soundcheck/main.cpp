@@ -25,7 +25,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/sdl/SdlAudio.h"
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/player/EngineSystems.h"
@@ -121,7 +121,7 @@ void RenderDelayedClick(const std::string& pFolder, const std::shared_ptr<engine
         Check(false, "the disk audio driver opens");
         return;
     }
-    auto& backend = dynamic_cast<engine::SdlMixerAudioBackend&>(engine::Audio::backend());
+    auto& backend = dynamic_cast<engine::SdlAudioBackend&>(engine::Audio::backend());
     int rate = backend.frequency();
     int channels = backend.outputChannels();
 
@@ -171,10 +171,10 @@ void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioC
         Check(false, "the disk audio driver opens");
         return;
     }
-    auto& backend = dynamic_cast<engine::SdlMixerAudioBackend&>(engine::Audio::backend());
+    auto& backend = dynamic_cast<engine::SdlAudioBackend&>(engine::Audio::backend());
     int rate = backend.frequency();
     int channels = backend.outputChannels();
-    auto expected = engine::SdlMixerAudioBackend::ConvertClip(*pMusic, rate, channels);
+    auto expected = engine::SdlAudioBackend::ConvertClip(*pMusic, rate, channels);
     std::size_t frames = expected.size() / std::size_t(channels);
 
     engine::AudioVoice voice = backend.CreateVoice();
@@ -182,7 +182,7 @@ void RenderLoop(const std::string& pFolder, const std::shared_ptr<engine::AudioC
     backend.Play(voice, forMixer, true, 0);  // asked before the samples exist: starts when they do
     engine::Audio::WaitForPendingClips();
     Check(forMixer->samples().empty() && forMixer->pcm16().empty() && forMixer->stream() &&
-              engine::SdlMixerAudioBackend::ConvertClip(*forMixer, rate, channels) == expected,
+              engine::SdlAudioBackend::ConvertClip(*forMixer, rate, channels) == expected,
           "the music made for the mixer is streamed, holding no samples, and gives the float build's as the mixer "
           "converts them");
     // Silence was written up to about now; two passes and a second to spare must follow.

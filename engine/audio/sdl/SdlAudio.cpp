@@ -7,8 +7,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
-#include "engine/audio/sdl/SdlMixerLibrary.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -17,7 +16,7 @@ namespace engine {
 namespace {
 
 // Installs what an open attempt gave (main thread) and ends the wait of the held clips.
-bool Install(std::unique_ptr<SdlMixerAudioBackend> pBackend, const std::string& pError) {
+bool Install(std::unique_ptr<SdlAudioBackend> pBackend, const std::string& pError) {
     if (!pBackend) {
         Log::Info("audio: no sound output (" + pError + "); sounds stay silent");
         Audio::ReleaseHeldClips(false);
@@ -51,11 +50,11 @@ Opener& TheOpener() {
 
 int OpenOnWorker(void*) {
     struct Result {
-        std::unique_ptr<SdlMixerAudioBackend> backend;
+        std::unique_ptr<SdlAudioBackend> backend;
         std::string error;
     };
     auto result = std::make_shared<Result>();
-    result->backend = SdlMixerAudioBackend::Open({}, 44100, &result->error);
+    result->backend = SdlAudioBackend::Open({}, 44100, &result->error);
     MainThreadQueue::Post([result] {
         TheOpener().busy = false;
         Install(std::move(result->backend), result->error);
@@ -66,17 +65,17 @@ int OpenOnWorker(void*) {
 }  // namespace
 
 bool InstallSdlAudio() {
-    if (dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend())) {
+    if (dynamic_cast<SdlAudioBackend*>(&Audio::backend())) {
         Audio::ReleaseHeldClips(true);
         return true;
     }
     std::string error;
-    auto backend = SdlMixerAudioBackend::Open({}, 44100, &error);
+    auto backend = SdlAudioBackend::Open({}, 44100, &error);
     return Install(std::move(backend), error);
 }
 
 void InstallSdlAudioInBackground() {
-    if (dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend())) {
+    if (dynamic_cast<SdlAudioBackend*>(&Audio::backend())) {
         Audio::ReleaseHeldClips(true);
         return;
     }

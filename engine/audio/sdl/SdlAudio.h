@@ -2,10 +2,9 @@
 
 namespace engine {
 
-// Opens the sound output (SDL audio and mixer) and makes it the audio backend, loading the mixer
-// library (SdlMixerLibrary.h) on first use. Returns false, leaving
-// the null backend in place and logging an info line, when the library can't be loaded or no
-// audio device opens. Calling it again while the mixer backend is installed changes nothing and
+// Opens the sound output (an SDL audio device mixed by our own mixer) and makes it the audio
+// backend. Returns false, leaving the null backend in place and logging an info line, when no
+// audio device opens. Calling it again while that backend is installed changes nothing and
 // returns true.
 bool InstallSdlAudio();
 

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +17,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/sdl/SdlAudio.h"
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
-#include "engine/audio/sdl/SdlMixerLibrary.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "support/EngineFixture.h"
@@ -27,28 +25,6 @@
 using namespace engine;
 
 namespace {
-// The engine links none of SDL_mixer (it loads it at run time), so the tests read the channels'
-// state through the same library, looked up the same way.
-struct MixerProbe {
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_Paused) Paused = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_GetChunk) GetChunk = nullptr;
-};
-const MixerProbe& Mix() {
-    static const MixerProbe probe = [] {
-        MixerProbe p;
-        if (void* library = SDL_LoadObject(kSdlMixerLibraryName)) {
-            p.Playing = reinterpret_cast<decltype(p.Playing)>(SDL_LoadFunction(library, "Mix_Playing"));
-            p.Paused = reinterpret_cast<decltype(p.Paused)>(SDL_LoadFunction(library, "Mix_Paused"));
-            p.Volume = reinterpret_cast<decltype(p.Volume)>(SDL_LoadFunction(library, "Mix_Volume"));
-            p.GetChunk = reinterpret_cast<decltype(p.GetChunk)>(SDL_LoadFunction(library, "Mix_GetChunk"));
-        }
-        return p;
-    }();
-    return probe;
-}
-
 // A quiet 440 Hz tone.
 std::shared_ptr<AudioClip> Tone(float pSeconds, int pChannels = 1, int pRate = 44100) {
     std::vector<float> samples(std::size_t(pSeconds * pRate) * std::size_t(pChannels));
@@ -63,7 +39,7 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        backend = SdlMixerAudioBackend::Open([this] { return now; }, 44100, &error);
+        backend = SdlAudioBackend::Open([this] { return now; }, 44100, &error);
         if (!backend) GTEST_SKIP() << "no SDL audio here: " << error;
     }
     // Runs the backend's frame step until pDone holds; false after five seconds.
@@ -84,7 +60,7 @@ protected:
     }
 
     double now = 0;
-    std::unique_ptr<SdlMixerAudioBackend> backend;
+    std::unique_ptr<SdlAudioBackend> backend;
     std::shared_ptr<AudioClip> shortClip = Tone(0.05f);
     std::shared_ptr<AudioClip> longClip = Tone(5.0f);
 };
@@ -96,13 +72,13 @@ TEST_F(SdlAudioTest, APlayHoldsItsChannelUntilTheClipEndsWhileALoopGoesOn) {
     int channel = backend->ChannelOf(once);
     ASSERT_GE(channel, 0);
     EXPECT_NE(backend->ChannelOf(looping), channel);
-    EXPECT_TRUE(Mix().Playing(channel));
+    EXPECT_TRUE(backend->StateOf(channel).playing);
     EXPECT_TRUE(backend->IsPlaying(once));
 
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(once); }));
     EXPECT_EQ(backend->ChannelOf(once), -1);
     EXPECT_TRUE(backend->IsPlaying(looping));
-    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(looping)));
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(looping)).playing);
 
     AudioVoice next = PlayNew(shortClip, false);
     EXPECT_EQ(backend->ChannelOf(next), channel);  // the freed channel is handed out again
@@ -116,12 +92,12 @@ TEST_F(SdlAudioTest, PauseResumeAndStopReachTheChannelAndTheClockPosition) {
     backend->Pause(v);
     EXPECT_TRUE(backend->IsPaused(v));
     EXPECT_FALSE(backend->IsPlaying(v));
-    EXPECT_EQ(Mix().Paused(channel), 1);
+    EXPECT_TRUE(backend->StateOf(channel).paused);
     now = 3;
     EXPECT_DOUBLE_EQ(backend->Position(v), 1.5);
 
     backend->Resume(v);
-    EXPECT_EQ(Mix().Paused(channel), 0);
+    EXPECT_FALSE(backend->StateOf(channel).paused);
     EXPECT_TRUE(backend->IsPlaying(v));
     now = 3.5;
     EXPECT_DOUBLE_EQ(backend->Position(v), 2.0);
@@ -129,7 +105,7 @@ TEST_F(SdlAudioTest, PauseResumeAndStopReachTheChannelAndTheClockPosition) {
     backend->Stop(v);
     EXPECT_FALSE(backend->IsPlaying(v));
     EXPECT_EQ(backend->ChannelOf(v), -1);
-    EXPECT_FALSE(Mix().Playing(channel));
+    EXPECT_FALSE(backend->StateOf(channel).playing);
     EXPECT_DOUBLE_EQ(backend->Position(v), 0);
     backend->Resume(v);
     EXPECT_FALSE(backend->IsPlaying(v));
@@ -139,21 +115,21 @@ TEST_F(SdlAudioTest, VoiceAndMasterVolumeScaleTheChannel) {
     AudioVoice early = backend->CreateVoice();
     backend->SetVolume(early, 0.25f);  // set before the voice has a channel
     backend->Play(early, longClip, true, 0);
-    EXPECT_EQ(Mix().Volume(backend->ChannelOf(early), -1), 32);
+    EXPECT_FLOAT_EQ(backend->StateOf(backend->ChannelOf(early)).volume, 0.25f);
 
     AudioVoice v = PlayNew(longClip, true);
     int channel = backend->ChannelOf(v);
     struct Case {
         float voice;
         float master;
-        int expected;
+        float expected;
     };
-    for (Case c : {Case{1, 1, 128}, Case{0.5f, 1, 64}, Case{0.5f, 0.5f, 32}, Case{0, 1, 0}, Case{3, 1, 128},
+    for (Case c : {Case{1, 1, 1}, Case{0.5f, 1, 0.5f}, Case{0.5f, 0.5f, 0.25f}, Case{0, 1, 0}, Case{3, 1, 1},
                    Case{std::numeric_limits<float>::quiet_NaN(), 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.voice << " x " << c.master);
         backend->SetVolume(v, c.voice);
         backend->SetMasterVolume(c.master);
-        EXPECT_EQ(Mix().Volume(channel, -1), c.expected);
+        EXPECT_FLOAT_EQ(backend->StateOf(channel).volume, c.expected);
     }
 }
 
@@ -179,7 +155,7 @@ TEST_F(SdlAudioTest, PlayDelayedWaitsOnTheClockWithoutAChannel) {
     backend->Update();
     int channel = backend->ChannelOf(v);
     ASSERT_GE(channel, 0);
-    EXPECT_TRUE(Mix().Playing(channel));
+    EXPECT_TRUE(backend->StateOf(channel).playing);
     EXPECT_NEAR(backend->Position(v), 0.1, 1e-9);
 }
 
@@ -188,15 +164,15 @@ TEST_F(SdlAudioTest, MasterPauseFreezesEveryChannelAndKeepsVoicesPlaying) {
     AudioVoice b = PlayNew(longClip, true);
     backend->Pause(b);
     backend->SetMasterPaused(true);
-    EXPECT_EQ(Mix().Paused(backend->ChannelOf(a)), 1);
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(a)).paused);
     EXPECT_TRUE(backend->IsPlaying(a));
     AudioVoice late = PlayNew(longClip, false);  // starts frozen too
-    EXPECT_EQ(Mix().Paused(backend->ChannelOf(late)), 1);
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(late)).paused);
 
     backend->SetMasterPaused(false);
-    EXPECT_EQ(Mix().Paused(backend->ChannelOf(a)), 0);
-    EXPECT_EQ(Mix().Paused(backend->ChannelOf(late)), 0);
-    EXPECT_EQ(Mix().Paused(backend->ChannelOf(b)), 1);  // paused on its own, stays so
+    EXPECT_FALSE(backend->StateOf(backend->ChannelOf(a)).paused);
+    EXPECT_FALSE(backend->StateOf(backend->ChannelOf(late)).paused);
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(b)).paused);  // paused on its own, stays so
     EXPECT_TRUE(backend->IsPaused(b));
 }
 
@@ -214,12 +190,12 @@ TEST_F(SdlAudioTest, LoopChangesTakeEffectWhenTheCurrentPassEnds) {
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
     backend->Update();  // the single pass ended with the witness's: it starts over here
     EXPECT_TRUE(backend->IsPlaying(startsLooping));
-    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(startsLooping)));
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(startsLooping)).playing);
 
     backend->Play(witness, shortClip, false, 0);  // one more pass, past the cancelled end
     ASSERT_TRUE(UpdateUntil([&] { return !backend->IsPlaying(witness); }));
     EXPECT_TRUE(backend->IsPlaying(keepsLooping));
-    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(keepsLooping)));
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(keepsLooping)).playing);
 }
 
 TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
@@ -234,7 +210,8 @@ TEST_F(SdlAudioTest, AClipWithoutSamplesPlaysSilentlyByTheClock) {
 
 TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromThem) {
     EXPECT_TRUE(backend->PlaysPcm16(2, 44100));
-    EXPECT_FALSE(backend->PlaysPcm16(1, 44100));
+    EXPECT_TRUE(backend->PlaysPcm16(1, 44100));  // mono is heard on both sides
+    EXPECT_FALSE(backend->PlaysPcm16(3, 44100));
     EXPECT_FALSE(backend->PlaysPcm16(2, 48000));
 
     auto clip = AudioClip::MakePending("late", 2, 44100, 44100 * 5);
@@ -254,9 +231,9 @@ TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromT
     backend->SamplesArrived(*clip);  // this backend is not the one Audio holds
     int channel = backend->ChannelOf(looping);
     ASSERT_GE(channel, 0);
-    EXPECT_TRUE(Mix().Playing(channel));
-    // The chunk is the clip's own 16-bit samples, not a copy.
-    EXPECT_EQ(Mix().GetChunk(channel)->abuf, reinterpret_cast<const Uint8*>(clip->pcm16().data()));
+    EXPECT_TRUE(backend->StateOf(channel).playing);
+    // The channel plays the clip's own 16-bit samples, not a copy.
+    EXPECT_EQ(backend->StateOf(channel).data, clip->pcm16().data());
     now = 1.5;
     EXPECT_DOUBLE_EQ(backend->Position(looping), 0.5);
     EXPECT_FALSE(backend->IsPlaying(stopped));
@@ -265,7 +242,7 @@ TEST_F(SdlAudioTest, APendingClipGetsItsChannelWhenItsSamplesArriveAndPlaysFromT
     EXPECT_DOUBLE_EQ(backend->Position(paused), 0);
     backend->Resume(paused);  // starts at once
     ASSERT_GE(backend->ChannelOf(paused), 0);
-    EXPECT_TRUE(Mix().Playing(backend->ChannelOf(paused)));
+    EXPECT_TRUE(backend->StateOf(backend->ChannelOf(paused)).playing);
 }
 
 namespace {
@@ -316,33 +293,50 @@ TEST_F(SdlAudioTest, AStreamedClipPlaysFromItsStreamForItsLengthOrOnALoop) {
     EXPECT_EQ(stream->counts->readers.load(), 0);
 }
 
+// The device is closed before what its callback reads goes: nothing is read after the
+// backend is gone, and every stream reader is freed with it.
+TEST_F(SdlAudioTest, ClosingWhilePlayingStopsTheCallbackBeforeItsDataGoes) {
+    auto stream = std::make_shared<CountingStream>();
+    auto clip = AudioClip::MakePending("streamed", 2, 44100, 44100);
+    Audio::DeliverSamples(clip, stream);
+    PlayNew(clip, true);
+    PlayNew(longClip, true);
+    PlayNew(Tone(5.0f, 2), false);  // plays straight from the clip's samples once converted
+    ASSERT_TRUE(UpdateUntil([&] { return stream->counts->frames.load() > 0; }));
+    backend.reset();
+    EXPECT_EQ(stream->counts->readers.load(), 0);
+    long frames = stream->counts->frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // more than two device buffers
+    EXPECT_EQ(stream->counts->frames.load(), frames);
+}
+
 TEST(SdlAudioConvertTest, ClipsBecomeSixteenBitFramesOfTheMixer) {
     auto same = std::make_shared<AudioClip>(
         "edges", std::vector<float>{0, 0.5f, -0.5f, 1, -1, 2, std::numeric_limits<float>::quiet_NaN(), -3}, 2, 44100);
-    EXPECT_EQ(SdlMixerAudioBackend::ConvertClip(*same, 44100, 2),
+    EXPECT_EQ(SdlAudioBackend::ConvertClip(*same, 44100, 2),
               (std::vector<std::int16_t>{0, 16384, -16384, 32767, -32767, 32767, 0, -32767}));
 
-    auto mono = SdlMixerAudioBackend::ConvertClip(*Tone(0.1f), 44100, 2);
+    auto mono = SdlAudioBackend::ConvertClip(*Tone(0.1f), 44100, 2);
     ASSERT_EQ(mono.size(), 4410u * 2);
     for (std::size_t i = 0; i < mono.size(); i += 2) ASSERT_EQ(mono[i], mono[i + 1]);
     auto peak = *std::max_element(mono.begin(), mono.end());
     EXPECT_NEAR(peak, 0.1 * 32767, 40);
 
-    auto resampled = SdlMixerAudioBackend::ConvertClip(*Tone(0.1f, 2, 22050), 44100, 2);
+    auto resampled = SdlAudioBackend::ConvertClip(*Tone(0.1f, 2, 22050), 44100, 2);
     EXPECT_EQ(resampled.size(), 4410u * 2);
 
-    EXPECT_TRUE(SdlMixerAudioBackend::ConvertClip(AudioClip("length only", 1.0f), 44100, 2).empty());
+    EXPECT_TRUE(SdlAudioBackend::ConvertClip(AudioClip("length only", 1.0f), 44100, 2).empty());
 
     // 16-bit clips: taken as they are in the mixer's format, converted otherwise.
     std::vector<std::int16_t> pcm{0, 100, -100, 32767, -32768, 7};
-    EXPECT_EQ(SdlMixerAudioBackend::ConvertClip(AudioClip("pcm", pcm, 2, 44100), 44100, 2), pcm);
-    auto remixed = SdlMixerAudioBackend::ConvertClip(AudioClip("pcm", pcm, 1, 44100), 44100, 2);
+    EXPECT_EQ(SdlAudioBackend::ConvertClip(AudioClip("pcm", pcm, 2, 44100), 44100, 2), pcm);
+    auto remixed = SdlAudioBackend::ConvertClip(AudioClip("pcm", pcm, 1, 44100), 44100, 2);
     ASSERT_EQ(remixed.size(), 2 * pcm.size());
     for (std::size_t i = 0; i < remixed.size(); ++i) EXPECT_NEAR(remixed[i], pcm[i / 2], 1);  // SDL goes through floats
     std::vector<std::int16_t> tone;
     auto floatTone = Tone(0.1f, 2, 22050);
     for (float s : floatTone->samples()) tone.push_back(AudioClip::ToPcm16(s));
-    auto upsampled = SdlMixerAudioBackend::ConvertClip(AudioClip("pcm tone", tone, 2, 22050), 44100, 2);
+    auto upsampled = SdlAudioBackend::ConvertClip(AudioClip("pcm tone", tone, 2, 22050), 44100, 2);
     EXPECT_EQ(upsampled.size(), 4410u * 2);
     EXPECT_NEAR(*std::max_element(upsampled.begin(), upsampled.end()), 0.1 * 32767, 200);
 }
@@ -358,7 +352,6 @@ protected:
         EngineFixture::TearDown();
         Audio::Reset();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        detail::ResetSdlMixerLibrary();  // the real library again, after a test that swapped it
     }
 };
 }  // namespace
@@ -372,34 +365,16 @@ TEST_F(SdlAudioInstallTest, WithoutADeviceTheNullBackendStays) {
         EXPECT_NE(dynamic_cast<NullAudioBackend*>(&Audio::backend()), nullptr);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].first, LogLevel::Info);
-        EXPECT_TRUE(log.Contains("audio: no sound output"));
-    }
-}
-
-TEST_F(SdlAudioInstallTest, AMixerLibraryThatCantBeLoadedLeavesTheNullBackend) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    struct Case {
-        const char* library;
-        const char* reason;
-    };
-    for (Case c : {Case{"libBallSortNoSuchMixer.so.0", "libBallSortNoSuchMixer.so.0"},
-                   Case{"libSDL2-2.0.so.0", "has no Mix_OpenAudioDevice"}}) {
-        SCOPED_TRACE(c.library);
-        detail::ResetSdlMixerLibrary(c.library);
-        LogCapture log;
-        EXPECT_FALSE(InstallSdlAudio());
-        EXPECT_NE(dynamic_cast<NullAudioBackend*>(&Audio::backend()), nullptr);
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].first, LogLevel::Info);
-        EXPECT_TRUE(log.Contains("audio: no sound output (")) << log.lines[0].second;
-        EXPECT_TRUE(log.Contains(c.reason)) << log.lines[0].second;
+        EXPECT_TRUE(log.Contains("audio: no sound output (SDL audio: "));  // the reason is SDL's
+        EXPECT_TRUE(log.Contains(std::string("'") + driver + "'")) << log.lines[0].second;
+        EXPECT_TRUE(log.Contains("); sounds stay silent"));
     }
 }
 
 TEST_F(SdlAudioInstallTest, SourcesPlayThroughTheInstalledMixer) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!InstallSdlAudio()) GTEST_SKIP() << "no SDL audio here";
-    auto* mixer = dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend());
+    auto* mixer = dynamic_cast<SdlAudioBackend*>(&Audio::backend());
     ASSERT_NE(mixer, nullptr);
     EXPECT_TRUE(InstallSdlAudio());
     EXPECT_EQ(&Audio::backend(), mixer);  // a second install keeps the open mixer
@@ -414,11 +389,11 @@ TEST_F(SdlAudioInstallTest, SourcesPlayThroughTheInstalledMixer) {
     int channel = mixer->ChannelOf(source->voice());
     ASSERT_GE(channel, 0);
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_EQ(Mix().Volume(channel, -1), 0);
+    EXPECT_FLOAT_EQ(mixer->StateOf(channel).volume, 0);
     source->SetMute(false);
-    EXPECT_EQ(Mix().Volume(channel, -1), 64);
+    EXPECT_FLOAT_EQ(mixer->StateOf(channel).volume, 0.5f);
     source->gameObject()->SetActive(false);  // disabling stops it
-    EXPECT_FALSE(Mix().Playing(channel));
+    EXPECT_FALSE(mixer->StateOf(channel).playing);
 }
 
 // Opened on a worker: frames go on meanwhile, the backend arrives at a frame's start, and the
@@ -440,9 +415,9 @@ TEST_F(SdlAudioInstallTest, OpenedInTheBackgroundTheHeldMusicIsMadeForTheOutput)
         }
         Audio::WaitForPendingClips();
         ASSERT_FALSE(music->pending());
-        if (opens && dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend()) == nullptr)
+        if (opens && dynamic_cast<SdlAudioBackend*>(&Audio::backend()) == nullptr)
             GTEST_SKIP() << "no SDL audio here";
-        EXPECT_EQ(dynamic_cast<SdlMixerAudioBackend*>(&Audio::backend()) != nullptr, opens);
+        EXPECT_EQ(dynamic_cast<SdlAudioBackend*>(&Audio::backend()) != nullptr, opens);
         EXPECT_TRUE(music->samples().empty());
         EXPECT_EQ(music->pcm16().size(), opens ? 128u : 0u);
         EXPECT_TRUE(log.Contains(opens ? "audio: sound output at" : "not made, there is no sound output"));

@@ -8,32 +8,32 @@
 
 #include "engine/audio/AudioBackend.h"
 
-struct Mix_Chunk;
-
 namespace engine {
 
-// Sound output through SDL_mixer. A voice is bookkeeping on the main thread; while it sounds
-// it holds a mixer channel taken from a pool that grows on demand. Delays and positions run
-// on a clock (unscaled game time unless given), so a delayed voice gets its channel at the
-// first Update after its delay is over. Whether a channel's play has ended comes from the
-// mixer's channel-finished callback, which only counts ends per channel (atomics), so the
-// audio thread never touches anything else. Clips are converted once to the mixer's format
-// and kept while a voice still holds them; a clip that holds 16-bit samples in the mixer's
-// format plays straight from them, with no copy, and a streamed clip in that format is made as
-// the mixer takes its samples. A clip without samples plays silently by the
-// clock; a voice given a pending clip waits, without a channel, until its samples arrive.
-// One backend may be open per process; it owns the mixer and closes it when destroyed.
-class SdlMixerAudioBackend : public AudioBackend {
+class AudioMixer;
+
+// Sound output through an SDL audio device whose callback runs our own mixer (AudioMixer). A
+// voice is bookkeeping on the main thread; while it sounds it holds a mixer channel taken from
+// a pool that grows on demand. Delays and positions run on a clock (unscaled game time unless
+// given), so a delayed voice gets its channel at the first Update after its delay is over.
+// Every change to the mixer is made under the device's lock; whether a channel's play has ended
+// comes from the mixer's count of ended plays (atomics), read without it. Clips are converted
+// once to the output's format and kept while a voice still holds them; a clip that holds 16-bit
+// samples in that format plays straight from them, with no copy, and a streamed clip in that
+// format is read from its stream as the device takes samples. A clip without samples plays
+// silently by the clock; a voice given a pending clip waits, without a channel, until its
+// samples arrive. Mono clips stay mono, half the samples of their stereo form. The backend
+// owns its device and closes it, before anything the callback reads is freed, when destroyed.
+class SdlAudioBackend : public AudioBackend {
 public:
-    // Opens the default output device (SDL audio subsystem and mixer); the mixer runs at
-    // pFrequency, 16-bit stereo, whatever the device does. The mixer library is loaded at run
-    // time (`SdlMixerLibrary.h`; this waits for a preload). Null, with the reason in pError,
-    // when the library can't be loaded or no device opens.
-    static std::unique_ptr<SdlMixerAudioBackend> Open(std::function<double()> pClock = {}, int pFrequency = 44100,
-                                                      std::string* pError = nullptr);
-    ~SdlMixerAudioBackend() override;
-    SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
-    SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+    // Opens the default output device (SDL audio subsystem) at pFrequency, 16-bit stereo,
+    // whatever the device does (SDL converts). Null, with the reason in pError, when SDL audio
+    // does not start or no device opens.
+    static std::unique_ptr<SdlAudioBackend> Open(std::function<double()> pClock = {}, int pFrequency = 44100,
+                                                 std::string* pError = nullptr);
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     AudioVoice CreateVoice() override;
     void DestroyVoice(AudioVoice pVoice) override;
@@ -49,10 +49,10 @@ public:
     void SetMasterVolume(float pVolume) override;
     void SetMasterPaused(bool pPaused) override;
     void SamplesArrived(const AudioClip& pClip) override;
-    // The mixer's own format: 16-bit at its rate with its channel count.
+    // 16-bit at the output's rate, with its channel count or mono (played on every channel).
     bool PlaysPcm16(int pChannels, int pFrequency) const override;
-    // Streamed clips in the mixer's format play from their stream (a looping chunk of silence
-    // whose samples a mixer effect writes from the stream), holding none of their samples.
+    // Streamed clips in the output's format play from their stream, read as the device takes
+    // samples, holding none of their samples.
     bool PlaysStreams(int pChannels, int pFrequency) const override;
     // Starts voices whose delay is over, restarts looping voices whose single pass ended,
     // returns finished voices' channels to the pool and drops conversions nobody holds.
@@ -66,6 +66,14 @@ public:
     int ChannelOf(AudioVoice pVoice) const;
     // Mixer channels allocated so far.
     int channelCount() const { return m_ChannelCount; }
+    // What the mixer channel does now (read under the device's lock).
+    struct ChannelState {
+        bool playing = false;
+        bool paused = false;
+        float volume = 0;
+        const std::int16_t* data = nullptr;  // the samples it plays; null for a stream or no play
+    };
+    ChannelState StateOf(int pChannel) const;
 
     // The clip's samples (float or 16-bit) as interleaved signed 16-bit frames at pFrequency
     // with pChannels channels (resampled and remixed when the clip differs); empty when there
@@ -86,12 +94,12 @@ private:
         float volume = 1;
         bool started = false;  // its delay is over and it was given its channel (or none)
         int channel = -1;
-        std::uint32_t ticket = 0;   // the channel's play count when this voice's play started
-        bool channelLoops = false;  // the channel was started to loop forever
-        bool awaiting = false;      // its clip was pending at the play: it holds after its delay
+        std::uint32_t ticket = 0;  // the channel's play count when this voice's play started
+        bool awaiting = false;     // its clip was pending at the play: it holds after its delay
     };
 
-    SdlMixerAudioBackend(std::function<double()> pClock, int pFrequency, int pChannels);
+    SdlAudioBackend(std::function<double()> pClock, std::unique_ptr<AudioMixer> pMixer, std::uint32_t pDevice,
+                    int pFrequency);
 
     double Now() const;
     bool Running(const Voice& pVoice) const;
@@ -110,6 +118,9 @@ private:
     const Voice* Find(AudioVoice pVoice) const;
 
     std::function<double()> m_Clock;
+    // Read by the device's callback: outlives the open device (the destructor closes it first).
+    std::unique_ptr<AudioMixer> m_Mixer;
+    std::uint32_t m_Device;  // SDL's id of the open device
     int m_Frequency;
     int m_OutputChannels;
     std::map<AudioVoice, Voice> m_Voices;

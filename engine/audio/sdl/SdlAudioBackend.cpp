@@ -1,128 +1,107 @@
-#include "engine/audio/sdl/SdlMixerAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/sdl/SdlMixerLibrary.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 namespace {
-constexpr int kMaxChannels = 256;
+constexpr int kMaxChannels = AudioMixer::kMaxChannels;
 constexpr int kFirstChannels = 16;
 constexpr int kMixBufferFrames = 1024;
-// A streamed clip plays as a looping chunk of silence this long whose samples the stream
-// writes over as the mixer takes them.
-constexpr std::size_t kStreamChunkFrames = 4096;
-
-// Plays ended per mixer channel. The mixer calls the finished callback exactly once per
-// play (natural end, expiry or halt), always with its audio lock held, so a play started as
-// the channel's n-th has ended once this count reaches n.
-std::array<std::atomic<std::uint32_t>, kMaxChannels> g_ChannelEnds{};
-bool g_MixerOpen = false;
-// The mixer's functions, copied from the loaded library when the mixer opens; the library is
-// never unloaded, so they stay good for as long as the backend calls them.
-SdlMixerFunctions g_Mix;
-
-void SDLCALL CountChannelEnd(int pChannel) {
-    if (pChannel >= 0 && pChannel < kMaxChannels)
-        g_ChannelEnds[std::size_t(pChannel)].fetch_add(1, std::memory_order_acq_rel);
-}
+constexpr int kOutputChannels = 2;
 
 float Clamp01(float pValue) { return std::isfinite(pValue) ? std::clamp(pValue, 0.0f, 1.0f) : 0.0f; }
 
-int MixVolume(float pVolume) {
-    return std::clamp(int(std::lround(Clamp01(pVolume) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+// The device's callback, on SDL's audio thread with the device's lock held.
+void SDLCALL MixInto(void* pMixer, Uint8* pStream, int pBytes) {
+    auto* mixer = static_cast<AudioMixer*>(pMixer);
+    auto frames = std::size_t(std::max(pBytes, 0)) / (sizeof(std::int16_t) * std::size_t(mixer->outputChannels()));
+    mixer->Mix(reinterpret_cast<std::int16_t*>(pStream), frames);
 }
 
-// One play of a streamed clip on a mixer channel: the mixer's effect on that channel, which
-// the mixer runs on its own thread and ends (EndStream) when the play ends.
-struct StreamPlay {
-    std::unique_ptr<AudioStreamReader> reader;
-    std::size_t channels = 2;
+// Holds the device's lock, so the callback sees each change whole.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID pDevice) : m_Device(pDevice) { SDL_LockAudioDevice(m_Device); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(m_Device); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID m_Device;
 };
-
-void SDLCALL ReadStream(int, void* pBuffer, int pBytes, void* pPlay) {
-    auto* play = static_cast<StreamPlay*>(pPlay);
-    std::size_t frames = std::size_t(std::max(pBytes, 0)) / (sizeof(std::int16_t) * play->channels);
-    play->reader->Read(static_cast<std::int16_t*>(pBuffer), frames);
-}
-
-void SDLCALL EndStream(int, void* pPlay) { delete static_cast<StreamPlay*>(pPlay); }
 }  // namespace
 
-struct SdlMixerAudioBackend::Sound {
+struct SdlAudioBackend::Sound {
     std::weak_ptr<const AudioClip> clip;
+    // The clip converted to the output's format, when it was not in it already.
     std::vector<std::int16_t> pcm;
-    // Set for a streamed clip: pcm is then a short stretch of silence the stream overwrites.
+    // Set for a streamed clip: each play reads a reader of its own.
     std::shared_ptr<const AudioStream> stream;
-    // Points into pcm, or into the clip's own 16-bit samples when they are in the mixer's
-    // format. The clip outlives every play of the chunk: a channel only plays it for a voice
-    // that holds the clip, and is halted before the voice lets go.
-    Mix_Chunk* chunk = nullptr;
-
-    ~Sound() {
-        if (chunk) g_Mix.FreeChunk(chunk);
-    }
+    // Points into pcm, or into the clip's own 16-bit samples when they are in the output's
+    // format (null for a stream). The clip outlives every play of it: a channel only plays it
+    // for a voice that holds the clip, and is halted before the voice lets go.
+    const std::int16_t* data = nullptr;
+    std::size_t frames = 0;  // 0: nothing to play
+    int channels = 0;        // samples per frame of data: mono or the output's count
 };
 
-std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::Open(std::function<double()> pClock, int pFrequency,
-                                                                 std::string* pError) {
-    auto fail = [&](std::string pWhy) -> std::unique_ptr<SdlMixerAudioBackend> {
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::function<double()> pClock, int pFrequency,
+                                                       std::string* pError) {
+    auto fail = [&](std::string pWhy) -> std::unique_ptr<SdlAudioBackend> {
         if (pError) *pError = std::move(pWhy);
         return nullptr;
     };
-    if (g_MixerOpen) return fail("the mixer is already open");
-    std::string why;
-    const SdlMixerFunctions* mix = LoadSdlMixerLibrary(&why);
-    if (!mix) return fail("mixer library: " + why);
-    g_Mix = *mix;
     if (pFrequency < 8000 || pFrequency > 192000) pFrequency = 44100;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
-    // The mixer always runs at the asked rate and in stereo; SDL converts its output for a
-    // device that differs, so clips at that rate never need resampling up front.
-    if (g_Mix.OpenAudioDevice(pFrequency, AUDIO_S16SYS, 2, kMixBufferFrames, nullptr, 0) != 0) {
-        why = std::string("mixer: ") + SDL_GetError();
+    // The mix always runs at the asked rate in 16-bit stereo; SDL converts it for a device that
+    // differs, so clips at that rate never need resampling up front.
+    auto mixer = std::make_unique<AudioMixer>(kOutputChannels, std::size_t(kMixBufferFrames));
+    SDL_AudioSpec want{};
+    want.freq = pFrequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(kOutputChannels);
+    want.samples = Uint16(kMixBufferFrames);
+    want.callback = MixInto;
+    want.userdata = mixer.get();
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        std::string why = std::string("audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(why);
     }
-    int frequency = 0;
-    int channels = 0;
-    Uint16 format = 0;
-    if (!g_Mix.QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || frequency < 1 || channels < 1) {
-        g_Mix.CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail("mixer: the device has no usable 16-bit format");
-    }
-    g_MixerOpen = true;
-    g_Mix.ChannelFinished(CountChannelEnd);
-    return std::unique_ptr<SdlMixerAudioBackend>(new SdlMixerAudioBackend(std::move(pClock), frequency, channels));
+    SDL_PauseAudioDevice(device, 0);  // the callback runs from now on, silent until a play
+    return std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend(std::move(pClock), std::move(mixer), device, pFrequency));
 }
 
-SdlMixerAudioBackend::SdlMixerAudioBackend(std::function<double()> pClock, int pFrequency, int pChannels)
-    : m_Clock(std::move(pClock)), m_Frequency(pFrequency), m_OutputChannels(pChannels), m_ChannelStarts(kMaxChannels) {
-    // The counts outlive a mixer that was closed and opened again; every earlier play has ended.
-    for (int c = 0; c < kMaxChannels; ++c) m_ChannelStarts[std::size_t(c)] = g_ChannelEnds[std::size_t(c)].load();
-}
+SdlAudioBackend::SdlAudioBackend(std::function<double()> pClock, std::unique_ptr<AudioMixer> pMixer,
+                                 std::uint32_t pDevice, int pFrequency)
+    : m_Clock(std::move(pClock)),
+      m_Mixer(std::move(pMixer)),
+      m_Device(pDevice),
+      m_Frequency(pFrequency),
+      m_OutputChannels(m_Mixer->outputChannels()),
+      m_ChannelStarts(kMaxChannels) {}
 
-SdlMixerAudioBackend::~SdlMixerAudioBackend() {
-    g_Mix.HaltChannel(-1);
-    g_Mix.ChannelFinished(nullptr);
+SdlAudioBackend::~SdlAudioBackend() {
+    // Closing waits for the callback to return and calls it no more; only then may the samples
+    // and readers it plays from go.
+    SDL_CloseAudioDevice(m_Device);
     m_Voices.clear();
-    m_Sounds.clear();  // chunks go before the mixer does
-    g_Mix.CloseAudio();
+    m_Sounds.clear();
+    m_Mixer.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_MixerOpen = false;
 }
 
-std::vector<std::int16_t> SdlMixerAudioBackend::ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels) {
+std::vector<std::int16_t> SdlAudioBackend::ConvertClip(const AudioClip& pClip, int pFrequency, int pChannels) {
     std::vector<std::int16_t> out;
     if (!pClip.hasSamples() || pFrequency < 1 || pChannels < 1) return out;
     if (pClip.stream()) {
@@ -173,36 +152,35 @@ std::vector<std::int16_t> SdlMixerAudioBackend::ConvertClip(const AudioClip& pCl
     return out;
 }
 
-double SdlMixerAudioBackend::Now() const { return m_Clock ? m_Clock() : Time::unscaledTime(); }
+double SdlAudioBackend::Now() const { return m_Clock ? m_Clock() : Time::unscaledTime(); }
 
-SdlMixerAudioBackend::Voice* SdlMixerAudioBackend::Find(AudioVoice pVoice) {
+SdlAudioBackend::Voice* SdlAudioBackend::Find(AudioVoice pVoice) {
     auto it = m_Voices.find(pVoice);
     if (it != m_Voices.end()) return &it->second;
     Log::Warning("audio: no voice " + std::to_string(pVoice));
     return nullptr;
 }
 
-const SdlMixerAudioBackend::Voice* SdlMixerAudioBackend::Find(AudioVoice pVoice) const {
+const SdlAudioBackend::Voice* SdlAudioBackend::Find(AudioVoice pVoice) const {
     auto it = m_Voices.find(pVoice);
     return it == m_Voices.end() ? nullptr : &it->second;
 }
 
-bool SdlMixerAudioBackend::Running(const Voice& pVoice) const {
+bool SdlAudioBackend::Running(const Voice& pVoice) const {
     return pVoice.state == State::Playing && !m_MasterPaused;
 }
 
-double SdlMixerAudioBackend::Elapsed(const Voice& pVoice) const {
+double SdlAudioBackend::Elapsed(const Voice& pVoice) const {
     double elapsed = pVoice.elapsed + (Running(pVoice) ? std::max(0.0, Now() - pVoice.since) : 0.0);
     return pVoice.awaiting ? std::min(elapsed, pVoice.delay) : elapsed;
 }
 
-bool SdlMixerAudioBackend::ChannelDone(const Voice& pVoice) const {
+bool SdlAudioBackend::ChannelDone(const Voice& pVoice) const {
     if (pVoice.channel < 0) return true;
-    auto ends = g_ChannelEnds[std::size_t(pVoice.channel)].load(std::memory_order_acquire);
-    return std::int32_t(ends - pVoice.ticket) >= 0;
+    return std::int32_t(m_Mixer->Ends(pVoice.channel) - pVoice.ticket) >= 0;
 }
 
-bool SdlMixerAudioBackend::Ended(const Voice& pVoice) const {
+bool SdlAudioBackend::Ended(const Voice& pVoice) const {
     if (pVoice.loop) return false;
     if (pVoice.channel >= 0) return ChannelDone(pVoice);
     if (!pVoice.started) return false;  // still waiting out its delay
@@ -210,35 +188,32 @@ bool SdlMixerAudioBackend::Ended(const Voice& pVoice) const {
     return Elapsed(pVoice) >= pVoice.delay + length;
 }
 
-SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_ptr<const AudioClip>& pClip) {
+SdlAudioBackend::Sound* SdlAudioBackend::SoundFor(const std::shared_ptr<const AudioClip>& pClip) {
     if (pClip->pending()) return nullptr;  // nothing to convert yet; asked again on arrival
     auto& slot = m_Sounds[pClip.get()];
-    if (slot && !slot->clip.expired()) return slot->chunk ? slot.get() : nullptr;
+    if (slot && !slot->clip.expired()) return slot->frames > 0 ? slot.get() : nullptr;
     slot = std::make_unique<Sound>();
     slot->clip = pClip;
     if (!pClip->hasSamples()) {
         Log::Info("audio: clip " + pClip->name() + " has no samples; it plays silently");
         return nullptr;
     }
-    // The mixer only reads the samples it is given.
-    std::int16_t* data = nullptr;
-    std::size_t count = 0;
     if (pClip->stream() && PlaysStreams(pClip->channels(), pClip->frequency())) {
         slot->stream = pClip->stream();
-        slot->pcm.assign(kStreamChunkFrames * std::size_t(m_OutputChannels), 0);
-        data = slot->pcm.data();
-        count = slot->pcm.size();
+        slot->frames = pClip->frameCount();
+        slot->channels = m_OutputChannels;
     } else if (!pClip->pcm16().empty() && PlaysPcm16(pClip->channels(), pClip->frequency())) {
-        data = const_cast<std::int16_t*>(pClip->pcm16().data());
-        count = pClip->pcm16().size();
+        slot->data = pClip->pcm16().data();
+        slot->channels = pClip->channels();
+        slot->frames = pClip->pcm16().size() / std::size_t(slot->channels);
     } else {
-        slot->pcm = ConvertClip(*pClip, m_Frequency, m_OutputChannels);
-        data = slot->pcm.data();
-        count = slot->pcm.size();
+        // A mono clip stays mono (the mixer hears it on both sides): half the samples to keep.
+        slot->channels = pClip->channels() == 1 ? 1 : m_OutputChannels;
+        slot->pcm = ConvertClip(*pClip, m_Frequency, slot->channels);
+        slot->data = slot->pcm.data();
+        slot->frames = slot->pcm.size() / std::size_t(slot->channels);
     }
-    if (count > 0)
-        slot->chunk = g_Mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(data), Uint32(count * sizeof(std::int16_t)));
-    if (!slot->chunk) {
+    if (slot->frames == 0) {
         Log::Warning("audio: clip " + pClip->name() + " can't be converted for the mixer (" + SDL_GetError() +
                      "); it plays silently");
         return nullptr;
@@ -246,10 +221,14 @@ SdlMixerAudioBackend::Sound* SdlMixerAudioBackend::SoundFor(const std::shared_pt
     return slot.get();
 }
 
-int SdlMixerAudioBackend::AcquireChannel() {
+int SdlAudioBackend::AcquireChannel() {
     if (m_FreeChannels.empty() && m_ChannelCount < kMaxChannels) {
         int want = std::min(kMaxChannels, std::max(kFirstChannels, m_ChannelCount * 2));
-        int got = std::min(g_Mix.AllocateChannels(want), kMaxChannels);
+        int got = 0;
+        {
+            DeviceLock lock(m_Device);
+            got = m_Mixer->AllocateChannels(want);
+        }
         for (int c = got - 1; c >= m_ChannelCount; --c) m_FreeChannels.push_back(c);
         m_ChannelCount = std::max(m_ChannelCount, got);
     }
@@ -259,11 +238,13 @@ int SdlMixerAudioBackend::AcquireChannel() {
     return channel;
 }
 
-void SdlMixerAudioBackend::ApplyVolume(const Voice& pVoice) const {
-    if (pVoice.channel >= 0) g_Mix.Volume(pVoice.channel, MixVolume(pVoice.volume * m_MasterVolume));
+void SdlAudioBackend::ApplyVolume(const Voice& pVoice) const {
+    if (pVoice.channel < 0) return;
+    DeviceLock lock(m_Device);
+    m_Mixer->SetVolume(pVoice.channel, Clamp01(pVoice.volume * m_MasterVolume));
 }
 
-void SdlMixerAudioBackend::StartChannel(Voice& pVoice) {
+void SdlAudioBackend::StartChannel(Voice& pVoice) {
     pVoice.started = true;
     if (!pVoice.sound) return;
     if (pVoice.channel < 0) {
@@ -272,44 +253,37 @@ void SdlMixerAudioBackend::StartChannel(Voice& pVoice) {
             Log::Warning("audio: every mixer channel is in use; " + pVoice.clip->name() + " is not heard");
             return;
         }
-    } else if (!ChannelDone(pVoice)) {
-        g_Mix.HaltChannel(pVoice.channel);
     }
-    ApplyVolume(pVoice);
-    // A streamed clip's chunk loops for as long as the clip plays; a single pass ends by time.
-    // Its effect goes on the idle channel before the play starts, so the first samples the
-    // mixer takes are the stream's first.
-    const bool streamed = pVoice.sound->stream != nullptr;
-    if (streamed) {
-        auto* play = new StreamPlay{pVoice.sound->stream->Open(), std::size_t(m_OutputChannels)};
-        if (!g_Mix.RegisterEffect(pVoice.channel, ReadStream, EndStream, play)) {
-            delete play;
-            Log::Warning("audio: " + pVoice.clip->name() + " can't be streamed: " + SDL_GetError());
-        }
-    }
-    int loops = pVoice.loop || streamed ? -1 : 0;
-    int ticks = streamed && !pVoice.loop ? std::max(1, int(std::ceil(pVoice.clip->length() * 1000))) : -1;
-    if (g_Mix.PlayChannelTimed(pVoice.channel, pVoice.sound->chunk, loops, ticks) < 0) {
-        Log::Warning("audio: " + pVoice.clip->name() + " can't play: " + SDL_GetError());
-        if (streamed) g_Mix.UnregisterAllEffects(pVoice.channel);
-        m_FreeChannels.push_back(pVoice.channel);
-        pVoice.channel = -1;
-        return;
+    // A streamed clip gets a reader of its own, made here rather than on the audio thread; a
+    // single pass of it ends after the clip's length, a loop reads on.
+    const Sound& sound = *pVoice.sound;
+    std::unique_ptr<AudioStreamReader> reader = sound.stream ? sound.stream->Open() : nullptr;
+    std::unique_ptr<AudioStreamReader> previous;
+    {
+        DeviceLock lock(m_Device);
+        previous = m_Mixer->Halt(pVoice.channel);
+        m_Mixer->SetVolume(pVoice.channel, Clamp01(pVoice.volume * m_MasterVolume));
+        if (sound.stream)
+            m_Mixer->PlayStream(pVoice.channel, std::move(reader), sound.frames, pVoice.loop);
+        else
+            m_Mixer->Play(pVoice.channel, sound.data, sound.frames, pVoice.loop, sound.channels);
+        if (pVoice.state == State::Paused || m_MasterPaused) m_Mixer->SetPaused(pVoice.channel, true);
     }
     pVoice.ticket = ++m_ChannelStarts[std::size_t(pVoice.channel)];
-    pVoice.channelLoops = pVoice.loop || streamed;
-    if (pVoice.state == State::Paused || m_MasterPaused) g_Mix.Pause(pVoice.channel);
 }
 
-void SdlMixerAudioBackend::ReleaseChannel(Voice& pVoice) {
+void SdlAudioBackend::ReleaseChannel(Voice& pVoice) {
     if (pVoice.channel < 0) return;
-    if (!ChannelDone(pVoice)) g_Mix.HaltChannel(pVoice.channel);
+    std::unique_ptr<AudioStreamReader> reader;  // freed after the lock is let go
+    {
+        DeviceLock lock(m_Device);
+        reader = m_Mixer->Halt(pVoice.channel);
+    }
     m_FreeChannels.push_back(pVoice.channel);
     pVoice.channel = -1;
-    pVoice.channelLoops = false;
 }
 
-void SdlMixerAudioBackend::Settle(Voice& pVoice) {
+void SdlAudioBackend::Settle(Voice& pVoice) {
     pVoice.elapsed = Elapsed(pVoice);
     pVoice.since = Now();
     if (pVoice.state == State::Stopped) return;
@@ -329,20 +303,20 @@ void SdlMixerAudioBackend::Settle(Voice& pVoice) {
     if (pVoice.loop && pVoice.channel >= 0 && ChannelDone(pVoice)) StartChannel(pVoice);
 }
 
-AudioVoice SdlMixerAudioBackend::CreateVoice() {
+AudioVoice SdlAudioBackend::CreateVoice() {
     AudioVoice id = m_Next++;
     m_Voices[id].since = Now();
     return id;
 }
 
-void SdlMixerAudioBackend::DestroyVoice(AudioVoice pVoice) {
+void SdlAudioBackend::DestroyVoice(AudioVoice pVoice) {
     auto it = m_Voices.find(pVoice);
     if (it == m_Voices.end()) return;
     ReleaseChannel(it->second);
     m_Voices.erase(it);
 }
 
-void SdlMixerAudioBackend::Play(AudioVoice pVoice, std::shared_ptr<const AudioClip> pClip, bool pLoop,
+void SdlAudioBackend::Play(AudioVoice pVoice, std::shared_ptr<const AudioClip> pClip, bool pLoop,
                                 double pDelaySeconds) {
     Voice* v = Find(pVoice);
     if (!v) return;
@@ -359,7 +333,7 @@ void SdlMixerAudioBackend::Play(AudioVoice pVoice, std::shared_ptr<const AudioCl
     if (v->state == State::Playing && !v->awaiting && v->delay <= 0) StartChannel(*v);
 }
 
-void SdlMixerAudioBackend::Stop(AudioVoice pVoice) {
+void SdlAudioBackend::Stop(AudioVoice pVoice) {
     Voice* v = Find(pVoice);
     if (!v) return;
     ReleaseChannel(*v);
@@ -370,28 +344,33 @@ void SdlMixerAudioBackend::Stop(AudioVoice pVoice) {
     v->awaiting = false;
 }
 
-void SdlMixerAudioBackend::Pause(AudioVoice pVoice) {
+void SdlAudioBackend::Pause(AudioVoice pVoice) {
     Voice* v = Find(pVoice);
     if (!v) return;
     Settle(*v);
     if (v->state != State::Playing) return;
     v->state = State::Paused;
-    if (v->channel >= 0) g_Mix.Pause(v->channel);
+    if (v->channel >= 0) {
+        DeviceLock lock(m_Device);
+        m_Mixer->SetPaused(v->channel, true);
+    }
 }
 
-void SdlMixerAudioBackend::Resume(AudioVoice pVoice) {
+void SdlAudioBackend::Resume(AudioVoice pVoice) {
     Voice* v = Find(pVoice);
     if (!v) return;
     Settle(*v);
     if (v->state != State::Paused) return;
     v->state = State::Playing;
-    if (v->channel >= 0 && !m_MasterPaused)
-        g_Mix.Resume(v->channel);
-    else if (!v->started)
+    if (v->channel >= 0 && !m_MasterPaused) {
+        DeviceLock lock(m_Device);
+        m_Mixer->SetPaused(v->channel, false);
+    } else if (!v->started) {
         Settle(*v);  // a delay or a wait for samples that ended while paused: start now
+    }
 }
 
-void SdlMixerAudioBackend::SetLoop(AudioVoice pVoice, bool pLoop) {
+void SdlAudioBackend::SetLoop(AudioVoice pVoice, bool pLoop) {
     Voice* v = Find(pVoice);
     if (!v) return;
     Settle(*v);
@@ -402,35 +381,32 @@ void SdlMixerAudioBackend::SetLoop(AudioVoice pVoice, bool pLoop) {
         double intoClip = v->elapsed - v->delay;
         if (intoClip > length) v->elapsed = v->delay + std::fmod(intoClip, length);
     }
-    if (v->channel >= 0 && v->channelLoops && !ChannelDone(*v)) {
-        if (pLoop) {
-            g_Mix.ExpireChannel(v->channel, -1);
-        } else {
-            double left = length - std::clamp(v->elapsed - v->delay, 0.0, length);
-            g_Mix.ExpireChannel(v->channel, std::max(1, int(std::ceil(left * 1000))));
-        }
+    // The channel's play wraps, or ends, at the end of the pass it is in.
+    if (v->channel >= 0 && !ChannelDone(*v)) {
+        DeviceLock lock(m_Device);
+        m_Mixer->SetLoop(v->channel, pLoop);
     }
     v->loop = pLoop;
 }
 
-void SdlMixerAudioBackend::SetVolume(AudioVoice pVoice, float pVolume) {
+void SdlAudioBackend::SetVolume(AudioVoice pVoice, float pVolume) {
     Voice* v = Find(pVoice);
     if (!v) return;
     v->volume = Clamp01(pVolume);
     ApplyVolume(*v);
 }
 
-bool SdlMixerAudioBackend::IsPlaying(AudioVoice pVoice) const {
+bool SdlAudioBackend::IsPlaying(AudioVoice pVoice) const {
     const Voice* v = Find(pVoice);
     return v && v->state == State::Playing && !Ended(*v);
 }
 
-bool SdlMixerAudioBackend::IsPaused(AudioVoice pVoice) const {
+bool SdlAudioBackend::IsPaused(AudioVoice pVoice) const {
     const Voice* v = Find(pVoice);
     return v && v->state == State::Paused;
 }
 
-double SdlMixerAudioBackend::Position(AudioVoice pVoice) const {
+double SdlAudioBackend::Position(AudioVoice pVoice) const {
     const Voice* v = Find(pVoice);
     if (!v || v->state == State::Stopped || Ended(*v)) return 0;
     double intoClip = Elapsed(*v) - v->delay;
@@ -440,30 +416,38 @@ double SdlMixerAudioBackend::Position(AudioVoice pVoice) const {
     return std::min(intoClip, length);
 }
 
-int SdlMixerAudioBackend::ChannelOf(AudioVoice pVoice) const {
+int SdlAudioBackend::ChannelOf(AudioVoice pVoice) const {
     const Voice* v = Find(pVoice);
     return v ? v->channel : -1;
 }
 
-void SdlMixerAudioBackend::SetMasterVolume(float pVolume) {
+void SdlAudioBackend::SetMasterVolume(float pVolume) {
     m_MasterVolume = Clamp01(pVolume);
+    DeviceLock lock(m_Device);  // one change for every channel
     for (auto& [id, v] : m_Voices) ApplyVolume(v);
 }
 
-void SdlMixerAudioBackend::SetMasterPaused(bool pPaused) {
+SdlAudioBackend::ChannelState SdlAudioBackend::StateOf(int pChannel) const {
+    DeviceLock lock(m_Device);
+    AudioMixer::ChannelInfo info = m_Mixer->Info(pChannel);
+    return {info.playing, info.paused, info.volume, info.data};
+}
+
+void SdlAudioBackend::SetMasterPaused(bool pPaused) {
     if (pPaused == m_MasterPaused) return;
     for (auto& [id, v] : m_Voices) Settle(v);
     m_MasterPaused = pPaused;
+    DeviceLock lock(m_Device);
     for (auto& [id, v] : m_Voices) {
         if (v.channel < 0) continue;
         if (pPaused)
-            g_Mix.Pause(v.channel);
+            m_Mixer->SetPaused(v.channel, true);
         else if (v.state == State::Playing)
-            g_Mix.Resume(v.channel);
+            m_Mixer->SetPaused(v.channel, false);
     }
 }
 
-void SdlMixerAudioBackend::SamplesArrived(const AudioClip& pClip) {
+void SdlAudioBackend::SamplesArrived(const AudioClip& pClip) {
     for (auto& [id, v] : m_Voices) {
         if (!v.awaiting || v.clip.get() != &pClip) continue;
         Settle(v);  // the time held so far; the clock runs on from now
@@ -473,15 +457,15 @@ void SdlMixerAudioBackend::SamplesArrived(const AudioClip& pClip) {
     }
 }
 
-bool SdlMixerAudioBackend::PlaysPcm16(int pChannels, int pFrequency) const {
+bool SdlAudioBackend::PlaysPcm16(int pChannels, int pFrequency) const {
+    return (pChannels == m_OutputChannels || pChannels == 1) && pFrequency == m_Frequency;
+}
+
+bool SdlAudioBackend::PlaysStreams(int pChannels, int pFrequency) const {
     return pChannels == m_OutputChannels && pFrequency == m_Frequency;
 }
 
-bool SdlMixerAudioBackend::PlaysStreams(int pChannels, int pFrequency) const {
-    return PlaysPcm16(pChannels, pFrequency);
-}
-
-void SdlMixerAudioBackend::Update() {
+void SdlAudioBackend::Update() {
     for (auto& [id, v] : m_Voices) Settle(v);
     std::erase_if(m_Sounds, [](const auto& pEntry) { return pEntry.second->clip.expired(); });
 }
