@@ -481,19 +481,19 @@ std::shared_ptr<Mesh> LabTube() {
 // glance. Only that skin's meshes are made.
 std::vector<Piece> ContainerShape(int pIndex) {
     if (pIndex < 0 || pIndex >= GameData::MaxContainerSkins) return {};
-    std::vector<std::vector<Piece>> shapes(GameData::MaxContainerSkins);
+    std::vector<Piece> shape;
     float mid = kGlass / 2;
 
     if (pIndex == 0) {
         // Laboratory tube: plain glass, polished rims at the lip and the foot.
-        shapes[0] = {{"Glass", LabTube(), 0, {0, mid, 0}},
+        shape = {{"Glass", LabTube(), 0, {0, mid, 0}},
                      {"Rim", Ring(0.62f, 0.065f, 24, 6), kSilver, {0, kGlass, 0}},
                      {"Foot", RoundBand(0.5f, 0.68f, 0.12f, 24), kSilver, {0, 0.06f, 0}}};
     }
 
     if (pIndex == 1) {
         // Curvy vase: full at the foot, pinched at the waist, flaring at the lip; silver trims.
-        shapes[1] = {{"Glass", RoundGlass([](int pSegments) {
+        shape = {{"Glass", RoundGlass([](int pSegments) {
                           return GlassCup({{0.62f, 0.1f}, {0.74f, 0.5f}, {0.76f, 1.1f}, {0.66f, 2.0f}, {0.56f, 2.7f},
                                            {0.6f, 3.6f}, {0.72f, 4.3f}, {0.8f, 4.75f}},
                                           0.055f, pSegments);
@@ -505,7 +505,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
 
     if (pIndex == 2) {
         // Bottle: broad shoulders, a narrow neck with a cork band, on a wooden coaster.
-        shapes[2] = {{"Glass", RoundGlass([](int pSegments) {
+        shape = {{"Glass", RoundGlass([](int pSegments) {
                           return GlassCup({{0.64f, 0.12f}, {0.7f, 0.3f}, {0.7f, 3.7f}, {0.64f, 4.05f}, {0.53f, 4.3f},
                                            {0.52f, 4.85f}},
                                           0.05f, pSegments);
@@ -517,7 +517,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
     if (pIndex == 3) {
         // Hexagonal prism with gunmetal hexagon frames.
         auto hexFrame = Shared(Faceted(Band(0.6f, 0.76f, 0.16f, 6, 30)));
-        shapes[3] = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 6, 30))), 0},
+        shape = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 6, 30))), 0},
                      {"Top", hexFrame, kIron, {0, kGlass - 0.02f, 0}},
                      {"Bottom", hexFrame, kIron, {0, 0.08f, 0}},
                      {"Middle", Shared(Faceted(Band(0.66f, 0.72f, 0.08f, 6, 30))), kIron, {0, mid, 0}}};
@@ -525,7 +525,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
 
     if (pIndex == 4) {
         // Square jar with a wooden collar and a wooden block underneath.
-        shapes[4] = {{"Glass", Shared(Faceted(GlassCup({{0.76f, 0.12f}, {0.76f, 4.55f}}, 0.06f, 4, 45))), 0},
+        shape = {{"Glass", Shared(Faceted(GlassCup({{0.76f, 0.12f}, {0.76f, 4.55f}}, 0.06f, 4, 45))), 0},
                      {"Collar", Shared(Faceted(Band(0.7f, 0.84f, 0.3f, 4, 45))), kWood, {0, 4.5f, 0}},
                      {"Block", Shared(Mesh::Box({1.2f, 0.14f, 1.2f})), kWood, {0, 0.07f, 0}}};
     }
@@ -533,7 +533,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
     if (pIndex == 5) {
         // Test tube with a round bottom, held in a wooden rack.
         auto post = Shared(Mesh::Box({0.14f, 2.1f, 0.14f}));
-        shapes[5] = {{"Glass", RoundGlass([](int pSegments) {
+        shape = {{"Glass", RoundGlass([](int pSegments) {
                           std::vector<engine::Vector2> p;
                           for (int i = 0; i <= 8; ++i) {
                               float a = float(i) / 8 * kPi / 2;
@@ -553,31 +553,31 @@ std::vector<Piece> ContainerShape(int pIndex) {
 
     if (pIndex == 6) {
         // Candy stick: glass wrapped in alternating red and white bands, tilted like a twist.
-        shapes[6] = {{"Glass", LabTube(), 0, {0, mid, 0}}};
+        shape = {{"Glass", LabTube(), 0, {0, mid, 0}}};
         auto candy = Ring(0.63f, 0.07f, 32, 8);
         for (int i = 0; i < 7; ++i)
-            shapes[6].push_back({"Stripe" + std::to_string(i + 1), candy, i % 2 ? kCandyWhite : kCandyRed,
+            shape.push_back({"Stripe" + std::to_string(i + 1), candy, i % 2 ? kCandyWhite : kCandyRed,
                                  {0, 0.15f + 0.73f * float(i), 0}, {10, 0, 0}});
     }
 
     if (pIndex == 7) {
         // Royal: a gold crown of spikes and rubies around the lip, gold at the foot.
-        shapes[7] = {{"Glass", LabTube(), 0, {0, mid, 0}},
+        shape = {{"Glass", LabTube(), 0, {0, mid, 0}},
                      {"Crown", RoundBand(0.6f, 0.7f, 0.3f, 40), kGold, {0, kGlass - 0.1f, 0}},
                      {"Foot", RoundBand(0.5f, 0.72f, 0.18f, 40), kGold, {0, 0.09f, 0}}};
         auto spike = Shared(Mesh::Cone(0.1f, 0.34f, 12));
         auto jewel = Shared(Mesh::Geosphere(0.055f, 1));
         for (int i = 0; i < 8; ++i) {
             float a = 22.5f + 45.0f * float(i);
-            shapes[7].push_back({"Spike" + std::to_string(i + 1), spike, kGold, Around(0.65f, a, kGlass + 0.2f)});
-            shapes[7].push_back({"Jewel" + std::to_string(i + 1), jewel, kRuby, Around(0.65f, a, kGlass + 0.4f)});
-            shapes[7].push_back({"Gem" + std::to_string(i + 1), jewel, kRuby, Around(0.71f, a + 22.5f, kGlass - 0.1f)});
+            shape.push_back({"Spike" + std::to_string(i + 1), spike, kGold, Around(0.65f, a, kGlass + 0.2f)});
+            shape.push_back({"Jewel" + std::to_string(i + 1), jewel, kRuby, Around(0.65f, a, kGlass + 0.4f)});
+            shape.push_back({"Gem" + std::to_string(i + 1), jewel, kRuby, Around(0.71f, a + 22.5f, kGlass - 0.1f)});
         }
     }
 
     if (pIndex == 8) {
         // Coil: a copper wire wound round the glass, copper rims.
-        shapes[8] = {{"Glass", LabTube(), 0, {0, mid, 0}},
+        shape = {{"Glass", LabTube(), 0, {0, mid, 0}},
                      {"Coil", Round([](int pSteps) { return Helix(0.66f, 0.045f, 0.35f, 4.35f, 5.5f, pSteps); }, 48, 20), kCopper},
                      {"Rim", RoundBand(0.56f, 0.72f, 0.14f, 40), kCopper, {0, kGlass - 0.07f, 0}},
                      {"Foot", RoundBand(0.5f, 0.74f, 0.2f, 40), kCopper, {0, 0.1f, 0}}};
@@ -586,18 +586,18 @@ std::vector<Piece> ContainerShape(int pIndex) {
     if (pIndex == 9) {
         // Lantern: octagonal amber glass in an iron cage.
         auto octFrame = Shared(Faceted(Band(0.58f, 0.78f, 0.2f, 8, 22.5f)));
-        shapes[9] = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 8, 22.5f))), 0},
+        shape = {{"Glass", Shared(Faceted(GlassCup({{0.68f, 0.0f}, {0.68f, kGlass}}, 0.06f, 8, 22.5f))), 0},
                      {"Top", octFrame, kIron, {0, kGlass - 0.05f, 0}},
                      {"Bottom", octFrame, kIron, {0, 0.1f, 0}}};
         auto bar = Shared(Mesh::Box({0.07f, kGlass - 0.2f, 0.07f}));
         for (int i = 0; i < 8; ++i)
-            shapes[9].push_back({"Bar" + std::to_string(i + 1), bar, kIron, Around(0.72f, 45.0f * float(i), mid),
+            shape.push_back({"Bar" + std::to_string(i + 1), bar, kIron, Around(0.72f, 45.0f * float(i), mid),
                                  {0, -45.0f * float(i), 0}});
     }
 
     if (pIndex == 10) {
         // Goblet: a flaring glass bowl on a short gold stem and foot.
-        shapes[10] = {{"Glass", RoundGlass([](int pSegments) {
+        shape = {{"Glass", RoundGlass([](int pSegments) {
                            return GlassCup({{0.3f, 0.46f}, {0.56f, 0.56f}, {0.6f, 1.0f}, {0.62f, 3.6f}, {0.72f, 4.3f},
                                             {0.8f, 4.75f}},
                                            0.05f, pSegments);
@@ -611,7 +611,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
     if (pIndex == 11) {
         // Neon: rose glass with glowing cyan rings on a dark plinth.
         auto neon = Ring(0.64f, 0.05f, 32, 8);
-        shapes[11] = {{"Glass", LabTube(), 0, {0, mid, 0}},
+        shape = {{"Glass", LabTube(), 0, {0, mid, 0}},
                       {"Plinth", RoundLathe({{0, 0}, {0.76f, 0}, {0.76f, 0}, {0.76f, 0.16f}, {0.76f, 0.16f}, {0.62f, 0.24f},
                                              {0, 0.24f}},
                                             40), kIron},
@@ -619,7 +619,7 @@ std::vector<Piece> ContainerShape(int pIndex) {
                       {"GlowMid", neon, kNeon, {0, 2.5f, 0}},
                       {"GlowTop", neon, kNeon, {0, kGlass - 0.05f, 0}}};
     }
-    return std::move(shapes[size_t(pIndex)]);
+    return shape;
 }
 
 // Outline of a five-pointed star, counter-clockwise from its top point.
@@ -651,126 +651,126 @@ std::vector<engine::Vector2> HeartOutline(float pWidth) {
 // apart. Only that skin's meshes are made.
 SkinModel BallShape(int pIndex) {
     if (pIndex < 0 || pIndex >= GameData::MaxBallSkins) return {};
-    std::vector<SkinModel> skins(GameData::MaxBallSkins);
+    SkinModel skin;
     auto Body = [](std::shared_ptr<Mesh> pMesh) { return Piece{"Body", std::move(pMesh), 0, {}, {}, {1, 1, 1}, true}; };
     // Flat shapes lean back to show their face to the board camera, which looks down steeply.
     const Vector3 lean{45, 0, 0};
 
     if (pIndex == 0) {
         // Classic: a smooth, round gloss ball.
-        skins[0].pieces = {Body(Globe(0.44f))};
+        skin.pieces = {Body(Globe(0.44f))};
     }
 
     if (pIndex == 1) {
         // Planet: a small globe in a wide, tilted flat ring.
-        skins[1].pieces = {Body(Globe(0.32f)),
+        skin.pieces = {Body(Globe(0.32f)),
                            {"Ring", RoundBand(0.39f, 0.53f, 0.035f, 48), 0, {}, {-22, 0, 16}}};
     }
 
     if (pIndex == 2) {
         // Gem: a cut stone with a flat table on top and a pointed pavilion below.
-        skins[2].pieces = {Body(Shared(Faceted(
+        skin.pieces = {Body(Shared(Faceted(
             Lathe({{0, -0.42f}, {0.47f, 0.04f}, {0.47f, 0.04f}, {0.47f, 0.1f}, {0.47f, 0.1f}, {0.3f, 0.3f}, {0.3f, 0.3f}, {0, 0.3f}},
                   8, 22.5f))))};
     }
 
     if (pIndex == 3) {
         // Urchin: a round core bristling with fourteen spikes.
-        skins[3].pieces = {Body(Globe(0.3f))};
+        skin.pieces = {Body(Globe(0.3f))};
         {
             auto spike = Shared(Mesh::Cone(0.085f, 0.2f, 12));
             std::vector<Vector3> directions = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
             for (int i = 0; i < 8; ++i) directions.push_back({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f});
             for (size_t i = 0; i < directions.size(); ++i) {
                 Vector3 d = glm::normalize(directions[i]);
-                skins[3].pieces.push_back({"Spike" + std::to_string(i + 1), spike, 0, d * 0.37f, EulerTowards(d)});
+                skin.pieces.push_back({"Spike" + std::to_string(i + 1), spike, 0, d * 0.37f, EulerTowards(d)});
             }
         }
     }
 
     if (pIndex == 4) {
         // Dice: a rounded cube, turned to show three faces.
-        skins[4].pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Globe(0.435f)}};
-        skins[4].euler = {20, 35, 0};
+        skin.pieces = {Body(Shared(Mesh::Box(Vector3(0.64f)))), {"Round", Globe(0.435f)}};
+        skin.euler = {20, 35, 0};
     }
 
     if (pIndex == 5) {
         // Donut: a plump ring with its hole towards the camera, a few sprinkles on top.
-        skins[5].pieces = {Body(Ring(0.28f, 0.17f, 32, 12))};
+        skin.pieces = {Body(Ring(0.28f, 0.17f, 32, 12))};
         {
             auto sprinkle = Shared(Mesh::Capsule(0.025f, 0.12f, 8, 3));
             for (int i = 0; i < 7; ++i) {
                 float a = 360.0f * float(i) / 7 + 15;
-                skins[5].pieces.push_back({"Sprinkle" + std::to_string(i + 1), sprinkle, 0, Around(0.28f, a, 0.165f),
+                skin.pieces.push_back({"Sprinkle" + std::to_string(i + 1), sprinkle, 0, Around(0.28f, a, 0.165f),
                                            {90, float(i) * 57.0f, 0}});
             }
         }
-        skins[5].euler = {-30, 0, 0};
+        skin.euler = {-30, 0, 0};
     }
 
     if (pIndex == 6) {
         // Beach ball: raised seams from pole to pole and a cap on top.
-        skins[6].pieces = {Body(Globe(0.42f)),
+        skin.pieces = {Body(Globe(0.42f)),
                            {"Cap", Shared(Mesh::Geosphere(0.1f, 1)), 0, {0, 0.39f, 0}}};
         {
             auto seam = Ring(0.42f, 0.035f, 32, 6);
             for (int i = 0; i < 3; ++i)
-                skins[6].pieces.push_back({"Seam" + std::to_string(i + 1), seam, 0, {}, {90, 60.0f * float(i), 0}});
+                skin.pieces.push_back({"Seam" + std::to_string(i + 1), seam, 0, {}, {90, 60.0f * float(i), 0}});
         }
-        skins[6].euler = {-20, 0, 0};
+        skin.euler = {-20, 0, 0};
     }
 
     if (pIndex == 7) {
         // Flower: six rounded petals around a button centre.
-        skins[7].pieces = {Body(Globe(0.16f))};
+        skin.pieces = {Body(Globe(0.16f))};
         {
             auto petal = Globe(1.0f);
             for (int i = 0; i < 6; ++i) {
                 float a = 60.0f * float(i) + 90;
                 float r = a * kPi / 180;
-                skins[7].pieces.push_back({"Petal" + std::to_string(i + 1), petal, 0,
+                skin.pieces.push_back({"Petal" + std::to_string(i + 1), petal, 0,
                                            {0.29f * std::cos(r), 0.29f * std::sin(r), 0.04f}, {0, 0, a - 90},
                                            {0.16f, 0.2f, 0.1f}});
             }
         }
-        skins[7].euler = lean;
+        skin.euler = lean;
     }
 
     if (pIndex == 8) {
         // Star: a puffy five-pointed star.
-        skins[8].pieces = {Body(Shared(Puffed(StarOutline(0.5f, 0.23f), PuffLayers(0.3f))))};
-        skins[8].euler = lean;
+        skin.pieces = {Body(Shared(Puffed(StarOutline(0.5f, 0.23f), PuffLayers(0.3f))))};
+        skin.euler = lean;
     }
 
     if (pIndex == 9) {
         // Heart: a puffy heart.
-        skins[9].pieces = {Body(Shared(Puffed(HeartOutline(0.92f), PuffLayers(0.34f))))};
-        skins[9].euler = lean;
+        skin.pieces = {Body(Shared(Puffed(HeartOutline(0.92f), PuffLayers(0.34f))))};
+        skin.euler = lean;
     }
 
     if (pIndex == 10) {
         // Bear: a round head with ears and a muzzle.
-        skins[10].pieces = {Body(Globe(0.36f)),
+        skin.pieces = {Body(Globe(0.36f)),
                             {"EarLeft", Globe(0.13f), 0, {-0.25f, 0.26f, 0.02f}},
                             {"EarRight", Globe(0.13f), 0, {0.25f, 0.26f, 0.02f}},
                             {"Muzzle", Globe(0.14f), 0, {0, -0.08f, -0.28f}, {}, {1, 0.8f, 0.8f}},
                             {"Nose", Shared(Mesh::Geosphere(0.05f, 1)), 0, {0, -0.03f, -0.4f}}};
-        skins[10].euler = {35, 0, 0};
+        skin.euler = {35, 0, 0};
     }
 
     if (pIndex == 11) {
         // Saucer: a flying disc with a dome and lights around its rim.
-        skins[11].pieces = {Body(RoundLathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
+        skin.pieces = {Body(RoundLathe({{0, -0.14f}, {0.24f, -0.13f}, {0.5f, -0.02f}, {0.5f, 0.02f}, {0.26f, 0.1f}, {0, 0.11f}},
                                             40)),
                             {"Dome", Globe(0.2f), 0, {0, 0.1f, 0}}};
         {
             auto light = Shared(Mesh::Geosphere(0.045f, 1));
             for (int i = 0; i < 8; ++i)
-                skins[11].pieces.push_back({"Light" + std::to_string(i + 1), light, 0, Around(0.4f, 45.0f * float(i), 0.06f)});
+                skin.pieces.push_back({"Light" + std::to_string(i + 1), light, 0, Around(0.4f, 45.0f * float(i), 0.06f)});
         }
-        skins[11].euler = {-15, 0, 0};
+        skin.euler = {-15, 0, 0};
     }
-    return std::move(skins[size_t(pIndex)]);
+    return skin;
 }
 
 // Glass tints of the container skins, in skin order; alpha is how much the body shows.
